@@ -1,0 +1,215 @@
+#include "platform/engine/Component.h"
+
+#include <algorithm>
+
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+bool RoutineHandle::IsRunning() const {
+    auto s = state_.lock();
+    return s && !s->IsOver();
+}
+
+Component::Component() : token_(std::make_shared<bool>(true)) {}
+
+Component::~Component() {
+    *token_ = false;
+    for (auto& s : routines_) {
+        s->cancelled = true;
+        ComponentAccess::DestroyHandle(*s);
+    }
+}
+
+Transform& Component::transform() const { return object_->transform; }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (created_ && !destroyed_) ComponentAccess::SetLive(*this, enabled_ && object_->IsActive());
+}
+
+// ---- routines ----
+
+RoutineHandle Component::StartRoutine(const std::string& name) {
+    auto it = routineTable_.find(name);
+    if (it == routineTable_.end()) {
+        LogError("StartRoutine: no routine named '" + name + "' on " + (object_ ? object_->name : "?"));
+        return {};
+    }
+    return StartRoutineNamed(it->second(), name);
+}
+
+RoutineHandle Component::StartRoutine(Routine&& routine) { return StartRoutineNamed(std::move(routine), ""); }
+
+RoutineHandle Component::StartRoutineNamed(Routine&& routine, const std::string& name) {
+    auto s = routine.Release();
+    if (!s) return {};
+    s->name = name;
+    if (destroyed_ || !*token_ || !object_ || !object_->IsActive()) {
+        LogWarning("routine " + name + " not started: " + (object_ ? object_->name : std::string("?")) +
+                   " is inactive");
+        s->cancelled = true;
+        ComponentAccess::DestroyHandle(*s);
+        return {};
+    }
+    ComponentAccess::AdoptRoutine(*this, s);
+    return RoutineHandle(s);
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+    auto s = handle.State().lock();
+    if (!s || s->owner != this) return;
+    s->cancelled = true;
+    ComponentAccess::DestroyHandle(*s);
+    std::erase(routines_, s);
+}
+
+void Component::StopRoutine(const std::string& name) {
+    for (auto& s : routines_) {
+        if (s->name == name) {
+            s->cancelled = true;
+            ComponentAccess::DestroyHandle(*s);
+        }
+    }
+    std::erase_if(routines_, [](auto& s) { return s->IsOver(); });
+}
+
+void Component::StopAllRoutines() {
+    auto list = std::move(routines_);
+    routines_.clear();
+    for (auto& s : list) {
+        s->cancelled = true;
+        ComponentAccess::DestroyHandle(*s);
+    }
+}
+
+int Component::RunningRoutineCount() const {
+    return static_cast<int>(std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->IsOver(); }));
+}
+
+void Component::RegisterRoutine(const std::string& name, std::function<Routine()> factory) {
+    routineTable_[name] = std::move(factory);
+}
+
+void Component::RegisterCall(const std::string& name, std::function<void()> method) {
+    callTable_[name] = std::move(method);
+}
+
+// ---- delayed calls ----
+
+void Component::CallLater(const std::string& name, float delaySeconds) {
+    auto it = callTable_.find(name);
+    if (it == callTable_.end()) {
+        LogError("CallLater: no method named '" + name + "' on " + (object_ ? object_->name : "?"));
+        return;
+    }
+    if (destroyed_ || !*token_) return;
+    State().calls.push_back(
+        DelayedCall{this, token_, name, Time::now() + std::max(0.0f, delaySeconds), Time::frame(), it->second});
+}
+
+bool Component::IsCallPending(const std::string& name) const {
+    for (auto& c : State().calls) {
+        if (c.owner == this && !c.over && c.name == name && c.token && *c.token) return true;
+    }
+    return false;
+}
+
+bool Component::IsCallPending() const {
+    for (auto& c : State().calls) {
+        if (c.owner == this && !c.over && c.token && *c.token) return true;
+    }
+    return false;
+}
+
+void Component::CancelCall(const std::string& name) {
+    for (auto& c : State().calls) {
+        if (c.owner == this && c.name == name) c.over = true;
+    }
+}
+
+void Component::CancelCall() {
+    for (auto& c : State().calls) {
+        if (c.owner == this) c.over = true;
+    }
+}
+
+// ---- lifecycle plumbing ----
+
+bool& ComponentAccess::AwaitingWake(Component& c) { return c.awaitingWake_; }
+
+void ComponentAccess::RunStart(Component& c) {
+    c.startQueued_ = false;
+    if (c.started_ || !c.live_ || c.destroyed_) return;
+    c.started_ = true;
+    c.Start();
+}
+
+void ComponentAccess::Wake(Component& c) {
+    if (c.created_ || c.destroyed_ || !*c.token_) return;
+    if (!c.object_->IsActive()) return; // woken on first activation
+    c.created_ = true;
+    c.OnCreate();
+    if (!*c.token_ || c.destroyed_) return;
+    SetLive(c, c.enabled_ && c.object_->IsActive());
+}
+
+void ComponentAccess::SetLive(Component& c, bool live) {
+    if (c.live_ == live) return;
+    c.live_ = live;
+    if (live) {
+        c.OnEnable();
+        if (!c.started_ && !c.startQueued_ && *c.token_) {
+            c.startQueued_ = true;
+            State().startQueue.push_back({&c, c.token_});
+        }
+    } else {
+        c.OnDisable();
+    }
+}
+
+void ComponentAccess::StopTimed(Component& c) {
+    c.StopAllRoutines();
+    c.CancelCall();
+}
+
+void ComponentAccess::Kill(Component& c) {
+    if (c.destroyed_) return;
+    SetLive(c, false);
+    c.destroyed_ = true;
+    if (c.created_) c.OnDestroy();
+    StopTimed(c);
+    *c.token_ = false;
+}
+
+void ComponentAccess::DestroyHandle(RoutineState& s) {
+    if (s.handle && !s.running) {
+        s.handle.destroy();
+        s.handle = {};
+    }
+}
+
+void ComponentAccess::AdoptRoutine(Component& owner, const std::shared_ptr<RoutineState>& s) {
+    s->owner = &owner;
+    owner.routines_.push_back(s);
+    State().routines.push_back(s);
+    ResumeRoutine(s);
+}
+
+void ComponentAccess::ResumeRoutine(const std::shared_ptr<RoutineState>& s) {
+    if (s->IsOver() || !s->handle) return;
+    s->wait = RoutineWait{};
+    s->running = true;
+    s->handle.resume();
+    s->running = false;
+    if (s->IsOver()) {
+        DestroyHandle(*s);
+        Component* owner = s->owner;
+        if (owner && !s->cancelled) std::erase(owner->routines_, s);
+    }
+}
+
+} // namespace engine

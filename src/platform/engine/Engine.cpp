@@ -1,0 +1,279 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThread.h"
+#include "platform/storage/Settings.h"
+
+namespace engine {
+
+namespace {
+constexpr double kWaitEpsilon = 1e-6;
+
+template <class F> void ForEachLive(std::vector<HookEntry>& list, F&& fn) {
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        HookEntry e = list[i];
+        if (!e.alive()) continue;
+        if (!e.c->IsActiveAndEnabled() || !e.c->HasStarted()) continue;
+        fn(*e.c);
+    }
+}
+
+void Compact(std::vector<HookEntry>& list) {
+    std::erase_if(list, [](const HookEntry& e) { return !e.alive(); });
+}
+
+bool WaitOver(const RoutineWait& w) {
+    switch (w.kind) {
+    case RoutineWait::None: return true;
+    case RoutineWait::Frame: return Time::frame() > w.afterFrame;
+    case RoutineWait::Scaled: return Time::frame() > w.afterFrame && Time::now() + kWaitEpsilon >= w.until;
+    case RoutineWait::Real: return Time::frame() > w.afterFrame && Time::realtime() + kWaitEpsilon >= w.until;
+    case RoutineWait::Until: return !w.pred || w.pred();
+    case RoutineWait::Child: {
+        auto c = w.child.lock();
+        return !c || c->IsOver();
+    }
+    }
+    return true;
+}
+
+void DestroyScene(std::unique_ptr<Scene>& scene) {
+    if (!scene) return;
+    auto roots = scene->roots();
+    for (SceneObject* r : roots) SceneObject::DestroyNow(*r);
+    // Objects left (children detached earlier than their parents died) go too.
+    while (!scene->objects().empty()) SceneObject::DestroyNow(*scene->objects().front());
+    scene.reset();
+}
+} // namespace
+
+EngineState& State() {
+    static EngineState* s = new EngineState();
+    return *s;
+}
+
+Engine& Engine::Get() {
+    static Engine* e = new Engine();
+    return *e;
+}
+
+Engine::Engine() : clock_(std::make_unique<VirtualClock>()) {}
+
+VirtualClock* Engine::virtualClock() { return dynamic_cast<VirtualClock*>(clock_.get()); }
+
+void Engine::Reset(std::unique_ptr<Clock> clock) {
+    auto& st = State();
+    if (beforeSceneTeardown) beforeSceneTeardown();
+    DestroyScene(st.active);
+    DestroyScene(st.persistent);
+    st.building = nullptr;
+    st.pendingLoad.reset();
+    st.activeSceneChanged.Clear();
+    st.afterFirstLoad.clear();
+    st.firstLoadDone = false;
+    for (auto* l : {&st.update, &st.fixedUpdate, &st.postUpdate, &st.appPause, &st.appQuit, &st.startQueue,
+                    &st.pendingWake})
+        l->clear();
+    st.destroyQueue.clear();
+    st.routines.clear();
+    st.calls.clear();
+    st.objectGraveyard.clear();
+    st.componentGraveyard.clear();
+    DrainMainThreadQueue();
+    clock_ = clock ? std::move(clock) : std::make_unique<VirtualClock>();
+    buildDepth_ = 0;
+    peakObjects_ = 0;
+    accumulator_ = 0;
+    lastClock_ = 0;
+    firstFrame_ = true;
+    Time::now_ = Time::unscaledNow_ = Time::fixedNow_ = 0;
+    Time::delta_ = Time::unscaledDelta_ = 0;
+    Time::scale_ = 1;
+    Time::frame_ = 0;
+    Time::targetFps_ = -1;
+    Time::inFixed_ = false;
+    physicsStep = nullptr;
+    pollInput = nullptr;
+    render = nullptr;
+    beforeSceneTeardown = nullptr;
+}
+
+void Engine::BeginBuild() { ++buildDepth_; }
+
+void Engine::EndBuild() {
+    if (buildDepth_ == 0) return;
+    if (--buildDepth_ > 0) return;
+    auto& st = State();
+    auto pending = std::move(st.pendingWake);
+    st.pendingWake.clear();
+    for (auto& e : pending) {
+        if (!e.alive()) continue;
+        ComponentAccess::AwaitingWake(*e.c) = false;
+    }
+    for (auto& e : pending) {
+        if (e.alive()) ComponentAccess::Wake(*e.c);
+    }
+}
+
+int Engine::liveObjectCount() const {
+    int n = 0;
+    for (Scene* s : Scene::Loaded()) n += s->liveObjectCount();
+    return n;
+}
+
+int Engine::routineCount() const {
+    int n = 0;
+    for (auto& s : State().routines)
+        if (!s->IsOver()) ++n;
+    return n;
+}
+
+void Engine::AppPause(bool paused) {
+    ForEachLive(State().appPause, [&](Component& c) { c.OnAppPause(paused); });
+    Settings::Commit();
+}
+
+void Engine::AppQuit() {
+    ForEachLive(State().appQuit, [&](Component& c) { c.OnAppQuit(); });
+    Settings::Commit();
+}
+
+namespace {
+
+void RunStarts() {
+    auto& st = State();
+    auto queue = std::move(st.startQueue);
+    st.startQueue.clear();
+    for (auto& e : queue) {
+        if (e.alive()) ComponentAccess::RunStart(*e.c);
+    }
+}
+
+void RunRoutines() {
+    auto& st = State();
+    const size_t n = st.routines.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::shared_ptr<RoutineState> s = st.routines[i];
+        if (s->IsOver() || s->running) continue;
+        if (!WaitOver(s->wait)) continue;
+        ComponentAccess::ResumeRoutine(s);
+    }
+    std::erase_if(st.routines, [](auto& s) { return s->IsOver(); });
+
+    const size_t m = st.calls.size();
+    for (size_t i = 0; i < m; ++i) {
+        DelayedCall& c = st.calls[i];
+        if (c.over || !c.token || !*c.token) continue;
+        if (Time::frame() <= c.afterFrame || Time::now() + kWaitEpsilon < c.due) continue;
+        c.over = true;
+        auto fn = c.fn; // the call may add calls (reallocating the list)
+        fn();
+    }
+    std::erase_if(st.calls, [](const DelayedCall& c) { return c.over || !c.token || !*c.token; });
+}
+
+} // namespace
+
+void Engine::Frame() {
+    auto& st = State();
+    // Time.
+    const double nowClock = clock_->BeginFrame();
+    double real = firstFrame_ ? 0.0 : nowClock - lastClock_;
+    if (real < 0) real = 0;
+    lastClock_ = nowClock;
+    firstFrame_ = false;
+    const double d = std::min(real, static_cast<double>(Time::kMaxDelta));
+    Time::frame_++;
+    Time::unscaledDelta_ = static_cast<float>(d);
+    Time::unscaledNow_ += d;
+    Time::delta_ = static_cast<float>(d * Time::scale_);
+    Time::now_ += d * Time::scale_;
+
+    if (pollInput) pollInput();
+    RunStarts();
+
+    accumulator_ += d * Time::scale_;
+    const double fixedStep = Time::fixedDelta_;
+    if (Time::scale_ > 0) {
+        while (accumulator_ + 1e-9 >= fixedStep) {
+            accumulator_ -= fixedStep;
+            Time::inFixed_ = true;
+            Time::fixedNow_ += fixedStep;
+            ForEachLive(st.fixedUpdate, [](Component& c) { c.FixedUpdate(); });
+            if (physicsStep) physicsStep(static_cast<float>(fixedStep));
+            Time::inFixed_ = false;
+        }
+    }
+
+    ForEachLive(st.update, [](Component& c) { c.Update(); });
+    RunRoutines();
+    ForEachLive(st.postUpdate, [](Component& c) { c.PostUpdate(); });
+
+    if (render) render();
+
+    // End of frame.
+    auto destroys = std::move(st.destroyQueue);
+    st.destroyQueue.clear();
+    for (auto& r : destroys)
+        if (r) SceneObject::DestroyNow(*r);
+    peakObjects_ = std::max(peakObjects_, liveObjectCount());
+    st.objectGraveyard.clear();
+    st.componentGraveyard.clear();
+    Settings::Commit();
+
+    if (st.pendingLoad) {
+        const int index = *st.pendingLoad;
+        st.pendingLoad.reset();
+        const std::string previous = st.active ? st.active->name() : std::string();
+        if (beforeSceneTeardown) beforeSceneTeardown();
+        DestroyScene(st.active);
+        st.objectGraveyard.clear();
+        st.componentGraveyard.clear();
+        st.active = std::make_unique<Scene>();
+        st.active->name_ = st.registry[index].name;
+        st.active->buildIndex_ = index;
+        st.building = st.active.get();
+        BeginBuild();
+        st.registry[index].builder(*st.active);
+        st.building = nullptr;
+        EndBuild();
+        st.activeSceneChanged.Raise(previous, st.active->name());
+        if (!st.firstLoadDone) {
+            st.firstLoadDone = true;
+            auto fns = std::move(st.afterFirstLoad);
+            st.afterFirstLoad.clear();
+            for (auto& fn : fns) fn();
+        }
+    }
+
+    DrainMainThreadQueue();
+    for (auto* l : {&st.update, &st.fixedUpdate, &st.postUpdate, &st.appPause, &st.appQuit}) {
+        if (l->size() > 64 && Time::frame_ % 30 == 0) Compact(*l);
+    }
+}
+
+void Engine::RunFrames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+}
+
+void Engine::RunSeconds(double seconds) {
+    const double end = Time::unscaledNow() + seconds - 1e-9;
+    while (Time::unscaledNow() < end) Frame();
+}
+
+void Time::SetScale(float s) {
+    if (!std::isfinite(s) || s < 0) {
+        LogError("time scale must be a finite number >= 0; keeping " + std::to_string(scale_));
+        return;
+    }
+    scale_ = s;
+}
+
+double Time::realtime() { return Engine::Get().clock().Now(); }
+
+} // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// The engine: owns the scenes and runs the frame.
+//
+// One frame (Frame()):
+//   clock -> time; poll input (pointer events to UI and play area)
+//   Start of pending components
+//   while the fixed accumulator (scaled time) holds a step: FixedUpdate -> physics step -> contacts
+//   Update -> routines and delayed calls whose wait is over -> PostUpdate
+//   render (windowed only)
+//   end of frame: deferred destroys -> settings commit -> queued scene load -> main-thread queue
+// Nothing is removed from a list while it is iterated: loops run over snapshots; removals and scene
+// loads are queued.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+class Scene;
+class SceneObject;
+struct RoutineState;
+
+class Engine {
+public:
+    static Engine& Get();
+
+    // Tears everything down (every scene, the persistent one included, and all queues), resets time
+    // and installs a new clock; the scene registry and templates stay. Used at start-up and by tests.
+    void Reset(std::unique_ptr<Clock> clock);
+    Clock& clock() { return *clock_; }
+    // The clock as a virtual clock, or nullptr when the real clock runs.
+    VirtualClock* virtualClock();
+
+    void Frame();
+    void RunFrames(int count);
+    // Runs frames until `seconds` of unscaled game time have passed.
+    void RunSeconds(double seconds);
+
+    // Application notifications, delivered to every component that overrides the hook. Pause and
+    // quit commit the settings store at once.
+    void AppPause(bool paused);
+    void AppQuit();
+
+    // Platform layers plug into the frame here (each may be empty).
+    std::function<void()> pollInput;
+    std::function<void(float)> physicsStep;
+    std::function<void()> render;
+    // Called when a scene is about to be torn down and after one has been built (physics uses it).
+    std::function<void()> beforeSceneTeardown;
+
+    // Build batches: components added while a batch is open are woken together when the outermost
+    // batch closes (scene builders and Spawn use this, so fields are set before OnCreate).
+    void BeginBuild();
+    void EndBuild();
+    bool IsBuilding() const { return buildDepth_ > 0; }
+
+    int liveObjectCount() const;
+    int peakLiveObjectCount() const { return peakObjects_; }
+    int routineCount() const;
+    long long framesRun() const { return Time::frame(); }
+
+    // Internal: used by SceneObject, Component and the scene manager.
+    struct Internal;
+
+private:
+    Engine();
+    friend struct Internal;
+    std::unique_ptr<Clock> clock_;
+    int buildDepth_ = 0;
+    int peakObjects_ = 0;
+    double accumulator_ = 0;
+    double lastClock_ = 0;
+    bool firstFrame_ = true;
+};
+
+} // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// Private to the engine core: the state behind Engine, SceneObject, Component and SceneManager.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+
+namespace engine {
+
+struct HookEntry {
+    Component* c;
+    LifeToken token;
+    bool alive() const { return token && *token; }
+};
+
+struct DelayedCall {
+    Component* owner;
+    LifeToken token;
+    std::string name;
+    double due;
+    long long afterFrame;
+    std::function<void()> fn;
+    bool over = false;
+};
+
+struct EngineState {
+    std::unique_ptr<Scene> active;
+    std::unique_ptr<Scene> persistent;
+    Scene* building = nullptr;
+
+    struct Registered {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::vector<Registered> registry;
+    std::optional<int> pendingLoad;
+    Event<const std::string&, const std::string&> activeSceneChanged;
+    std::vector<std::function<void()>> afterFirstLoad;
+    bool firstLoadDone = false;
+
+    std::vector<HookEntry> update, fixedUpdate, postUpdate, appPause, appQuit;
+    std::vector<HookEntry> startQueue;
+    std::vector<HookEntry> pendingWake;
+    std::vector<Ref<SceneObject>> destroyQueue;
+    std::vector<std::unique_ptr<SceneObject>> objectGraveyard;
+    std::vector<std::unique_ptr<Component>> componentGraveyard;
+    std::vector<std::shared_ptr<RoutineState>> routines;
+    std::vector<DelayedCall> calls;
+};
+
+EngineState& State();
+
+struct ComponentAccess {
+    static void Wake(Component& c);
+    static void SetLive(Component& c, bool live);
+    static void Kill(Component& c); // OnDisable (if live), OnDestroy (if created), stop routines, dead
+    static void StopTimed(Component& c);
+    static void ResumeRoutine(const std::shared_ptr<RoutineState>& s);
+    static void AdoptRoutine(Component& owner, const std::shared_ptr<RoutineState>& s);
+    static void DestroyHandle(RoutineState& s);
+    static bool& AwaitingWake(Component& c);
+    // Start, once, if the component is live; otherwise it is queued again when it becomes live.
+    static void RunStart(Component& c);
+};
+
+} // namespace engine

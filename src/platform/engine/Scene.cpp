@@ -1,0 +1,90 @@
+#include "platform/engine/Scene.h"
+
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+std::vector<SceneObject*> Scene::roots() const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (!o->transform.parent() && !o->IsDestroyed()) out.push_back(o.get());
+    return out;
+}
+
+int Scene::liveObjectCount() const {
+    int n = 0;
+    for (auto& o : objects_)
+        if (!o->IsDestroyed()) ++n;
+    return n;
+}
+
+std::vector<Scene*> Scene::Loaded() {
+    auto& st = State();
+    std::vector<Scene*> out;
+    if (st.active) out.push_back(st.active.get());
+    if (st.persistent) out.push_back(st.persistent.get());
+    return out;
+}
+
+Scene* Scene::Active() { return State().active.get(); }
+
+int SceneManager::Register(const std::string& name, SceneBuilder builder) {
+    auto& reg = State().registry;
+    for (size_t i = 0; i < reg.size(); ++i) {
+        if (reg[i].name == name) {
+            reg[i].builder = std::move(builder);
+            return static_cast<int>(i);
+        }
+    }
+    reg.push_back({name, std::move(builder)});
+    return static_cast<int>(reg.size()) - 1;
+}
+
+void SceneManager::ClearRegistry() { State().registry.clear(); }
+
+int SceneManager::BuildIndexOf(const std::string& name) {
+    auto& reg = State().registry;
+    for (size_t i = 0; i < reg.size(); ++i)
+        if (reg[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int SceneManager::SceneCount() { return static_cast<int>(State().registry.size()); }
+
+std::string SceneManager::NameOf(int buildIndex) {
+    auto& reg = State().registry;
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(reg.size())) return "";
+    return reg[buildIndex].name;
+}
+
+void SceneManager::LoadScene(const std::string& name) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        LogError("LoadScene: no scene named '" + name + "'");
+        return;
+    }
+    State().pendingLoad = index;
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= SceneCount()) {
+        LogError("LoadScene: no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    State().pendingLoad = buildIndex;
+}
+
+bool SceneManager::IsLoadPending() { return State().pendingLoad.has_value(); }
+
+Event<const std::string&, const std::string&>& SceneManager::ActiveSceneChanged() {
+    return State().activeSceneChanged;
+}
+
+void SceneManager::AfterFirstSceneLoad(std::function<void()> fn) {
+    auto& st = State();
+    if (st.firstLoadDone) fn();
+    else st.afterFirstLoad.push_back(std::move(fn));
+}
+
+} // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// Scenes: built by registered builder functions, known by name and by build index (the order of
+// registration; the game scene "Main" is registered first, index 0). LoadScene is queued and carried
+// out at the end of the frame: the old scene's objects are disabled and destroyed, objects kept across
+// scenes live on in the persistent scene, then the new scene is built and woken.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Event.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Scene {
+public:
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    bool isPersistent() const { return persistent_; }
+    // Every object of the scene (children included), in creation order.
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    std::vector<SceneObject*> roots() const;
+    int liveObjectCount() const;
+
+    // The scenes whose objects take part in the frame: the active scene, then the persistent one.
+    static std::vector<Scene*> Loaded();
+    static Scene* Active();
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    std::string name_;
+    int buildIndex_ = -1;
+    bool persistent_ = false;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class SceneManager {
+public:
+    // Adds a scene; its build index is the number of scenes registered before it.
+    static int Register(const std::string& name, SceneBuilder builder);
+    static void ClearRegistry();
+    static int BuildIndexOf(const std::string& name); // -1 when unknown
+    static int SceneCount();
+    static std::string NameOf(int buildIndex);
+
+    // Queued until the end of the frame; the last request of a frame wins. Unknown scenes are a logged
+    // error and change nothing.
+    static void LoadScene(const std::string& name);
+    static void LoadScene(int buildIndex);
+    static bool IsLoadPending();
+
+    // (previous scene name, new scene name), after the new scene has been woken.
+    static Event<const std::string&, const std::string&>& ActiveSceneChanged();
+    // Runs once, right after the first scene of the process has been loaded and woken.
+    static void AfterFirstSceneLoad(std::function<void()> fn);
+};
+
+inline void LoadScene(const std::string& name) { SceneManager::LoadScene(name); }
+inline void LoadScene(int buildIndex) { SceneManager::LoadScene(buildIndex); }
+
+} // namespace engine

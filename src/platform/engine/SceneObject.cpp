@@ -1,0 +1,192 @@
+#include "platform/engine/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+SceneObject::SceneObject(const std::string& n, Scene& scene)
+    : name(n), transform(*this), scene_(&scene), token_(std::make_shared<bool>(true)) {}
+
+SceneObject::~SceneObject() { *token_ = false; }
+
+SceneObject& SceneObject::Create(const std::string& name, Transform* parent) {
+    auto& st = State();
+    Scene* scene = parent ? parent->object().scene_ : (st.building ? st.building : st.active.get());
+    if (!scene) {
+        // No scene yet (tests that work without one): make an anonymous active scene.
+        st.active = std::make_unique<Scene>();
+        st.active->name_ = "Untitled";
+        scene = st.active.get();
+    }
+    auto obj = std::unique_ptr<SceneObject>(new SceneObject(name, *scene));
+    SceneObject& ref = *obj;
+    scene->objects_.push_back(std::move(obj));
+    if (parent) {
+        ref.transform.parent_ = parent;
+        parent->children_.push_back(&ref.transform);
+        ref.activeInHierarchy_ = parent->object().activeInHierarchy_;
+    }
+    return ref;
+}
+
+void SceneObject::AttachComponent(std::unique_ptr<Component> c, unsigned mask) {
+    Component& ref = *c;
+    ref.object_ = this;
+    ref.hookMask_ = mask;
+    components_.push_back(std::move(c));
+    auto& st = State();
+    HookEntry e{&ref, ref.token_};
+    if (mask & kHookUpdate) st.update.push_back(e);
+    if (mask & kHookFixedUpdate) st.fixedUpdate.push_back(e);
+    if (mask & kHookPostUpdate) st.postUpdate.push_back(e);
+    if (mask & kHookAppPause) st.appPause.push_back(e);
+    if (mask & kHookAppQuit) st.appQuit.push_back(e);
+    if (Engine::Get().IsBuilding()) {
+        ref.awaitingWake_ = true;
+        st.pendingWake.push_back(e);
+    } else {
+        ComponentAccess::Wake(ref);
+    }
+}
+
+void SceneObject::RemoveComponent(Component& component) {
+    for (auto it = components_.begin(); it != components_.end(); ++it) {
+        if (it->get() != &component) continue;
+        ComponentAccess::Kill(component);
+        State().componentGraveyard.push_back(std::move(*it));
+        components_.erase(it);
+        return;
+    }
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshActive();
+}
+
+void SceneObject::RefreshActive() {
+    const bool want = activeSelf_ && (!transform.parent_ || transform.parent_->object().activeInHierarchy_);
+    if (want == activeInHierarchy_) return;
+    activeInHierarchy_ = want;
+    // Snapshot: hooks may add components or children.
+    std::vector<Component*> comps;
+    for (auto& c : components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (!*c->LifeTokenOf()) continue;
+        if (want) {
+            if (!c->created_) {
+                if (!c->awaitingWake_) ComponentAccess::Wake(*c);
+            } else if (!c->destroyed_) {
+                ComponentAccess::SetLive(*c, c->enabled_);
+            }
+        } else {
+            if (c->created_) ComponentAccess::SetLive(*c, false);
+            ComponentAccess::StopTimed(*c);
+        }
+    }
+    std::vector<Transform*> kids = transform.children_;
+    for (Transform* k : kids) k->object().RefreshActive();
+}
+
+void SceneObject::ChangeParent(Transform* parent) {
+    transform.Detach();
+    if (parent) {
+        transform.parent_ = parent;
+        parent->children_.push_back(&transform);
+        if (parent->object().scene_ != scene_) {
+            // Moving between scenes: the object (and its subtree) changes owner.
+            std::vector<SceneObject*> subtree{this};
+            for (size_t i = 0; i < subtree.size(); ++i)
+                for (Transform* k : subtree[i]->transform.children_) subtree.push_back(&k->object());
+            Scene* to = parent->object().scene_;
+            for (SceneObject* o : subtree) {
+                auto& from = o->scene_->objects_;
+                auto it = std::find_if(from.begin(), from.end(), [o](auto& p) { return p.get() == o; });
+                if (it != from.end()) {
+                    to->objects_.push_back(std::move(*it));
+                    from.erase(it);
+                }
+                o->scene_ = to;
+            }
+        }
+    }
+    RefreshActive();
+}
+
+void SceneObject::Destroy(SceneObject& object) {
+    if (object.destroyPending_ || object.IsDestroyed()) return;
+    object.destroyPending_ = true;
+    State().destroyQueue.push_back(Ref<SceneObject>(object));
+}
+
+void SceneObject::DestroyNow(SceneObject& object) {
+    if (object.IsDestroyed()) return;
+    // Children first (depth first), so a parent's OnDestroy still sees a consistent object.
+    std::vector<Transform*> kids = object.transform.children_;
+    for (Transform* k : kids) DestroyNow(k->object());
+    std::vector<Component*> comps;
+    for (auto& c : object.components_) comps.push_back(c.get());
+    for (Component* c : comps) ComponentAccess::Kill(*c);
+    object.transform.Detach();
+    *object.token_ = false;
+    auto& list = object.scene_->objects_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
+    if (it != list.end()) {
+        State().objectGraveyard.push_back(std::move(*it));
+        list.erase(it);
+    }
+}
+
+SceneObject* SceneObject::FindByTag(const std::string& tag) {
+    for (Scene* s : Scene::Loaded())
+        for (auto& o : s->objects())
+            if (o->activeInHierarchy_ && *o->token_ && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> SceneObject::FindAllByTag(const std::string& tag) {
+    std::vector<SceneObject*> out;
+    for (Scene* s : Scene::Loaded())
+        for (auto& o : s->objects())
+            if (o->activeInHierarchy_ && *o->token_ && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+
+SceneObject* SceneObject::FindByName(const std::string& name) {
+    for (Scene* s : Scene::Loaded())
+        for (auto& o : s->objects())
+            if (o->activeInHierarchy_ && *o->token_ && o->name == name) return o.get();
+    return nullptr;
+}
+
+void SceneObject::KeepAcrossScenes(SceneObject& object) {
+    auto& st = State();
+    if (object.transform.parent_) {
+        LogWarning("KeepAcrossScenes: " + object.name + " is not a root object; it is detached first");
+        object.transform.SetParent(nullptr, true);
+    }
+    if (!st.persistent) {
+        st.persistent = std::make_unique<Scene>();
+        st.persistent->name_ = "KeepAcrossScenes";
+        st.persistent->persistent_ = true;
+    }
+    if (object.scene_ == st.persistent.get()) return;
+    std::vector<SceneObject*> subtree{&object};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (Transform* k : subtree[i]->transform.children_) subtree.push_back(&k->object());
+    for (SceneObject* o : subtree) {
+        auto& from = o->scene_->objects_;
+        auto it = std::find_if(from.begin(), from.end(), [o](auto& p) { return p.get() == o; });
+        if (it != from.end()) {
+            st.persistent->objects_.push_back(std::move(*it));
+            from.erase(it);
+        }
+        o->scene_ = st.persistent.get();
+    }
+}
+
+} // namespace engine

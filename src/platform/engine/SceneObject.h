@@ -1,0 +1,201 @@
+#pragma once
+// SceneObject: a named, tagged node of a scene with a Transform and an ordered list of components.
+// The scene owns its objects; everything else holds Ref<SceneObject> or Ref<Component> handles.
+// Create objects with SceneObject::Create (into the scene being built, else the active scene, or the
+// parent's scene). Destroy is deferred to the end of the frame: until then the object and its children
+// stay in place and are counted.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class SceneObject {
+public:
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    static SceneObject& Create(const std::string& name, Transform* parent = nullptr);
+    static SceneObject& Create(const std::string& name, SceneObject& parent) {
+        return Create(name, &parent.transform);
+    }
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    Transform transform;
+
+    bool IsActiveSelf() const { return activeSelf_; }
+    // Active itself and every ancestor active.
+    bool IsActive() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool CompareTag(const std::string& t) const { return tag == t; }
+    Scene* scene() const { return scene_; }
+    bool IsDestroyed() const { return !*token_; }
+    bool IsDestroyPending() const { return destroyPending_; }
+    const LifeToken& LifeTokenOf() const { return token_; }
+
+    template <class T, class... Args> T& AddComponent(Args&&... args);
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponents() const;
+    // This object first, then its children depth first; inactive ones only with includeInactive.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    void RemoveComponent(Component& component);
+
+    // Deferred to the end of the frame (children go with the object).
+    static void Destroy(SceneObject& object);
+    static void Destroy(SceneObject* object) {
+        if (object) Destroy(*object);
+    }
+    // At once: for scene teardown and tests only.
+    static void DestroyNow(SceneObject& object);
+
+    // The first active object in any loaded scene with a component of type T, or nullptr.
+    template <class T> static T* FindFirst();
+    template <class T> static std::vector<T*> FindAll();
+    static SceneObject* FindByTag(const std::string& tag);
+    static std::vector<SceneObject*> FindAllByTag(const std::string& tag);
+    static SceneObject* FindByName(const std::string& name);
+
+    // Marks a root object (and its children) to live on across scene loads.
+    static void KeepAcrossScenes(SceneObject& object);
+
+private:
+    friend class Transform;
+    friend class Engine;
+    friend class Scene;
+    SceneObject(const std::string& name, Scene& scene);
+
+    void AttachComponent(std::unique_ptr<Component> c, unsigned hookMask);
+    void ChangeParent(Transform* parent);
+    void RefreshActive();
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    Scene* scene_ = nullptr;
+    LifeToken token_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Which hooks a component class overrides (so the engine lists it only where needed).
+template <class T> constexpr unsigned HookMaskOf() {
+    unsigned m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::PostUpdate), void (Component::*)()>) m |= kHookPostUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactBegin), void (Component::*)(const Contact&)>) m |= kHookContact;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactEnd), void (Component::*)(const Contact&)>) m |= kHookContact;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerBegin), void (Component::*)(Collider&)>) m |= kHookTrigger;
+    if constexpr (!std::is_same_v<decltype(&T::OnAppPause), void (Component::*)(bool)>) m |= kHookAppPause;
+    if constexpr (!std::is_same_v<decltype(&T::OnAppQuit), void (Component::*)()>) m |= kHookAppQuit;
+    return m;
+}
+
+template <class T, class... Args> T& SceneObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    AttachComponent(std::move(c), HookMaskOf<T>());
+    return ref;
+}
+
+template <class T> T* SceneObject::GetComponent() const {
+    for (auto& c : components_) {
+        if (*c->LifeTokenOf()) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> std::vector<T*> SceneObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_) {
+        if (*c->LifeTokenOf()) {
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+    }
+    return out;
+}
+
+template <class T>
+void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_) {
+        if (!*c->LifeTokenOf()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (Transform* child : transform.children()) {
+        child->object().CollectInChildren(out, includeInactive, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T> std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, false);
+    return out;
+}
+
+template <class T> T* SceneObject::GetComponentInParent() const {
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        if (T* c = t->object().GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return object_->GetComponentInChildren<T>(includeInactive);
+}
+
+} // namespace engine
+
+#include "platform/engine/Scene.h"
+
+namespace engine {
+
+template <class T> T* SceneObject::FindFirst() {
+    for (Scene* s : Scene::Loaded()) {
+        for (auto& o : s->objects()) {
+            if (!o->activeInHierarchy_ || !*o->token_) continue;
+            if (T* c = o->GetComponent<T>()) return c;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> std::vector<T*> SceneObject::FindAll() {
+    std::vector<T*> out;
+    for (Scene* s : Scene::Loaded()) {
+        for (auto& o : s->objects()) {
+            if (!o->activeInHierarchy_ || !*o->token_) continue;
+            for (T* c : o->GetComponents<T>()) out.push_back(c);
+        }
+    }
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+// Position, rotation and scale of a scene object, relative to its parent.
+// Euler angles (degrees) mean: about z, then x, then y. Getters return each angle in [0, 360).
+// A transform remembers the Euler angles it was last given (local or world) and returns them,
+// normalised, for as long as its rotation has not been changed another way; so stepping an angle by
+// 0.5 degrees and reading it back gives exact values.
+// World axes: z forward along the track, y up, x sideways (+x on the player's right).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& object() const { return *owner_; }
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // The first child (at any depth when `recursive`) with that name, or nullptr.
+    Transform* Find(const std::string& name, bool recursive = false) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+    // keepWorld: the world position, rotation and (as far as possible) scale stay as they were.
+    void SetParent(Transform* parent, bool keepWorld = true);
+
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void SetPosition(const Vec3& worldPosition);
+    void SetRotation(const Quat& worldRotation);
+
+    Vec3 localEulerAngles() const;
+    Vec3 eulerAngles() const;
+    void SetLocalEulerAngles(const Vec3& degrees);
+    void SetEulerAngles(const Vec3& degrees);
+
+    // Turns by Euler angles about the object's own axes (self) or the world axes.
+    void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
+    void Rotate(const Vec3& axis, float degrees, bool worldSpace = false);
+    // Points local +z at the target, local y as close to worldUp as possible.
+    void LookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+    void LookAt(const Transform& target, const Vec3& worldUp = Vec3(0, 1, 0)) {
+        LookAt(target.position(), worldUp);
+    }
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+
+    Mat4 localMatrix() const;
+    Mat4 localToWorld() const;
+    Mat4 worldToLocal() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
+
+private:
+    friend class SceneObject;
+    void Detach();
+
+    SceneObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+
+    // The Euler angles last given, with the rotation they produced, so a later change made another
+    // way (which gives a different rotation) makes the getters compute the angles again.
+    struct RememberedEuler {
+        Vec3 euler;
+        Quat rotation;
+        bool world;
+    };
+    std::optional<RememberedEuler> remembered_;
+};
+
+} // namespace engine

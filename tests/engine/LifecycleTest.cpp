@@ -1,0 +1,121 @@
+#include <string>
+#include <vector>
+
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Template.h"
+#include "support/HeadlessGame.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+class Probe : public Component {
+public:
+    std::string id;
+    explicit Probe(std::string i) : id(std::move(i)) {}
+    void OnCreate() override { gCalls.push_back(id + ".OnCreate"); }
+    void OnEnable() override { gCalls.push_back(id + ".OnEnable"); }
+    void Start() override { gCalls.push_back(id + ".Start"); }
+    void Update() override {
+        if (!updated) gCalls.push_back(id + ".Update");
+        updated = true;
+    }
+    void OnDisable() override { gCalls.push_back(id + ".OnDisable"); }
+    void OnDestroy() override { gCalls.push_back(id + ".OnDestroy"); }
+    bool updated = false;
+};
+
+// Reads a partner's field in OnCreate: fields set by the builder must already be in place.
+class Reader : public Component {
+public:
+    int value = 0;
+    int seenOnCreate = -1;
+    void OnCreate() override { seenOnCreate = value; }
+};
+
+class LifecycleTest : public HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        gCalls.clear();
+        SceneManager::ClearRegistry();
+        SceneManager::Register("A", [](Scene&) {
+            auto& a = SceneObject::Create("a");
+            a.AddComponent<Probe>("a");
+            auto& keep = SceneObject::Create("keep");
+            keep.AddComponent<Probe>("keep");
+            SceneObject::KeepAcrossScenes(keep);
+            auto& r = SceneObject::Create("reader");
+            r.AddComponent<Reader>().value = 7;
+        });
+        SceneManager::Register("B", [](Scene&) { SceneObject::Create("b").AddComponent<Probe>("b"); });
+    }
+};
+
+TEST_F(LifecycleTest, OrderAcrossCreationFirstFrameAndSceneLoad) {
+    LoadScene("A");
+    Frames(1); // the load happens at the end of this frame
+    EXPECT_EQ(SceneObject::FindFirst<Reader>()->seenOnCreate, 7);
+    Frames(1);
+    LoadScene(1);
+    Frames(2);
+    const std::vector<std::string> expected = {
+        "a.OnCreate",    "a.OnEnable",  "keep.OnCreate", "keep.OnEnable", // woken after the build
+        "a.Start",       "keep.Start",  "a.Update",      "keep.Update",   // first frame
+        "a.OnDisable",   "a.OnDestroy",                                   // scene A torn down
+        "b.OnCreate",    "b.OnEnable",  "b.Start",       "b.Update",      // B; keep lives on
+    };
+    EXPECT_EQ(gCalls, expected);
+    ASSERT_NE(SceneObject::FindByName("keep"), nullptr);
+    EXPECT_EQ(SceneObject::FindByName("a"), nullptr);
+}
+
+TEST_F(LifecycleTest, DeactivationDefersCreationAndStopsHooks) {
+    auto& o = SceneObject::Create("o");
+    o.SetActive(false);
+    auto& p = o.AddComponent<Probe>("p");
+    Frames(1);
+    EXPECT_TRUE(gCalls.empty()); // an inactive object's components are not created yet
+    o.SetActive(true);
+    Frames(1);
+    o.SetActive(false);
+    Frames(1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"p.OnCreate", "p.OnEnable", "p.Start", "p.Update", "p.OnDisable"}));
+    p.SetEnabled(true); // already enabled: nothing
+    EXPECT_EQ(gCalls.size(), 5u);
+}
+
+TEST_F(LifecycleTest, DeferredDestroyKeepsChildCountUntilFrameEnd) {
+    auto& parent = SceneObject::Create("parent");
+    Ref<SceneObject> child1 = &SceneObject::Create("c1", parent);
+    SceneObject::Create("c2", parent);
+    SceneObject::Create("grandchild", *child1);
+    auto& probe = child1->AddComponent<Probe>("c1");
+    Ref<Probe> probeRef = &probe;
+    SceneObject::Destroy(*child1);
+    EXPECT_EQ(parent.transform.childCount(), 2);
+    EXPECT_TRUE(child1.IsAlive());
+    Frames(1);
+    EXPECT_EQ(parent.transform.childCount(), 1);
+    EXPECT_FALSE(child1.IsAlive());
+    EXPECT_FALSE(probeRef.IsAlive());
+    EXPECT_EQ(SceneObject::FindByName("grandchild"), nullptr);
+}
+
+TEST_F(LifecycleTest, SpawnWakesAfterTheTemplateIsBuilt) {
+    auto t = Templates::Register("thing", [](SceneObject& root) {
+        root.AddComponent<Reader>().value = 3;
+        SceneObject::Create("part", root).tag = "part";
+    });
+    SceneObject* s = Spawn(t, Vec3(1, 2, 3));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetComponent<Reader>()->seenOnCreate, 3);
+    EXPECT_EQ(s->transform.position(), Vec3(1, 2, 3));
+    EXPECT_EQ(s->transform.childCount(), 1);
+    EXPECT_EQ(Spawn(nullptr), nullptr);
+}
+
+} // namespace
