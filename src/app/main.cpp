@@ -1,1 +1,78 @@
-int main() { return 0; }
+// peoplewheel: the game in a window, headless (tests, benchmarks, the autoplay bot), and the `prefs`
+// tool for the settings store. See Options.cpp for the command line.
+#include <cstdio>
+#include <iostream>
+
+#include "app/Options.h"
+#include "app/Prefs.h"
+#include "content/Boot.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/present/Present.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto opts = app::ParseOptions(argc, argv, error);
+    if (!opts) {
+        std::fprintf(stderr, "peoplewheel: %s\n%s", error.c_str(), app::Usage());
+        return 2;
+    }
+    if (opts->help) {
+        std::fputs(app::Usage(), stdout);
+        return 0;
+    }
+    const std::string dataDir = opts->dataDir.empty() ? app::DefaultDataDir() : opts->dataDir;
+    if (opts->prefs) return app::RunPrefs(dataDir, opts->prefsArgs);
+
+    std::optional<engine::ScriptedInput> script;
+    if (!opts->script.empty()) {
+        script = engine::ScriptedInput::Load(opts->script, error);
+        if (!script) {
+            std::fprintf(stderr, "peoplewheel: %s: %s\n", opts->script.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    content::BootOptions boot;
+    boot.dataDir = dataDir;
+    boot.seeded = opts->seed.has_value();
+    boot.seed = opts->seed.value_or(0);
+    const bool windowed = !opts->headless;
+    boot.realClock = windowed && opts->screenshot.empty();
+    content::Boot(boot);
+
+    auto beforeFrame = [&] {
+        if (script) script->Apply(engine::Time::frame() + 1);
+    };
+
+    int rc = -1;
+    if (windowed) {
+        present::WindowOptions w;
+        w.width = opts->windowWidth;
+        w.height = opts->windowHeight;
+        w.screenshot = opts->screenshot;
+        w.frames = opts->frames;
+        w.stats = opts->stats;
+        w.virtualClock = !boot.realClock;
+        w.beforeFrame = beforeFrame;
+        rc = present::RunWindowed(w);
+        if (rc < 0) {
+            engine::LogWarning("no window could be opened; running headless");
+            if (opts->frames < 0) opts->frames = 600;
+            if (boot.realClock) {
+                boot.realClock = false;
+                content::Boot(boot);
+            }
+        }
+    }
+    if (rc < 0) {
+        for (int f = 0; f < opts->frames; ++f) {
+            beforeFrame();
+            engine::Engine::Get().Frame();
+        }
+        rc = 0;
+    }
+    content::Shutdown();
+    return rc;
+}

@@ -1,0 +1,137 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace app {
+namespace {
+
+bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno || *end || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+const char* Usage() {
+    return "usage: peoplewheel [--headless] [--data-dir DIR] [--seed N] [--autoplay] [--levels N]\n"
+           "                   [--script FILE] [--screenshot FILE --frames N] [--frames N]\n"
+           "                   [--ads fill|nofill|fail] [--stats] [--window WxH]\n"
+           "       peoplewheel prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n"
+           "       peoplewheel --help\n";
+}
+
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/peoplewheel";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/peoplewheel";
+    return "./peoplewheel-data";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    int i = 1;
+    if (argc > 1 && std::strcmp(argv[1], "prefs") == 0) {
+        o.prefs = true;
+        i = 2;
+    }
+    auto need = [&](const char* flag) -> std::optional<std::string> {
+        if (i + 1 >= argc) {
+            error = std::string(flag) + " needs a value";
+            return std::nullopt;
+        }
+        return std::string(argv[++i]);
+    };
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        long long n = 0;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir") {
+            auto v = need("--data-dir");
+            if (!v || v->empty()) {
+                if (error.empty()) error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
+            o.dataDir = *v;
+        } else if (o.prefs) {
+            o.prefsArgs.push_back(a);
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--seed") {
+            auto v = need("--seed");
+            if (!v || !ParseInt(*v, 0, 0x7FFFFFFFFFFFFFFFLL, n)) {
+                if (error.empty()) error = "--seed takes a whole number >= 0";
+                return std::nullopt;
+            }
+            o.seed = static_cast<unsigned long long>(n);
+        } else if (a == "--levels") {
+            auto v = need("--levels");
+            if (!v || !ParseInt(*v, 1, 1000000, n)) {
+                if (error.empty()) error = "--levels takes a whole number from 1";
+                return std::nullopt;
+            }
+            o.levels = static_cast<int>(n);
+        } else if (a == "--frames") {
+            auto v = need("--frames");
+            if (!v || !ParseInt(*v, 0, 100000000, n)) {
+                if (error.empty()) error = "--frames takes a whole number >= 0";
+                return std::nullopt;
+            }
+            o.frames = static_cast<int>(n);
+        } else if (a == "--script") {
+            auto v = need("--script");
+            if (!v) return std::nullopt;
+            o.script = *v;
+        } else if (a == "--screenshot") {
+            auto v = need("--screenshot");
+            if (!v) return std::nullopt;
+            o.screenshot = *v;
+        } else if (a == "--ads") {
+            auto v = need("--ads");
+            if (!v || (*v != "fill" && *v != "nofill" && *v != "fail")) {
+                if (error.empty()) error = "--ads takes fill, nofill or fail";
+                return std::nullopt;
+            }
+            o.ads = *v;
+        } else if (a == "--window") {
+            auto v = need("--window");
+            long long w = 0, h = 0;
+            auto x = v ? v->find('x') : std::string::npos;
+            if (!v || x == std::string::npos || !ParseInt(v->substr(0, x), 100, 8192, w) ||
+                !ParseInt(v->substr(x + 1), 100, 8192, h)) {
+                if (error.empty()) error = "--window takes WIDTHxHEIGHT, e.g. 720x1280";
+                return std::nullopt;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
+        } else {
+            error = "unknown argument: " + a;
+            return std::nullopt;
+        }
+    }
+    if (o.prefs && !o.help && o.prefsArgs.empty()) {
+        error = "prefs needs a command: list, get, set or delete";
+        return std::nullopt;
+    }
+    if (!o.screenshot.empty() && o.frames < 0) {
+        error = "--screenshot needs --frames N";
+        return std::nullopt;
+    }
+    if (o.headless && !o.autoplay && o.frames < 0) {
+        error = "--headless needs --frames N (or --autoplay)";
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace app

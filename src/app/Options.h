@@ -1,0 +1,32 @@
+#pragma once
+// The command line of peoplewheel.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir; // empty: $XDG_DATA_HOME/peoplewheel (or ~/.local/share/peoplewheel)
+    std::optional<unsigned long long> seed;
+    bool autoplay = false;
+    int levels = 1;
+    std::string script;
+    std::string screenshot;
+    int frames = -1; // -1: run until quit (windowed) / required with --headless unless autoplay
+    std::string ads = "fill";
+    bool stats = false;
+    int windowWidth = 720, windowHeight = 1280;
+    bool help = false;
+    // prefs subcommand
+    bool prefs = false;
+    std::vector<std::string> prefsArgs;
+};
+
+// Parses argv; on an error fills `error` and returns nullopt.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+const char* Usage();
+std::string DefaultDataDir();
+
+} // namespace app

@@ -1,0 +1,72 @@
+#pragma once
+// Pointer events (mouse or touch) and the dispatcher that routes them. Positions are window pixels
+// (origin top-left, y down). The dispatcher hit-tests the UI front to back: the front-most raycast
+// target under the pointer receives the press, and each event goes to the first handler of its kind
+// in that object or its ancestors. A drag begins once the pointer has moved 5 pixels from the press;
+// a click is sent on release over the pressed handler unless a different handler took the drag.
+#include <string>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+
+namespace engine {
+
+class SceneObject;
+
+struct PointerEventData {
+    Vec2 position{0, 0};
+    Vec2 delta{0, 0}; // movement since the previous event of this press
+    Vec2 pressPosition{0, 0};
+    bool dragging = false;
+};
+
+class IPointerDownHandler {
+public:
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(const PointerEventData& e) = 0;
+};
+class IPointerUpHandler {
+public:
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(const PointerEventData& e) = 0;
+};
+class IBeginDragHandler {
+public:
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(const PointerEventData& e) = 0;
+};
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(const PointerEventData& e) = 0;
+};
+class IEndDragHandler {
+public:
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(const PointerEventData& e) = 0;
+};
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(const PointerEventData& e) = 0;
+};
+
+class PointerDispatcher {
+public:
+    static void Press(Vec2 windowPos);
+    static void Move(Vec2 windowPos);
+    static void Release();
+    static bool IsPressed();
+    // The front-most raycast target under a window position, or nullptr.
+    static SceneObject* HitTest(Vec2 windowPos);
+    // Clicks the Button or Toggle on the first active object with that name; false if none.
+    static bool ClickObject(const std::string& name);
+    // Forget any press in progress (scene loads call this).
+    static void Reset();
+    static constexpr float kDragThreshold = 5.0f;
+    // Reference layout (720 x 1280) to window pixels and back.
+    static Vec2 ReferenceToWindow(Vec2 p);
+    static Vec2 WindowToReference(Vec2 p);
+};
+
+} // namespace engine

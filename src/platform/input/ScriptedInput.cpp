@@ -1,0 +1,81 @@
+#include "platform/input/ScriptedInput.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input/Pointer.h"
+
+namespace engine {
+
+std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::string& error) {
+    ScriptedInput s;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream ls(line);
+        std::string frameTok, verb;
+        if (!(ls >> frameTok)) continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return std::nullopt;
+        };
+        ScriptAction a;
+        try {
+            size_t used = 0;
+            a.frame = std::stoll(frameTok, &used);
+            if (used != frameTok.size() || a.frame < 1) return fail("the frame must be a whole number >= 1");
+        } catch (...) {
+            return fail("the frame must be a whole number >= 1");
+        }
+        if (!(ls >> verb)) return fail("missing action (press, move, release or click)");
+        if (verb == "press" || verb == "move") {
+            a.kind = verb == "press" ? ScriptAction::Press : ScriptAction::Move;
+            float x, y;
+            if (!(ls >> x >> y)) return fail(verb + " needs X Y");
+            if (!(x >= -10000 && x <= 10000 && y >= -10000 && y <= 10000)) return fail("coordinates out of range");
+            a.position = {x, y};
+        } else if (verb == "release") {
+            a.kind = ScriptAction::Release;
+        } else if (verb == "click") {
+            a.kind = ScriptAction::Click;
+            if (!(ls >> a.object)) return fail("click needs an object name");
+        } else {
+            return fail("unknown action '" + verb + "'");
+        }
+        std::string extra;
+        if (ls >> extra) return fail("unexpected '" + extra + "'");
+        s.actions_.push_back(a);
+    }
+    std::stable_sort(s.actions_.begin(), s.actions_.end(),
+                     [](const ScriptAction& a, const ScriptAction& b) { return a.frame < b.frame; });
+    return s;
+}
+
+std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path, std::string& error) {
+    std::ifstream f(path);
+    if (!f) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return Parse(ss.str(), error);
+}
+
+void ScriptedInput::Apply(long long frame) {
+    while (next_ < actions_.size() && actions_[next_].frame <= frame) {
+        const ScriptAction& a = actions_[next_++];
+        switch (a.kind) {
+        case ScriptAction::Press: PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(a.position)); break;
+        case ScriptAction::Move: PointerDispatcher::Move(PointerDispatcher::ReferenceToWindow(a.position)); break;
+        case ScriptAction::Release: PointerDispatcher::Release(); break;
+        case ScriptAction::Click: PointerDispatcher::ClickObject(a.object); break;
+        }
+    }
+}
+
+} // namespace engine

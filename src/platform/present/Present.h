@@ -1,0 +1,24 @@
+#pragma once
+// The windowed program: an SDL window with the OpenGL renderer, UI drawing, audio and pointer input.
+#include <functional>
+#include <string>
+
+namespace present {
+
+struct WindowOptions {
+    int width = 720, height = 1280;
+    std::string screenshot; // write a PNG of the window after `frames` frames, then stop
+    int frames = -1;        // -1: until the window is closed
+    bool stats = false;     // print frame-time percentiles and draw calls at exit
+    bool virtualClock = false; // fixed 1/60 s frames (screenshots are reproducible)
+    // Called at the start of every frame, before the engine's frame (scripted input, autoplay).
+    std::function<void()> beforeFrame;
+    // Returns true when the program should stop (autoplay finished).
+    std::function<bool()> shouldStop;
+};
+
+// Runs the engine's frames in a window until closed. Returns the exit code, or -1 when no window
+// could be opened (the caller may then run headless).
+int RunWindowed(const WindowOptions& options);
+
+} // namespace present

@@ -1,0 +1,109 @@
+#pragma once
+// What the renderer draws, as data: shared materials, mesh renderers, cameras, lights, the scene's
+// render settings (fog, ambient), trails and labels placed in the world. The windowed program reads
+// these; the game only sets them.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+// A material shared by many renderers: a change of colour shows at once on all of them.
+struct Material {
+    std::string name;
+    Color color = Color::White();
+    Color emission{0, 0, 0, 1};
+    bool unlit = false;
+};
+using MaterialRef = std::shared_ptr<Material>;
+MaterialRef MakeMaterial(const std::string& name, Color color);
+
+// Mesh names the renderer knows: "box", "cylinder", "sphere", "capsule", "coin", "banknote", "plane",
+// "quad" and the figure parts ("figure.head", ...).
+class MeshRenderer : public Component {
+public:
+    std::string mesh = "box";
+    MaterialRef material;
+    bool castShadows = true;
+};
+
+class Camera : public Component {
+public:
+    Color backgroundColor{0.55f, 0.8f, 0.95f, 1};
+    float fieldOfView = 60; // vertical, degrees
+    float nearPlane = 0.3f, farPlane = 1000;
+    int depth = 0;          // cameras draw in ascending depth
+    bool clearColor = true; // false: draws over the previous camera's image (depth cleared)
+    bool useFog = true;
+    // The first active camera whose object is tagged "MainCamera".
+    static Camera* Main();
+};
+
+class Light : public Component {
+public:
+    Color color{1, 0.97f, 0.92f, 1};
+    float intensity = 1.0f;
+    // Shines along the object's forward (+z) axis.
+};
+
+struct RenderSettings {
+    static inline bool fog = false;
+    static inline Color fogColor{0.7f, 0.85f, 1.0f, 1};
+    static inline float fogStart = 40, fogEnd = 160;
+    static inline Color ambient{0.55f, 0.55f, 0.6f, 1};
+    static void Reset() {
+        fog = false;
+        fogColor = {0.7f, 0.85f, 1.0f, 1};
+        fogStart = 40;
+        fogEnd = 160;
+        ambient = {0.55f, 0.55f, 0.6f, 1};
+    }
+};
+
+// A ribbon left behind by its object while emitting.
+class Trail : public Component {
+public:
+    bool emitting = true;
+    float time = 0.35f; // seconds a point lives
+    float width = 0.6f;
+    Color color{1, 1, 1, 0.6f};
+    void Clear() { clearRequested = true; }
+    bool clearRequested = false;
+};
+
+// A text label placed in the world, facing the camera (the finish blocks carry their multipliers).
+class WorldText : public Component {
+public:
+    std::string text;
+    Color color = Color::White();
+    float size = 1.0f; // world units per line
+};
+
+// Named triggers, the current state and a record of what was received. Triggers choose the state of
+// the same name unless mapped otherwise; the figure animation plays the state's clip.
+class Animator : public Component {
+public:
+    void SetTrigger(const std::string& trigger);
+    void ResetTrigger(const std::string&) {}
+    void Play(const std::string& state);
+    const std::string& state() const { return state_; }
+    const std::string& previousState() const { return previous_; }
+    double stateStartTime() const { return stateStart_; }
+    const std::vector<std::string>& triggers() const { return triggers_; }
+    float speed = 1.0f;
+    // trigger -> state; empty means the trigger's own name.
+    std::vector<std::pair<std::string, std::string>> transitions;
+    std::string defaultState = "idle";
+    void OnCreate() override;
+
+private:
+    std::string state_, previous_;
+    double stateStart_ = 0;
+    std::vector<std::string> triggers_;
+};
+
+} // namespace engine
