@@ -1,0 +1,457 @@
+// Sections: state and values; the file (open, load, move aside); reads; writes; commit.
+#include "platform/storage/Settings.h"
+
+#include "platform/engine/Log.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <limits>
+#include <map>
+#include <variant>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- state and values ----
+
+struct Value {
+    Settings::Type type = Settings::Type::Int;
+    int32_t i = 0;
+    float f = 0.0f;
+    std::string s;
+
+    bool operator==(const Value& o) const {
+        if (type != o.type) return false;
+        switch (type) {
+        case Settings::Type::Int:
+            return i == o.i;
+        case Settings::Type::Float:
+            return std::bit_cast<uint32_t>(f) == std::bit_cast<uint32_t>(o.f);
+        default:
+            return s == o.s;
+        }
+    }
+};
+
+enum Stmt { Begin, CommitTx, Rollback, Upsert, Remove, RemoveAll, StmtCount };
+
+const char* const kStmtSql[StmtCount] = {
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "INSERT OR REPLACE INTO prefs(key, type, ivalue, svalue) VALUES(?1, ?2, ?3, ?4)",
+    "DELETE FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs",
+};
+
+constexpr int kTypeInt = 0, kTypeFloat = 1, kTypeString = 2;
+
+struct State {
+    std::map<std::string, Value> values;
+    // Changes since the last commit, applied after the clear when pendingClear is set; an empty
+    // optional is a delete. Only kept while a file is open.
+    std::map<std::string, std::optional<Value>> pending;
+    bool pendingClear = false;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt[StmtCount] = {};
+    fs::path file;
+    bool commitFailing = false;
+};
+
+State& S() {
+    static State* state = new State(); // never destroyed: a late write at exit must still find it
+    return *state;
+}
+
+// ---- the file ----
+
+enum class OpenOutcome { Ok, Damaged, Unavailable };
+
+struct OpenError {
+    OpenOutcome outcome;
+    std::string why;
+};
+
+// Busy, locked, out of memory or disk full say nothing about the file's content, so such a file is kept.
+OpenOutcome Classify(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+        return OpenOutcome::Unavailable;
+    default:
+        return OpenOutcome::Damaged;
+    }
+}
+
+OpenError Failure(sqlite3* db, int rc, const std::string& what) {
+    return {Classify(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+}
+
+void CloseHandle(State& s) {
+    for (auto*& st : s.stmt) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    if (s.db) sqlite3_close_v2(s.db);
+    s.db = nullptr;
+}
+
+// Steps a statement that returns no rows and resets it. True when it ran to completion.
+bool Run(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE;
+}
+
+std::optional<OpenError> Exec(sqlite3* db, const char* sql) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Failure(db, rc, sql);
+    return std::nullopt;
+}
+
+// Reads one row into `out`; false when the row does not fit the schema.
+bool ReadRow(sqlite3_stmt* st, std::string& key, Value& out) {
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER)
+        return false;
+    key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+    int64_t type = sqlite3_column_int64(st, 1);
+    int64_t iv = sqlite3_column_int64(st, 2);
+    bool hasInt = sqlite3_column_type(st, 2) == SQLITE_INTEGER;
+    switch (type) {
+    case kTypeInt:
+        if (!hasInt || iv < std::numeric_limits<int32_t>::min() || iv > std::numeric_limits<int32_t>::max())
+            return false;
+        out = Value{Settings::Type::Int, static_cast<int32_t>(iv), 0.0f, {}};
+        return true;
+    case kTypeFloat:
+        if (!hasInt || iv < 0 || iv > std::numeric_limits<uint32_t>::max()) return false;
+        out = Value{Settings::Type::Float, 0, std::bit_cast<float>(static_cast<uint32_t>(iv)), {}};
+        return true;
+    case kTypeString:
+        if (sqlite3_column_type(st, 3) != SQLITE_TEXT) return false;
+        out = Value{Settings::Type::String, 0, 0.0f, {}};
+        out.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs a statement that returns one text row (a pragma) and gives that text.
+std::variant<std::string, OpenError> Pragma(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
+        auto e = Failure(db, rc, sql);
+        sqlite3_finalize(st);
+        return e;
+    }
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    std::string out = text ? reinterpret_cast<const char*>(text) : "";
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Opens the file into `s` (handle, statements, values). The file is judged before anything is written
+// to it, so a file moved aside is as it was found. On failure nothing is left open.
+std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
+    s.values.clear();
+    auto fail = [&](OpenError e) {
+        CloseHandle(s);
+        s.values.clear();
+        return std::optional<OpenError>(std::move(e));
+    };
+    int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(Failure(s.db, rc, "open"));
+    sqlite3_extended_result_codes(s.db, 1);
+    sqlite3_busy_timeout(s.db, 200);
+
+    auto check = Pragma(s.db, "PRAGMA quick_check");
+    if (auto* e = std::get_if<OpenError>(&check)) return fail(*e);
+    if (const std::string& report = std::get<std::string>(check); report != "ok") {
+        std::string brief = report.substr(0, 200);
+        for (char& c : brief)
+            if (c == '\n') c = ' ';
+        return fail({OpenOutcome::Damaged, "integrity check: " + brief});
+    }
+
+    if (auto e =
+            Exec(s.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+                       "NULL, ivalue INTEGER, svalue TEXT) WITHOUT ROWID"))
+        return fail(*e);
+    if (sqlite3_db_readonly(s.db, "main") == 1)
+        return fail({OpenOutcome::Unavailable, "the file is read-only"});
+
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(s.db, "SELECT key, type, ivalue, svalue FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(Failure(s.db, rc, "schema"));
+    int skipped = 0;
+    std::string key;
+    Value value;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (ReadRow(st, key, value))
+            s.values.insert_or_assign(key, value);
+        else
+            skipped++;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail(Failure(s.db, rc, "load"));
+    if (skipped > 0)
+        LogWarning("settings: skipped " + std::to_string(skipped) + " unusable rows in " + path.string());
+
+    auto mode = Pragma(s.db, "PRAGMA journal_mode=WAL");
+    if (auto* e = std::get_if<OpenError>(&mode)) return fail(*e);
+    if (std::get<std::string>(mode) != "wal")
+        LogWarning("settings: " + path.string() + " keeps journal mode " + std::get<std::string>(mode));
+    if (auto e = Exec(s.db, "PRAGMA synchronous=NORMAL")) return fail(*e);
+
+    for (int i = 0; i < StmtCount; i++) {
+        rc = sqlite3_prepare_v3(s.db, kStmtSql[i], -1, SQLITE_PREPARE_PERSISTENT, &s.stmt[i], nullptr);
+        if (rc != SQLITE_OK) return fail(Failure(s.db, rc, kStmtSql[i]));
+    }
+    return std::nullopt;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Moves the file and its journals aside. Returns the new name of the file, or nothing when the file or
+// a journal that would be replayed into a new file is still in place.
+std::optional<fs::path> MoveAside(const fs::path& path) {
+    const std::string base = path.string();
+    const std::string stamp = base + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = stamp;
+    for (int n = 2; Exists(aside) || Exists(aside + "-wal") || Exists(aside + "-journal"); n++)
+        aside = stamp + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) return std::nullopt;
+    for (const char* journal : {"-wal", "-journal"}) {
+        if (!Exists(base + journal)) continue;
+        fs::rename(base + journal, aside + journal, ec);
+        if (ec) fs::remove(base + journal, ec);
+        if (Exists(base + journal)) return std::nullopt;
+    }
+    fs::remove(base + "-shm", ec);
+    return fs::path(aside);
+}
+
+// ---- writes ----
+
+void Write(const std::string& key, Value value) {
+    auto& s = S();
+    auto it = s.values.find(key);
+    if (it != s.values.end() && it->second == value) return;
+    if (s.db) s.pending.insert_or_assign(key, value);
+    s.values.insert_or_assign(key, std::move(value));
+}
+
+const Value* Lookup(const std::string& key) {
+    auto& s = S();
+    auto it = s.values.find(key);
+    return it == s.values.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+bool Settings::Open(const std::filesystem::path& file) {
+    Close();
+    auto& s = S();
+    s.values.clear();
+    s.pending.clear();
+    s.pendingClear = false;
+    s.commitFailing = false;
+
+    std::error_code ec;
+    fs::path path = fs::absolute(file, ec); // never a "file:" name SQLite might read as a URI
+    if (ec) path = file;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    s.file = path;
+    const std::string name = path.string();
+
+    auto error = TryOpen(s, path);
+    if (!error) return true;
+    if (error->outcome == OpenOutcome::Unavailable) {
+        LogError("settings: cannot use " + name + " (" + error->why + "); settings are kept in memory only");
+        return false;
+    }
+    if (Exists(path) || Exists(name + "-wal")) {
+        auto aside = Exists(path) ? MoveAside(path) : std::nullopt;
+        if (!aside) {
+            LogError("settings: " + name + " is damaged (" + error->why +
+                     ") and cannot be moved aside; settings are kept in memory only");
+            return false;
+        }
+        LogError("settings: " + name + " is damaged (" + error->why + "); moved to " + aside->string() +
+                 ", starting with defaults");
+        error = TryOpen(s, path);
+        if (!error) return true;
+    }
+    LogError("settings: cannot create " + name + " (" + error->why + "); settings are kept in memory only");
+    return false;
+}
+
+void Settings::Close() {
+    auto& s = S();
+    if (!s.db) return;
+    Commit();
+    if (HasPendingChanges())
+        LogError("settings: " + std::to_string(s.pending.size() + (s.pendingClear ? 1 : 0)) +
+                 " changes could not be written to " + s.file.string() + " before closing");
+    s.pending.clear();
+    s.pendingClear = false;
+    CloseHandle(s);
+}
+
+bool Settings::IsOpen() {
+    return S().db != nullptr;
+}
+
+// ---- reads ----
+
+int Settings::GetInt(const std::string& key, int defaultValue) {
+    const Value* v = Lookup(key);
+    if (!v) return defaultValue;
+    switch (v->type) {
+    case Type::Int:
+        return v->i;
+    case Type::Float:
+        if (std::isnan(v->f)) return defaultValue;
+        if (v->f >= 2147483648.0f) return std::numeric_limits<int>::max();
+        if (v->f <= -2147483648.0f) return std::numeric_limits<int>::min();
+        return static_cast<int>(v->f);
+    default:
+        return defaultValue;
+    }
+}
+
+float Settings::GetFloat(const std::string& key, float defaultValue) {
+    const Value* v = Lookup(key);
+    if (!v) return defaultValue;
+    switch (v->type) {
+    case Type::Float:
+        return v->f;
+    case Type::Int:
+        return static_cast<float>(v->i);
+    default:
+        return defaultValue;
+    }
+}
+
+std::string Settings::GetString(const std::string& key, const std::string& defaultValue) {
+    const Value* v = Lookup(key);
+    return v && v->type == Type::String ? v->s : defaultValue;
+}
+
+bool Settings::HasKey(const std::string& key) {
+    return Lookup(key) != nullptr;
+}
+
+std::optional<Settings::Entry> Settings::Find(const std::string& key) {
+    const Value* v = Lookup(key);
+    if (!v) return std::nullopt;
+    return Entry{key, v->type, v->i, v->f, v->s};
+}
+
+std::vector<Settings::Entry> Settings::List() {
+    std::vector<Entry> out;
+    out.reserve(S().values.size());
+    for (auto& [key, v] : S().values)
+        out.push_back(Entry{key, v.type, v.i, v.f, v.s});
+    return out;
+}
+
+// ---- writes ----
+
+void Settings::SetInt(const std::string& key, int value) {
+    Write(key, Value{Type::Int, value, 0.0f, {}});
+}
+
+void Settings::SetFloat(const std::string& key, float value) {
+    Write(key, Value{Type::Float, 0, value, {}});
+}
+
+void Settings::SetString(const std::string& key, const std::string& value) {
+    Write(key, Value{Type::String, 0, 0.0f, value});
+}
+
+void Settings::DeleteKey(const std::string& key) {
+    auto& s = S();
+    if (s.values.erase(key) == 0) return;
+    if (s.db) s.pending.insert_or_assign(key, std::nullopt);
+}
+
+// Always clears the file too, so rows skipped as unusable on load go as well.
+void Settings::DeleteAll() {
+    auto& s = S();
+    s.values.clear();
+    s.pending.clear();
+    if (s.db) s.pendingClear = true;
+}
+
+// ---- commit ----
+
+bool Settings::HasPendingChanges() {
+    return S().pendingClear || !S().pending.empty();
+}
+
+void Settings::Commit() {
+    auto& s = S();
+    if (!s.db || !HasPendingChanges()) return;
+    auto* const* st = s.stmt;
+    bool ok = Run(st[Begin]);
+    if (ok && s.pendingClear) ok = Run(st[RemoveAll]);
+    for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
+        const std::string& key = it->first;
+        if (!it->second) {
+            sqlite3_bind_text(st[Remove], 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            ok = Run(st[Remove]);
+            continue;
+        }
+        const Value& v = *it->second;
+        sqlite3_stmt* up = st[Upsert];
+        sqlite3_bind_text(up, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        switch (v.type) {
+        case Type::Int:
+            sqlite3_bind_int(up, 2, kTypeInt);
+            sqlite3_bind_int64(up, 3, v.i);
+            break;
+        case Type::Float:
+            sqlite3_bind_int(up, 2, kTypeFloat);
+            sqlite3_bind_int64(up, 3, std::bit_cast<uint32_t>(v.f));
+            break;
+        case Type::String:
+            sqlite3_bind_int(up, 2, kTypeString);
+            sqlite3_bind_text(up, 4, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+            break;
+        }
+        ok = Run(up);
+    }
+    if (ok) ok = Run(st[CommitTx]);
+    if (!ok) {
+        std::string why = sqlite3_errmsg(s.db);
+        if (!sqlite3_get_autocommit(s.db)) Run(st[Rollback]);
+        if (!s.commitFailing)
+            LogError("settings: cannot write " + s.file.string() + " (" + why + "); will try again");
+        s.commitFailing = true;
+        return;
+    }
+    if (s.commitFailing) Log("settings: writing " + s.file.string() + " works again");
+    s.commitFailing = false;
+    s.pending.clear();
+    s.pendingClear = false;
+}
+
+} // namespace engine
