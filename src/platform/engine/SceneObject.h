@@ -27,6 +27,7 @@ public:
     static SceneObject& Create(const std::string& name, SceneObject& parent) {
         return Create(name, &parent.transform);
     }
+    static SceneObject& Create(const std::string& name, Transform& parent) { return Create(name, &parent); }
 
     std::string name;
     std::string tag = "Untagged";

@@ -1,0 +1,17 @@
+#include "common/CoroutineUtil.h"
+
+#include "platform/engine/Time.h"
+
+namespace Quorvex::Utils {
+
+engine::Routine CoroutineUtil::WaitForRealSeconds(float time) {
+    const double start = engine::Time::realtime();
+    while (engine::Time::realtime() < start + time) co_await engine::NextFrame();
+}
+
+engine::Routine CoroutineUtil::InvokeEventAfterSeconds(float timeInRealSeconds, engine::Event<>& event) {
+    co_await engine::WaitRealSeconds(timeInRealSeconds);
+    event.Raise();
+}
+
+} // namespace Quorvex::Utils
