@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/HeadlessStats.h"
 #include "app/Options.h"
 #include "app/Prefs.h"
 #include "content/Boot.h"
@@ -67,10 +68,14 @@ int main(int argc, char** argv) {
         }
     }
     if (rc < 0) {
+        app::HeadlessStats stats;
         for (int f = 0; f < opts->frames; ++f) {
             beforeFrame();
+            stats.BeginFrame();
             engine::Engine::Get().Frame();
+            stats.EndFrame();
         }
+        if (opts->stats) std::printf("%s\n", stats.Report(engine::Time::unscaledNow()).c_str());
         rc = 0;
     }
     content::Shutdown();
