@@ -9,6 +9,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/input/Pointer.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/storage/Settings.h"
 
 namespace content {
@@ -25,6 +26,7 @@ bool Boot(const BootOptions& o) {
     if (ok && o.logToFile) engine::SetLogFile(o.dataDir / "log.txt");
     engine::Engine::Get().Reset(o.realClock ? std::unique_ptr<engine::Clock>(new engine::RealClock())
                                             : std::unique_ptr<engine::Clock>(new engine::VirtualClock(1.0 / 60.0)));
+    engine::PhysicsWorld::Install(); // the reset above unplugged it
     engine::Settings::Close();
     if (ok) engine::Settings::Open(o.dataDir / "settings.db");
     const auto seed = o.seeded ? o.seed

@@ -1,13 +1,18 @@
 #include "content/Content.h"
 
+#include "content/MainScene.h"
+#include "content/MemberTemplate.h"
+#include "content/ResultScenes.h"
 #include "platform/engine/Scene.h"
-#include "platform/engine/SceneObject.h"
 
 namespace content {
 
 void RegisterContent() {
-    // The game scene until the game's own content lands: an empty "Main".
-    engine::SceneManager::Register("Main", [](engine::Scene&) { engine::SceneObject::Create("Main"); });
+    // "Main" is build index 0: the game loads it first and reloads it by index.
+    engine::SceneManager::Register("Main", BuildMainScene);
+    engine::SceneManager::Register("Win", BuildWinScene);
+    engine::SceneManager::Register("Lose", BuildLoseScene);
+    RegisterMemberTemplate();
 }
 
 } // namespace content

@@ -1,24 +1,148 @@
 #include "content/Figures.h"
 
 #include <algorithm>
+#include <map>
 
+#include "content/FigureAnimation.h"
 #include "platform/engine/SceneObject.h"
 
 namespace content {
 
-engine::SceneObject& BuildFigure(engine::SceneObject& parent, int model, const engine::MaterialRef& body) {
-    using namespace engine;
+using engine::Color;
+using engine::MaterialRef;
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+struct BoneDef {
+    const char* name;
+    const char* parent; // nullptr: the figure root
+    Vec3 position;      // in the parent bone
+};
+
+// Heights: feet on 0, hips 0.5, shoulders 0.76, top of the head about 1.06.
+constexpr BoneDef kSkeleton[] = {
+    {"hips", nullptr, {0, 0.50f, 0}},
+    {"spine.001", "hips", {0, 0.05f, 0}},
+    {"spine.002", "spine.001", {0, 0.17f, 0}},
+    {"neck", "spine.002", {0, 0.06f, 0}},
+    {"head", "neck", {0, 0.04f, 0}},
+    {"upper_arm.L", "spine.002", {-0.165f, 0.035f, 0}},
+    {"forearm.L", "upper_arm.L", {0, -0.17f, 0}},
+    {"hand.L", "forearm.L", {0, -0.16f, 0}},
+    {"upper_arm.R", "spine.002", {0.165f, 0.035f, 0}},
+    {"forearm.R", "upper_arm.R", {0, -0.17f, 0}},
+    {"hand.R", "forearm.R", {0, -0.16f, 0}},
+    {"thigh.L", "hips", {-0.075f, -0.03f, 0}},
+    {"shin.L", "thigh.L", {0, -0.23f, 0}},
+    {"foot.L", "shin.L", {0, -0.21f, 0}},
+    {"thigh.R", "hips", {0.075f, -0.03f, 0}},
+    {"shin.R", "thigh.R", {0, -0.23f, 0}},
+    {"foot.R", "shin.R", {0, -0.21f, 0}},
+};
+
+enum Slot { Shirt, Pants, Skin, Hair, Shoes, Eyes, Extra, kSlots };
+
+struct ModelLook {
+    unsigned colors[kSlots];
+    bool shorts;     // bare shins
+    bool shortHair;  // a cap of hair; otherwise with a ponytail
+    bool skirt;
+    bool cap;        // a cap in the shirt colour instead of hair
+    bool uniform;    // trousers in the clothes colour too
+};
+
+constexpr ModelLook kLooks[kFigureModelCount] = {
+    // casual: coral shirt, jeans
+    {{0xFF6B6B, 0x3B5BA5, 0xF5C9A0, 0x5A3522, 0xF4F4F4, 0x222222, 0}, false, true, false, false, false},
+    // sporty: yellow top, shorts, cap
+    {{0xFFC93C, 0x2E3A59, 0xE0A77C, 0x1E1E1E, 0xFFFFFF, 0x222222, 0}, true, true, false, true, false},
+    // ponytail and skirt
+    {{0xB07CFF, 0x6F4FC8, 0xF8D3B4, 0xF2B84B, 0xE8547A, 0x222222, 0}, true, false, true, false, false},
+    // uniform: one colour from collar to ankles, with a cap
+    {{0xFF8A3D, 0xFF8A3D, 0xF1C29A, 0x3A2A20, 0x2F2F36, 0x222222, 0}, false, true, false, true, true},
+};
+
+MaterialRef Shared(int model, int slot) {
+    static std::map<std::pair<int, int>, MaterialRef> cache;
+    auto& m = cache[{model, slot}];
+    if (!m) m = engine::MakeMaterial("figure" + std::to_string(model) + "." + std::to_string(slot),
+                                     Color::FromHex(kLooks[model].colors[slot]));
+    return m;
+}
+
+void Part(SceneObject& bone, const char* name, const char* mesh, Vec3 position, Vec3 scale, const MaterialRef& mat) {
+    auto& o = SceneObject::Create(name, bone);
+    o.transform.SetLocalPosition(position);
+    o.transform.SetLocalScale(scale);
+    auto& r = o.AddComponent<engine::MeshRenderer>();
+    r.mesh = mesh;
+    r.material = mat;
+}
+
+} // namespace
+
+SceneObject& BuildFigure(SceneObject& parent, int model, const MaterialRef& body) {
     model = std::clamp(model, 0, kFigureModelCount - 1);
+    const ModelLook& look = kLooks[model];
     auto& root = SceneObject::Create("Figure" + std::to_string(model), parent);
-    auto& anim = root.AddComponent<Animator>();
+
+    std::map<std::string, SceneObject*> bones;
+    for (const BoneDef& b : kSkeleton) {
+        SceneObject& p = b.parent ? *bones.at(b.parent) : root;
+        auto& o = SceneObject::Create(b.name, p);
+        o.transform.SetLocalPosition(b.position);
+        bones[b.name] = &o;
+    }
+
+    const MaterialRef shirt = body ? body : Shared(model, Shirt);
+    const MaterialRef pants = look.uniform ? shirt : Shared(model, Pants);
+    const MaterialRef skin = Shared(model, Skin), hair = Shared(model, Hair), shoes = Shared(model, Shoes),
+                      eyes = Shared(model, Eyes);
+
+    Part(*bones["hips"], "hips.mesh", "figure.hand", {0, 0.0f, 0}, {0.25f, 0.15f, 0.16f}, pants);
+    Part(*bones["spine.001"], "torso.mesh", "figure.torso", {0, 0.11f, 0}, {0.27f, 0.13f, 0.17f}, shirt);
+    Part(*bones["neck"], "neck.mesh", "figure.cylinder", {0, 0.01f, 0}, {0.07f, 0.06f, 0.07f}, skin);
+    Part(*bones["head"], "head.mesh", "figure.sphere", {0, 0.11f, 0}, {0.24f, 0.24f, 0.23f}, skin);
+    Part(*bones["head"], "eye.L", "figure.eye", {-0.045f, 0.12f, 0.112f}, {0.035f, 0.045f, 1}, eyes);
+    Part(*bones["head"], "eye.R", "figure.eye", {0.045f, 0.12f, 0.112f}, {0.035f, 0.045f, 1}, eyes);
+    if (look.cap) {
+        const MaterialRef capMat = look.uniform ? shirt : Shared(model, Shirt);
+        Part(*bones["head"], "cap.mesh", "figure.sphere", {0, 0.15f, -0.005f}, {0.255f, 0.2f, 0.25f}, capMat);
+        Part(*bones["head"], "brim.mesh", "figure.cylinder", {0, 0.17f, 0.09f}, {0.2f, 0.015f, 0.16f}, capMat);
+    } else {
+        Part(*bones["head"], "hair.mesh", "figure.sphere", {0, 0.145f, -0.018f}, {0.255f, 0.21f, 0.25f}, hair);
+        if (!look.shortHair) Part(*bones["head"], "ponytail.mesh", "figure.sphere", {0, 0.14f, -0.13f}, {0.1f, 0.14f, 0.1f}, hair);
+    }
+    if (look.skirt) Part(*bones["hips"], "skirt.mesh", "cone", {0, -0.04f, 0}, {0.34f, 0.2f, 0.28f}, pants);
+
+    for (const char* side : {"L", "R"}) {
+        const std::string s = side;
+        Part(*bones["upper_arm." + s], "upper_arm.mesh", "figure.capsule", {0, -0.085f, 0}, {0.085f, 0.085f, 0.085f}, shirt);
+        Part(*bones["forearm." + s], "forearm.mesh", "figure.capsule", {0, -0.08f, 0}, {0.072f, 0.08f, 0.072f},
+             look.uniform ? shirt : skin);
+        Part(*bones["hand." + s], "hand.mesh", "figure.hand", {0, -0.02f, 0}, {0.075f, 0.08f, 0.075f}, skin);
+        Part(*bones["thigh." + s], "thigh.mesh", "figure.capsule", {0, -0.115f, 0}, {0.11f, 0.115f, 0.11f}, pants);
+        Part(*bones["shin." + s], "shin.mesh", "figure.capsule", {0, -0.105f, 0}, {0.09f, 0.105f, 0.09f}, look.shorts ? skin : pants);
+        Part(*bones["foot." + s], "foot.mesh", "box", {0, -0.0f, 0.03f}, {0.095f, 0.06f, 0.17f}, shoes);
+    }
+
+    auto& anim = root.AddComponent<engine::Animator>();
     anim.defaultState = "idle";
-    auto& spine = SceneObject::Create("spine.001", root);
-    spine.transform.SetLocalPosition({0, 0.5f, 0});
-    spine.transform.SetLocalScale({0.35f, 0.5f, 0.25f});
-    auto& r = spine.AddComponent<MeshRenderer>();
-    r.mesh = "capsule";
-    r.material = body ? body : MakeMaterial("figure", Color::FromHex(0x3A7BD5));
+    root.AddComponent<FigureAnimation>();
     return root;
+}
+
+engine::LodMeshDataRef FigureLodData() {
+    static const engine::LodMeshDataRef data = [] {
+        auto d = std::make_shared<engine::LodMeshData>();
+        d->name = "figure.simple";
+        d->levels.push_back({0, {{"figure.sphere", "sphere.low"}, {"figure.capsule", "capsule.low"},
+                                 {"figure.cylinder", "cylinder.low"}, {"figure.hand", "sphere.low"}, {"figure.torso", "capsule.low"}, {"figure.eye", ""}}});
+        return std::shared_ptr<const engine::LodMeshData>(d);
+    }();
+    return data;
 }
 
 } // namespace content

@@ -1,12 +1,97 @@
 #include "platform/present/Present.h"
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "content/PresentationTestScene.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/present/FrameStats.h"
+#include "platform/present/Presenter.h"
 
 namespace present {
+namespace {
 
-int RunWindowed(const WindowOptions&) {
-    engine::LogWarning("this build has no window yet; running headless");
-    return -1;
+const auto gLoadedAt = std::chrono::steady_clock::now();
+
+// Milliseconds since the process started (from the kernel's record, else since this library loaded).
+double MsSinceStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    timespec boot{};
+    if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+        // Field 22 (starttime) counts from the third field after the command name.
+        std::string rest = text.substr(close + 2);
+        size_t pos = 0;
+        for (int field = 3; field < 22 && pos != std::string::npos; ++field) pos = rest.find(' ', pos + 1);
+        if (pos != std::string::npos) {
+            const double ticks = std::strtod(rest.c_str() + pos + 1, nullptr);
+            const double started = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+            const double now = boot.tv_sec + boot.tv_nsec * 1e-9;
+            if (ticks > 0 && now >= started) return (now - started) * 1000.0;
+        }
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gLoadedAt).count();
+}
+
+} // namespace
+
+int RunWindowed(const WindowOptions& options) {
+    Presenter p;
+    if (!p.Open(options)) return -1;
+    // Without a display SDL draws off screen: right for screenshots and counted runs, but nobody
+    // could see or close an endless game.
+    if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen" && options.frames < 0 && !options.shouldStop) {
+        engine::LogWarning("window: no display to show the game on");
+        p.Close();
+        return -1;
+    }
+    if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE"); scene && std::string(scene) == "1") {
+        content::RegisterPresentationTestScene();
+        engine::SceneManager::LoadScene("PresentationTest");
+    }
+
+    FrameStats stats;
+    const bool screenshot = !options.screenshot.empty();
+    const int frames = screenshot ? std::max(options.frames, 1) : options.frames;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    Clock::time_point next = last;
+    for (int n = 0; !p.quitRequested() && (frames < 0 || n < frames); ++n) {
+        const auto start = Clock::now();
+        p.Frame(screenshot && n + 1 == frames);
+        const auto done = Clock::now();
+        if (n == 0) stats.SetFirstFrameMs(MsSinceStart());
+        stats.Add(p.lastCpuMs(), p.lastThreadMs(), n == 0 ? 0.0 : std::chrono::duration<double, std::milli>(start - last).count(),
+                  p.lastDrawCalls(), p.lastUiDrawCalls());
+        stats.AddParts(p.renderStats().collectMs, p.renderStats().drawMs, p.lastUiMs());
+        last = start;
+        if (options.shouldStop && options.shouldStop()) break;
+        if (!options.virtualClock) {
+            const int fps = engine::Time::targetFps() > 0 ? engine::Time::targetFps() : 60;
+            // Late frames are not made up for with a burst.
+            next = std::max(next + std::chrono::microseconds(1000000 / fps), done);
+            const auto now = Clock::now();
+            if (next > now + std::chrono::milliseconds(2))
+                std::this_thread::sleep_for(next - now - std::chrono::milliseconds(1));
+            while (Clock::now() < next) std::this_thread::yield();
+        }
+    }
+
+    int rc = 0;
+    if (screenshot && !p.SaveCaptured(options.screenshot)) rc = 1;
+    if (options.stats) std::fputs(stats.Report().c_str(), stdout);
+    p.Close();
+    return rc;
 }
 
 } // namespace present

@@ -15,10 +15,18 @@ struct WindowOptions {
     std::function<void()> beforeFrame;
     // Returns true when the program should stop (autoplay finished).
     std::function<bool()> shouldStop;
+    // Multisampling of the window (1: none).
+    int samples = 1;
+    // Called inside the UI pass of every frame, for ImGui windows of other layers (debug panel).
+    std::function<void()> overlay;
 };
 
-// Runs the engine's frames in a window until closed. Returns the exit code, or -1 when no window
-// could be opened (the caller may then run headless).
+// Runs the engine's frames in a window until closed (or for `frames` frames), capped at the engine's
+// target frame rate (60 when none is set) unless the clock is virtual. Closing the window ends the
+// loop; the caller's shutdown then tells the components that the app quits and commits the settings.
+// With PEOPLEWHEEL_TEST_SCENE=1 in the environment the presentation test scene is shown instead of
+// the game. Returns the exit code, or -1 when no window could be opened (the caller may then run
+// headless).
 int RunWindowed(const WindowOptions& options);
 
 } // namespace present

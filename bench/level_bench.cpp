@@ -1,0 +1,93 @@
+// Cost of laying a whole level within one frame: a 500-unit round from a round table (pieces with their
+// people and money, the finish, the buildings and the ring's start members), the same length drawn by
+// the round generator, and parsing a round table.
+#include <benchmark/benchmark.h>
+
+#include "content/Content.h"
+#include "content/LevelContent.h"
+#include "content/LevelData.h"
+#include "level/NewMapGenerator.h"
+#include "platform/csv/CsvReader.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/storage/Settings.h"
+#include "wheel/CircleStack.h"
+
+using namespace engine;
+
+namespace {
+
+void Boot() {
+    static bool done = [] {
+        SetLogStderrLevel(LogLevel::Error);
+        SceneManager::ClearRegistry();
+        content::RegisterContent();
+        return true;
+    }();
+    (void)done;
+}
+
+// The game scene, loaded with level counter `level`; the timed frame is its first, before which the
+// level builder lays the whole level (the other components' first-frame work is included).
+// With `wakeFrame`, the frame after it is timed instead: the people and money of the pieces near the
+// start wake there.
+void BuildOnce(benchmark::State& state, int level, bool wakeFrame = false) {
+    state.PauseTiming();
+    Engine::Get().Reset(std::make_unique<VirtualClock>(1.0 / 60.0));
+    Random::Seed(7);
+    Settings::DeleteAll();
+    Settings::SetInt("level", level);
+    Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_Control");
+    Settings::SetFloat("FPSCount", 60);
+    SceneManager::LoadScene("Main");
+    Engine::Get().RunFrames(wakeFrame ? 2 : 1); // the load happens at the end of the first frame
+    const int before = Engine::Get().liveObjectCount();
+    state.ResumeTiming();
+    Engine::Get().RunFrames(1);
+    state.PauseTiming();
+    state.counters["objects"] = Engine::Get().liveObjectCount() - before;
+    state.counters["track"] = static_cast<double>(SceneObject::FindFirst<NewMapGenerator>()->currentLevelDistance);
+    state.ResumeTiming();
+}
+
+void BM_BuildRoundFromTable(benchmark::State& state) {
+    Boot();
+    // The longest row of the table.
+    const CsvTable table = CsvReader::Parse(content::GetLevelData().tableTexts.at(0));
+    int longest = 2;
+    for (int i = 2; i < static_cast<int>(table.size()); ++i)
+        if (std::stoi(table[i][1]) > std::stoi(table[longest][1])) longest = i;
+    for (auto _ : state) BuildOnce(state, longest);
+}
+BENCHMARK(BM_BuildRoundFromTable)->Unit(benchmark::kMicrosecond);
+
+void BM_WakeStartOfRound(benchmark::State& state) {
+    Boot();
+    for (auto _ : state) BuildOnce(state, 50, true);
+}
+BENCHMARK(BM_WakeStartOfRound)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildGeneratedRound(benchmark::State& state) {
+    Boot();
+    for (auto _ : state) BuildOnce(state, 100000);
+}
+BENCHMARK(BM_BuildGeneratedRound)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildHandmadeLevel(benchmark::State& state) {
+    Boot();
+    for (auto _ : state) BuildOnce(state, 1);
+}
+BENCHMARK(BM_BuildHandmadeLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseRoundTable(benchmark::State& state) {
+    Boot();
+    const std::string& text = content::GetLevelData().tableTexts.at(0);
+    for (auto _ : state) benchmark::DoNotOptimize(CsvReader::Parse(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseRoundTable)->Unit(benchmark::kMicrosecond);
+
+} // namespace

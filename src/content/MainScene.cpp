@@ -1,0 +1,650 @@
+// The game scene "Main".
+//
+// Sections: UI building blocks; scene-data components (fade clip, toggle look, hint pulse, start
+// members); the world (camera, light, wheel, ring, trail, fallback floor); the UI (play area, menu,
+// upgrade panel, run money, debug buttons, settings panel, pause panel); the scene builder.
+#include "content/MainScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "content/LevelContent.h"
+#include "content/MemberTemplate.h"
+#include "game/AudioChecker.h"
+#include "game/FadeController.h"
+#include "game/MainController.h"
+#include "game/PauseScreen.h"
+#include "game/ScreenTapForPlay.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CylinderCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/data/Render.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/UIRect.h"
+#include "services/ServiceObjects.h"
+#include "wheel/CameraMover.h"
+#include "wheel/CircleRotator.h"
+#include "wheel/CircleStack.h"
+#include "wheel/CirlceMover.h"
+#include "wheel/FingerRaycaster.h"
+#include "wheel/ParticleController.h"
+#include "wheel/SmoothTrail.h"
+
+// The level builder, once it is in the game: the ring and the wheel are told about it.
+#if __has_include("level/NewMapGenerator.h")
+#include "level/NewMapGenerator.h"
+#define PW_HAS_LEVEL_BUILDER 1
+#endif
+
+using namespace engine;
+
+namespace content {
+
+// ---- UI building blocks ----
+
+namespace ui {
+
+Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+SceneObject& Canvas(const std::string& name, int sortOrder) {
+    auto& o = SceneObject::Create(name);
+    o.AddComponent<engine::Canvas>().sortOrder = sortOrder;
+    o.AddComponent<UIRect>().Stretch();
+    return o;
+}
+
+SceneObject& Node(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size) {
+    auto& o = SceneObject::Create(name, parent);
+    o.AddComponent<UIRect>().Place(center, size);
+    return o;
+}
+
+SceneObject& FullScreen(SceneObject& parent, const std::string& name) {
+    auto& o = SceneObject::Create(name, parent);
+    o.AddComponent<UIRect>().Stretch();
+    return o;
+}
+
+Image& Panel(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size, Color color, ImageShape shape) {
+    auto& img = Node(parent, name, center, size).AddComponent<Image>();
+    img.color = color;
+    img.shape = shape;
+    img.raycastTarget = false;
+    return img;
+}
+
+Text& Label(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size, const std::string& text,
+            float fontSize, Color color, bool bold) {
+    auto& t = Node(parent, name, center, size).AddComponent<Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+Button& BigButton(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size, Color face,
+                  const std::string& label, float fontSize, Color labelColor) {
+    Panel(parent, name + "Lip", center + Vec2(0, 8), size, Darker(face, 0.7f));
+    auto& o = Node(parent, name, center, size);
+    auto& img = o.AddComponent<Image>();
+    img.color = face;
+    img.shape = ImageShape::Rounded;
+    auto& b = o.AddComponent<Button>();
+    if (!label.empty()) {
+        auto& t = Label(o, "Label", size * 0.5f, size, label, fontSize, labelColor, true);
+        t.outline = Color(0, 0, 0, 0.25f);
+    }
+    return b;
+}
+
+} // namespace ui
+
+namespace {
+
+using ui::Label;
+using ui::Node;
+using ui::Panel;
+
+// Palette of the interface.
+constexpr Color kWhite{1, 1, 1, 1};
+const Color kInk = Color::FromHex(0x2B2D42);
+const Color kOrange = Color::FromHex(0xFF9F43);
+const Color kGreen = Color::FromHex(0x2ECC71);
+const Color kBlue = Color::FromHex(0x3A86FF);
+const Color kRed = Color::FromHex(0xFF5A5F);
+const Color kGold = Color::FromHex(0xFFC93C);
+const Color kGrey = Color::FromHex(0x9AA0A6);
+const Color kShade{0, 0, 0, 0.35f};
+
+// ---- scene-data components ----
+
+// The overlay's fade clips: "On" raises the overlay's opacity to 1 in kSeconds and then calls
+// FadeController::SetNext; "Off" lowers it to 0. Counts scaled time, like every animation.
+class FadeClip : public Component {
+public:
+    static constexpr float kSeconds = 0.45f;
+    void Update() override {
+        auto* anim = GetComponent<Animator>();
+        auto* group = GetComponent<OpacityGroup>();
+        if (!anim || !group) return;
+        const float step = Time::delta() / kSeconds;
+        if (anim->state() == "On") {
+            if (anim->stateStartTime() != clipStart_) {
+                clipStart_ = anim->stateStartTime();
+                ended_ = false;
+            }
+            group->alpha = std::min(1.0f, group->alpha + step);
+            if (group->alpha >= 1.0f && !ended_) {
+                ended_ = true;
+                if (auto* fade = GetComponent<FadeController>()) fade->SetNext();
+            }
+        } else if (anim->state() == "Off") {
+            group->alpha = std::max(0.0f, group->alpha - step);
+        }
+        group->blocksRaycasts = group->alpha > 0.01f;
+    }
+
+private:
+    double clipStart_ = -1;
+    bool ended_ = false;
+};
+
+// Draws a toggle as a switch: the track takes the on or off colour and the knob slides to its side.
+class ToggleLook : public Component {
+public:
+    Ref<Toggle> toggle;
+    Ref<Image> track;
+    Ref<SceneObject> knob;
+    void Update() override {
+        if (!toggle) return;
+        const bool on = toggle->isOn();
+        if (track) track->color = on ? kGreen : kGrey;
+        if (knob)
+            if (auto* r = knob->GetComponent<UIRect>()) r->anchoredPosition.x = on ? 94.0f : 34.0f;
+    }
+};
+
+// The "tap to play" hint breathes (real time, so it also moves while time stands still).
+class HintPulse : public Component {
+public:
+    void Update() override {
+        auto* t = GetComponent<Text>();
+        if (!t) return;
+        const float s = 0.5f + 0.5f * std::sin(static_cast<float>(Time::unscaledNow()) * 4.0f);
+        t->fontSize = 50.0f + 6.0f * s;
+        t->color.a = 0.75f + 0.25f * s;
+    }
+};
+
+// Until the level builder forms the ring, the scene does: if the ring is still empty when the level
+// starts, it gets 1 + "up_units_level" members in their start formation.
+class StartMembers : public Component {
+public:
+    void Start() override {
+        auto* ring = SceneObject::FindFirst<CircleStack>();
+        if (!ring || !ring->myParticles.empty()) return;
+        const int units = std::clamp(Settings::GetInt("up_units_level", 0), 0, 5);
+        const Vec3 at = ring->transform().position();
+        for (int i = 0; i < 1 + units; ++i)
+            if (SceneObject* member = Spawn(MemberTemplate(), nullptr, at)) ring->AddMeOnCircle(*member);
+        ring->CalculateRadius();
+    }
+};
+
+// ---- the world ----
+
+constexpr float kWheelStartHeight = 1.2f;
+
+struct World {
+    SceneObject* wheel = nullptr;
+    SceneObject* rotator = nullptr;
+    SceneObject* ring = nullptr;
+    SceneObject* trail = nullptr;
+    SceneObject* camera = nullptr;
+};
+
+void AddCameraAndLight(World& w) {
+    auto& cam = SceneObject::Create("Main Camera");
+    cam.tag = "MainCamera";
+    cam.transform.SetPosition({0, kWheelStartHeight + 10.0f, -18.0f});
+    cam.transform.LookAt(Vec3(0, kWheelStartHeight + 3.0f, 5.0f));
+    auto& c = cam.AddComponent<Camera>();
+    c.backgroundColor = Color::FromHex(0x8FD3FF);
+    c.fieldOfView = 60;
+    c.farPlane = 400;
+    w.camera = &cam;
+
+    auto& sun = SceneObject::Create("Directional Light");
+    sun.transform.SetEulerAngles({50, -30, 0});
+    sun.AddComponent<Light>().intensity = 1.05f;
+
+    RenderSettings::fog = true;
+    RenderSettings::fogColor = Color::FromHex(0xBFE6FF);
+    RenderSettings::fogStart = 45;
+    RenderSettings::fogEnd = 170;
+    RenderSettings::ambient = {0.6f, 0.62f, 0.68f, 1};
+}
+
+void AddWheel(World& w) {
+    auto& wheel = SceneObject::Create("Wheel");
+    wheel.transform.SetPosition({0, kWheelStartHeight, 0});
+    auto& body = wheel.AddComponent<RigidBody>();
+    body.SetMass(1.0f);
+    body.SetFreezeRotation(true, true, true);
+    body.SetDrag(0);
+
+    // The ring's collider: radius 1 and width 1, so the ring's radius is the object's y/z scale and
+    // the wheel is 2 wide (CircleStack scales it).
+    auto& colliderObject = SceneObject::Create("WheelCollider", wheel);
+    colliderObject.transform.SetLocalScale({2, 1, 1});
+    auto& cylinder = colliderObject.AddComponent<CylinderCollider>();
+    cylinder.SetRadius(1.0f);
+    cylinder.SetWidth(1.0f);
+
+    auto& rotator = SceneObject::Create("Rotator", wheel);
+    rotator.transform.SetLocalPosition({0, -1, 0});
+    auto& holder = SceneObject::Create("MainStack", rotator);
+    holder.transform.SetLocalPosition({0, 1, 0});
+    auto& ring = SceneObject::Create("Circle", holder);
+    ring.AddComponent<CircleStack>();
+    ring.AddComponent<CircleRotator>();
+
+    auto& source = wheel.AddComponent<AudioSource>();
+    auto& mover = wheel.AddComponent<CirlceMover>();
+    mover.auSource = &source;
+    mover.trampSound = {AudioClips::Get("tramp1"), AudioClips::Get("tramp2")};
+    mover.coinSound = AudioClips::Get("coin");
+    mover.partSound = AudioClips::Get("part");
+    mover.superWinSound = AudioClips::Get("superWin");
+    mover.basicFinish = AudioClips::Get("basicFinish");
+    mover.startSound = AudioClips::Get("start");
+    mover.loseSounds = {AudioClips::Get("lose1"), AudioClips::Get("lose2")};
+    mover.soundForEachFinishStack = AudioClips::Get("finishStack");
+    mover.rotator = &rotator;
+    mover.mainStack = &holder;
+    mover.myCollider = &cylinder;
+    auto bouncy = std::make_shared<PhysicsMaterial>();
+    bouncy->friction = 0.2f;
+    bouncy->bounciness = 0.8f;
+    bouncy->bounceCombine = PhysicsMaterial::Combine::Maximum;
+    mover.myMaterial = bouncy;
+
+    // The trail runs along the floor just behind the wheel.
+    auto& trailObject = SceneObject::Create("Trail");
+    trailObject.transform.SetPosition({0, 0.2f, -0.5f});
+    auto& trail = trailObject.AddComponent<Trail>();
+    trail.width = 1.6f;
+    trail.time = 0.4f;
+    trail.color = Color(1, 1, 1, 0.55f);
+    trailObject.AddComponent<SmoothTrail>().target = &rotator;
+    mover.trail = &trail;
+
+    w.wheel = &wheel;
+    w.rotator = &rotator;
+    w.ring = &ring;
+    w.trail = &trailObject;
+}
+
+// A straight track of floor pieces (and the ground far below), for a scene without a level.
+void AddFallbackTrack() {
+    auto light = MakeMaterial("floor.light", Color::FromHex(0xF4F1EA));
+    auto dark = MakeMaterial("floor.dark", Color::FromHex(0xE4DED2));
+    auto& track = SceneObject::Create("Track");
+    constexpr float kPiece = 20, kWidth = 10;
+    for (int i = 0; i < 40; ++i) {
+        auto& piece = SceneObject::Create("Floor" + std::to_string(i), track);
+        piece.tag = "floor";
+        piece.transform.SetPosition({0, -0.5f, -10.0f + kPiece * (static_cast<float>(i) + 0.5f)});
+        piece.transform.SetLocalScale({kWidth, 1, kPiece});
+        auto& r = piece.AddComponent<MeshRenderer>();
+        r.mesh = "box";
+        r.material = i % 2 ? dark : light;
+        piece.AddComponent<BoxCollider>();
+    }
+    auto& ground = SceneObject::Create("Ground", track);
+    ground.transform.SetPosition({0, -40, 400});
+    ground.transform.SetLocalScale({600, 1, 1200});
+    auto& g = ground.AddComponent<MeshRenderer>();
+    g.mesh = "plane";
+    g.material = MakeMaterial("ground", Color::FromHex(0x7CC47F));
+    g.castShadows = false;
+}
+
+// ---- the UI ----
+
+// A coin: a gold disc with a darker rim.
+void Coin(SceneObject& parent, const std::string& name, Vec2 center, float size) {
+    Panel(parent, name, center, {size, size}, ui::Darker(kGold, 0.8f), ImageShape::Circle);
+    Panel(parent, name + "Face", center, {size * 0.74f, size * 0.74f}, kGold, ImageShape::Circle);
+}
+
+// The money pill of the top bar.
+Text& MoneyPill(SceneObject& parent, const std::string& name) {
+    auto& pill = Node(parent, name, {590, 78}, {220, 76});
+    auto& back = pill.AddComponent<Image>();
+    back.color = Color::FromHex(0x35506B);
+    back.shape = ImageShape::Rounded;
+    back.raycastTarget = false;
+    Coin(pill, "Coin", {40, 38}, 54);
+    auto& t = Label(pill, "Amount", {130, 38}, {150, 60}, "0", 40, kWhite, true);
+    t.align = TextAlign::Center;
+    return t;
+}
+
+struct Upgrade {
+    Button* button;
+    Text *cost, *level, *title;
+    Image *face, *background, *back1, *back2, *arrow;
+    std::vector<Image*> icons;
+    SceneObject* badge;
+};
+
+Upgrade UpgradeButton(SceneObject& parent, const std::string& name, Vec2 center, const std::string& title,
+                      bool people) {
+    Upgrade u{};
+    const Vec2 size{300, 300};
+    auto& o = Node(parent, name, center, size);
+    auto& hit = o.AddComponent<Image>();
+    hit.color = Color(0, 0, 0, 0);
+    u.button = &o.AddComponent<Button>();
+    u.back2 = &Panel(o, "Back2", {150, 158}, {300, 290}, kInk);
+    u.back1 = &Panel(o, "Back1", {150, 150}, {300, 290}, kInk);
+    u.background = &Panel(o, "Background", {150, 148}, {284, 274}, kOrange);
+    u.face = &Panel(o, "Face", {150, 86}, {260, 136}, Color(1, 1, 1, 0.28f));
+    if (people) {
+        for (int i = 0; i < 3; ++i) {
+            const float x = 100.0f + 50.0f * static_cast<float>(i), lift = i == 1 ? -10.0f : 0.0f;
+            u.icons.push_back(&Panel(o, "Head" + std::to_string(i), {x, 62 + lift}, {34, 34}, kWhite, ImageShape::Circle));
+            u.icons.push_back(&Panel(o, "Body" + std::to_string(i), {x, 108 + lift}, {42, 52}, kWhite));
+        }
+    } else {
+        for (int i = 0; i < 3; ++i)
+            u.icons.push_back(&Panel(o, "Coin" + std::to_string(i), {112.0f + 38.0f * static_cast<float>(i), 96.0f - 14.0f * static_cast<float>(i)},
+                                     {64, 64}, kWhite, ImageShape::Circle));
+    }
+    u.arrow = &Panel(o, "Arrow", {254, 44}, {46, 46}, kInk, ImageShape::Circle);
+    Label(u.arrow->object(), "Up", {23, 22}, {46, 46}, "↑", 32, kWhite, true);
+    u.title = &Label(o, "Title", {150, 184}, {260, 44}, title, 38, kInk, true);
+    u.level = &Label(o, "Level", {150, 224}, {260, 36}, "等级 1", 28, kInk);
+    Coin(o, "CostCoin", {96, 266}, 36);
+    u.cost = &Label(o, "Cost", {166, 266}, {120, 40}, "250", 34, kInk, true);
+    auto& badge = Node(o, "Free", {246, 4}, {110, 48});
+    auto& badgeImg = badge.AddComponent<Image>();
+    badgeImg.color = kRed;
+    badgeImg.raycastTarget = false;
+    Label(badge, "Text", {55, 24}, {110, 48}, "免费", 30, kWhite, true);
+    badge.SetActive(false);
+    u.badge = &badge;
+    return u;
+}
+
+Toggle& Switch(SceneObject& row, const std::string& name, Vec2 center) {
+    auto& o = Node(row, name, center, {128, 64});
+    auto& track = o.AddComponent<Image>();
+    track.color = kGreen;
+    track.shape = ImageShape::Rounded;
+    auto& toggle = o.AddComponent<Toggle>();
+    auto& knob = Node(o, "Knob", {94, 32}, {52, 52});
+    auto& k = knob.AddComponent<Image>();
+    k.shape = ImageShape::Circle;
+    k.raycastTarget = false;
+    auto& look = o.AddComponent<ToggleLook>();
+    look.toggle = &toggle;
+    look.track = &track;
+    look.knob = &knob;
+    return toggle;
+}
+
+struct Ui {
+    SceneObject* menu = nullptr;
+    SceneObject* debug = nullptr;
+    SceneObject* settings = nullptr;
+    Text* level = nullptr;
+    Text* money = nullptr;
+    Text* runMoney = nullptr;
+};
+
+void AddUi(World& w, MainController& mc, Ui& ui) {
+    Ref<MainController> cntrl(mc);
+    auto& canvas = ui::Canvas("Canvas", 0);
+
+    // The play area catches every press the buttons above it do not.
+    auto& play = ui::FullScreen(canvas, "PlayArea");
+    auto& playImg = play.AddComponent<Image>();
+    playImg.color = Color(1, 1, 1, 0);
+    playImg.shape = ImageShape::Rect;
+    playImg.raycastTarget = true;
+    play.AddComponent<FingerRaycaster>().cntrl = cntrl;
+
+    // The run's money, under the menu's own pill until the menu goes.
+    auto& hud = ui::FullScreen(canvas, "Hud");
+    ui.runMoney = &MoneyPill(hud, "RunMoney");
+
+    auto& menu = ui::FullScreen(canvas, "MenuUI");
+    ui.menu = &menu;
+    ui.level = &Label(menu, "LevelLabel", {360, 200}, {600, 100}, "关卡 1", 76, kWhite, true);
+    ui.level->outline = Color(0.1f, 0.15f, 0.25f, 0.6f);
+    ui.money = &MoneyPill(menu, "MoneyPill");
+    auto& hint = Label(menu, "TapToPlay", {360, 700}, {640, 80}, "点击开始", 52, kWhite, true);
+    hint.outline = Color(0.1f, 0.15f, 0.25f, 0.55f);
+    hint.object().AddComponent<HintPulse>();
+    auto& steer = Label(menu, "SteerHint", {360, 765}, {640, 50}, "左右滑动控制方向", 30, kWhite);
+    steer.outline = Color(0.1f, 0.15f, 0.25f, 0.45f);
+
+    auto& settingsButton = ui::BigButton(menu, "SettingsButton", {78, 78}, {96, 96}, kWhite, "设置", 28, kInk);
+
+    // The upgrade panel.
+    Upgrade units = UpgradeButton(menu, "UpgradeUnitsButton", {190, 1095}, "人数", true);
+    Upgrade income = UpgradeButton(menu, "UpgradeIncomeButton", {530, 1095}, "收入", false);
+    units.button->onClick.Subscribe([cntrl] { if (cntrl) cntrl->ClickOnUpgradeUnits(); });
+    income.button->onClick.Subscribe([cntrl] { if (cntrl) cntrl->ClickOnUpgradeIncome(); });
+    mc.txtUpgradeStartUnitsCost = units.cost;
+    mc.txtUpgradeIncomeCost = income.cost;
+    mc.txtUpgradeStartUnitsLevel = units.level;
+    mc.txtUpgradeIncomeLevel = income.level;
+    mc.imgUnitsUpgrade = units.face;
+    mc.imgIncomeUpgrade = income.face;
+    mc.imgUnitsBackgroundUpgrade = units.background;
+    mc.imgIncomeBackgroundUpgrade = income.background;
+    mc.backBackgroundUnitsUpgrade = units.back1;
+    mc.backBackgroundIncomeUpgrade = income.back1;
+    mc.backBackgroundUnitsUpgrade_2 = units.back2;
+    mc.backBackgroundIncomeUpgrade_2 = income.back2;
+    mc.clrAvailableUpgrade = Color(1, 1, 1, 0.28f);
+    mc.clrUnavailableUpgrade = Color(0, 0, 0, 0.12f);
+    mc.clrUnavailableBackgroundUpgrade = Color::FromHex(0xB8BDC4);
+    mc.clrAvailableUnitsBackgroundUpgrade = kOrange;
+    mc.clrAvailableIncomeBackgroundUpgrade = kGreen;
+    mc.BackColorOn = kInk;
+    mc.BackColorOff = Color::FromHex(0x6B7079);
+    mc.whiteColor = kWhite;
+    mc.grayColor = Color::FromHex(0xD5D8DC);
+    mc.freeUnitsObject = units.badge;
+    mc.freeIncomeObject = income.badge;
+    mc.txtsUnits = {units.title, units.level, units.cost};
+    mc.txtsIncome = {income.title, income.level, income.cost};
+    mc.imgArrowPeople = units.arrow;
+    mc.imgArrowIncome = income.arrow;
+    for (Image* i : units.icons) mc.UpgradeImgUnits.emplace_back(i);
+    for (Image* i : income.icons) mc.UpgradeImgIncome.emplace_back(i);
+
+    // The debug buttons (shown while "debug" is "on"), also during the run.
+    auto& debug = Node(canvas, "DebugButtons", {360, 330}, {700, 70});
+    ui.debug = &debug;
+    struct Debug {
+        const char* name;
+        const char* label;
+        void (MainController::*action)();
+    };
+    const Debug debugButtons[] = {{"DebugPrevious", "上一关", &MainController::clickPrevios},
+                                  {"DebugNext", "下一关", &MainController::clickNext},
+                                  {"DebugDelete", "清除", &MainController::deleteLevels},
+                                  {"DebugReset", "重开", &MainController::ResetLevel},
+                                  {"DebugCoins", "+1000", &MainController::AddCoins}};
+    for (int i = 0; i < 5; ++i) {
+        auto& b = ui::BigButton(debug, debugButtons[i].name, {70.0f + 140.0f * static_cast<float>(i), 32}, {124, 58},
+                                Color::FromHex(0x6C5CE7), debugButtons[i].label, 26);
+        auto action = debugButtons[i].action;
+        b.onClick.Subscribe([cntrl, action] { if (cntrl) (cntrl.get()->*action)(); });
+    }
+
+    // The settings panel, over everything but the pause panel and the fade.
+    auto& settingsCanvas = ui::Canvas("SettingsCanvas", 10);
+    auto& settings = ui::FullScreen(settingsCanvas, "SettingsPanel");
+    ui.settings = &settings;
+    auto& dim = settings.AddComponent<Image>();
+    dim.color = Color(0.05f, 0.08f, 0.15f, 0.55f);
+    dim.shape = ImageShape::Rect;
+    dim.raycastTarget = true; // nothing behind the panel takes a press
+    auto& card = Node(settings, "Card", {360, 640}, {600, 820});
+    auto& cardImg = card.AddComponent<Image>();
+    cardImg.color = kWhite;
+    cardImg.raycastTarget = false;
+    Label(card, "Title", {300, 70}, {400, 70}, "设置", 52, kInk, true);
+
+    auto row = [&](const std::string& name, float y, const std::string& text) -> SceneObject& {
+        auto& r = Node(card, name, {300, y}, {520, 96});
+        auto& back = r.AddComponent<Image>();
+        back.color = Color::FromHex(0xF1F3F6);
+        back.raycastTarget = false;
+        Label(r, "Text", {150, 48}, {260, 60}, text, 36, kInk, true).align = TextAlign::Left;
+        return r;
+    };
+    auto& soundRow = row("SoundRow", 180, "声音");
+    mc.audioToggle = &Switch(soundRow, "AudioToggle", {430, 48});
+    mc.audioToggle->onValueChanged.Subscribe([cntrl](bool) { if (cntrl) cntrl->ClickOnAudio(); });
+    auto& vibroRow = row("VibrationRow", 290, "振动");
+    mc.vibrationToggle = &Switch(vibroRow, "VibrationToggle", {430, 48});
+    mc.vibrationToggle->onValueChanged.Subscribe([cntrl](bool) { if (cntrl) cntrl->ClickOnVibrations(); });
+
+    auto& colorRow = row("PeopleColorRow", 400, "人物颜色");
+    auto& colorButton = ui::BigButton(colorRow, "PeopleColorButton", {430, 44}, {128, 64}, kWhite, "", 0);
+    mc.pplsColorBttn = colorButton.GetComponent<Image>();
+    mc.OnPplsColor = kGreen;
+    mc.OffPplsColor = kGrey;
+    for (int i = 0; i < 3; ++i) {
+        const Color dots[] = {kRed, kGold, kBlue};
+        Panel(colorButton.object(), "Dot" + std::to_string(i), {34.0f + 30.0f * static_cast<float>(i), 32}, {24, 24},
+              dots[i], ImageShape::Circle);
+    }
+    // The scene reloads with the new figures: time must run again in it.
+    colorButton.onClick.Subscribe([cntrl] {
+        if (!cntrl) return;
+        cntrl->ClickOnCloseSettings();
+        cntrl->ClickOnChangeColorPppls();
+    });
+
+    auto& cameraRow = row("CameraRow", 510, "视角");
+    auto& cameraButton = ui::BigButton(cameraRow, "CameraButton", {430, 44}, {128, 64}, kBlue, "切换", 28);
+    Ref<CameraMover> camMover(w.camera->GetComponent<CameraMover>());
+    cameraButton.onClick.Subscribe([camMover] { if (camMover) camMover->clickOnCameraChangePosition(); });
+
+    auto& link = ui::BigButton(card, "LinkButton", {300, 625}, {300, 64}, Color::FromHex(0xE9ECF1), "隐私政策", 28, kBlue);
+    link.onClick.Subscribe([cntrl] { if (cntrl) cntrl->OpenUrl("https://peoplewheel.example/privacy"); });
+
+    Ref<SceneObject> panel(settings);
+    auto& close = ui::BigButton(card, "CloseSettingsButton", {300, 730}, {360, 90}, kGreen, "继续", 40);
+    close.onClick.Subscribe([cntrl, panel] {
+        if (panel) panel->SetActive(false);
+        if (cntrl) cntrl->ClickOnCloseSettings();
+    });
+    auto& debugSwitch = ui::BigButton(card, "DebugSwitch", {540, 790}, {90, 40}, Color::FromHex(0xE9ECF1), "调试", 20, kGrey);
+    debugSwitch.onClick.Subscribe([cntrl] { if (cntrl) cntrl->clickOnDebug(); });
+    settings.SetActive(false);
+    settingsButton.onClick.Subscribe([cntrl, panel] {
+        if (panel) panel->SetActive(true);
+        if (cntrl) cntrl->ClickOnOpenSettings();
+    });
+
+    // The pause panel: a tap anywhere resumes.
+    auto& pauseCanvas = ui::Canvas("PauseCanvas", 50);
+    auto& pausePanel = ui::FullScreen(pauseCanvas, "PausePanel");
+    auto& pauseImg = pausePanel.AddComponent<Image>();
+    pauseImg.color = Color(0.05f, 0.08f, 0.15f, 0.6f);
+    pauseImg.shape = ImageShape::Rect;
+    pausePanel.AddComponent<ScreenTapForPlay>();
+    Label(pausePanel, "Title", {360, 560}, {600, 100}, "暂停", 80, kWhite, true);
+    auto& resume = Label(pausePanel, "Hint", {360, 680}, {600, 60}, "点击屏幕继续", 40, kWhite);
+    resume.object().AddComponent<HintPulse>();
+    pausePanel.SetActive(false);
+    auto& pause = SceneObject::Create("PauseScreen");
+    pause.AddComponent<PauseScreen>().panelPause = &pausePanel;
+}
+
+} // namespace
+
+// ---- the fade overlay ----
+
+SceneObject& AddFadeOverlay(bool isWinOrLose, Color color) {
+    auto& canvas = ui::Canvas("FadeCanvas", 100);
+    auto& fade = ui::FullScreen(canvas, "Fade");
+    auto& img = fade.AddComponent<Image>();
+    img.color = color;
+    img.shape = ImageShape::Rect;
+    auto& group = fade.AddComponent<OpacityGroup>();
+    group.alpha = 0;
+    group.blocksRaycasts = false;
+    auto& anim = fade.AddComponent<Animator>();
+    anim.defaultState = "Idle";
+    fade.AddComponent<FadeController>().isWinOrLose = isWinOrLose;
+    fade.AddComponent<FadeClip>();
+    return fade;
+}
+
+// ---- the scene ----
+
+void BuildMainScene(Scene&) {
+    // The service managers come first (the first scene's live on; later copies remove themselves).
+    AddServiceObjects();
+    World w;
+    AddCameraAndLight(w);
+    AddWheel(w);
+
+    auto& controller = SceneObject::Create("GameController");
+    auto& mc = controller.AddComponent<MainController>();
+    auto& checker = SceneObject::Create("AudioChecker");
+    mc.auChecker = &checker.AddComponent<AudioChecker>();
+
+    auto& camMover = w.camera->AddComponent<CameraMover>();
+    camMover.mainCircle = w.wheel;
+
+    Ui ui;
+    AddUi(w, mc, ui);
+    auto* mover = w.wheel->GetComponent<CirlceMover>();
+    mover->cntrl = &mc;
+    mover->txtMoney = ui.runMoney;
+    mc.crclMover = mover;
+    mc.crclStack = w.ring->GetComponent<CircleStack>();
+    mc.rttr = w.ring->GetComponent<CircleRotator>();
+    mc.trailObject = w.trail;
+    mc.menuUI = ui.menu;
+    mc.levelNumberText = ui.level;
+    mc.moneyTxt = ui.money;
+    mc.debugBttns = ui.debug;
+
+    AddFadeOverlay(false, Color::FromHex(0x3A86FF));
+    AddLevelObjects(*w.wheel);
+    bool hasLevel = !SceneObject::FindAllByTag("floor").empty();
+#ifdef PW_HAS_LEVEL_BUILDER
+    // The level builder lays its track before the first frame; the ring and the wheel read its level
+    // length and distance.
+    if (auto* builder = SceneObject::FindFirst<NewMapGenerator>()) {
+        hasLevel = true;
+        if (!mc.crclStack->mapGen) mc.crclStack->mapGen = builder;
+        if (!mover->mpGen) mover->mpGen = builder;
+    }
+#endif
+    if (!hasLevel) {
+        AddFallbackTrack();
+        SceneObject::Create("StartMembers").AddComponent<StartMembers>();
+    }
+}
+
+} // namespace content

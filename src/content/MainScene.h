@@ -1,0 +1,52 @@
+#pragma once
+// The game scene "Main" and the UI pieces the scenes share.
+//
+// Main: the camera (CameraMover, tag "MainCamera"), the light and fog; the wheel (RigidBody,
+// CirlceMover, AudioSource; its cylinder collider on the child "WheelCollider") with the tilt transform
+// "Rotator", the ring holder "MainStack" and the ring "Circle" (CircleStack, CircleRotator); the trail;
+// the level (content::AddLevelObjects; a straight floor and the start members when the level builder
+// lays nothing); the UI: the play area (FingerRaycaster), the start menu, the upgrade panel, the run's
+// money label, the debug buttons, the settings panel, the pause panel and the fade overlay;
+// MainController and AudioChecker.
+//
+// Objects a script can click by name: SettingsButton, CloseSettingsButton, AudioToggle,
+// VibrationToggle, PeopleColorButton, CameraButton, LinkButton, DebugSwitch, DebugPrevious, DebugNext,
+// DebugDelete, DebugReset, DebugCoins, UpgradeUnitsButton, UpgradeIncomeButton; the pause panel is
+// "PausePanel".
+#include <string>
+
+#include "platform/engine/Math.h"
+#include "platform/ui/Graphics.h"
+
+namespace engine {
+class Scene;
+class SceneObject;
+} // namespace engine
+
+namespace content {
+
+void BuildMainScene(engine::Scene& scene);
+
+// The fade overlay of a scene: a full-screen image with FadeController and an Animator whose "On"
+// fades it in (then FadeController::SetNext) and "Off" fades it out, on scaled time.
+engine::SceneObject& AddFadeOverlay(bool isWinOrLose, engine::Color color);
+
+// UI building blocks in the 720 x 1280 reference layout; `center` is measured from the parent's
+// top-left corner.
+namespace ui {
+engine::SceneObject& Canvas(const std::string& name, int sortOrder);
+engine::SceneObject& Node(engine::SceneObject& parent, const std::string& name, engine::Vec2 center, engine::Vec2 size);
+engine::SceneObject& FullScreen(engine::SceneObject& parent, const std::string& name);
+// A decorative shape (it does not catch the pointer).
+engine::Image& Panel(engine::SceneObject& parent, const std::string& name, engine::Vec2 center, engine::Vec2 size,
+                     engine::Color color, engine::ImageShape shape = engine::ImageShape::Rounded);
+engine::Text& Label(engine::SceneObject& parent, const std::string& name, engine::Vec2 center, engine::Vec2 size,
+                    const std::string& text, float fontSize, engine::Color color, bool bold = false);
+// A big rounded button with a darker lip below it and a centred label.
+engine::Button& BigButton(engine::SceneObject& parent, const std::string& name, engine::Vec2 center,
+                          engine::Vec2 size, engine::Color face, const std::string& label, float fontSize,
+                          engine::Color labelColor = engine::Color::White());
+engine::Color Darker(engine::Color c, float f = 0.75f);
+} // namespace ui
+
+} // namespace content

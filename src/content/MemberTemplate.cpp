@@ -1,0 +1,94 @@
+#include "content/MemberTemplate.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "content/Figures.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "wheel/ParticleController.h"
+
+namespace content {
+namespace {
+
+std::string FigureName(int model) { return "MemberFigure" + std::to_string(model); }
+
+void RegisterFigures() {
+    for (int m = 0; m < kFigureModelCount; ++m)
+        engine::Templates::Register(FigureName(m), [m](engine::SceneObject& root) { BuildFigure(root, m); });
+}
+
+// Bones of the up pose and their turn (Euler degrees): the spine straight (the ring layout bends it),
+// the arms stretched out over the head toward the next person on the ring, slightly apart, the
+// forearms straight, so the people hold on to each other.
+const std::vector<std::pair<const char*, engine::Vec3>>& UpPoseBones() {
+    static const std::vector<std::pair<const char*, engine::Vec3>> bones = {
+        {"spine.001", {0, 0, 0}},
+        {"upper_arm.L", {0, 0, -160}},
+        {"upper_arm.R", {0, 0, 160}},
+        {"forearm.L", {0, 0, 0}},
+        {"forearm.R", {0, 0, 0}},
+    };
+    return bones;
+}
+
+void BuildMember(engine::SceneObject& root) {
+    using namespace engine;
+    root.tag = "part";
+
+    auto& up = SceneObject::Create("UpPose", root);
+    auto& angle = SceneObject::Create("AngleParent", up);
+    angle.transform.SetLocalPosition({0, -kFigureHeight * 0.5f, 0});
+    angle.transform.SetLocalScale(Vec3(kFigureHeight));
+
+    auto& down = SceneObject::Create("DownPose", root);
+    down.transform.SetLocalPosition({0, -kStandHeight, 0});
+    down.transform.SetLocalScale(Vec3(kFigureHeight));
+
+    auto& skeleton = SceneObject::Create("Skeleton", root);
+    skeleton.SetActive(false);
+
+    auto& person = root.AddComponent<ParticleController>();
+    person.angleParent = &angle;
+    person.myMiddleObject = &angle;
+    person.myUpPose = &up;
+    person.myDownPose = &down;
+    for (auto& [name, euler] : UpPoseBones()) {
+        auto& bone = SceneObject::Create(name, skeleton);
+        bone.transform.SetLocalEulerAngles(euler);
+        person.objectsForTransform.emplace_back(bone);
+    }
+    for (int m = 0; m < kFigureModelCount; ++m) person.pplsList.push_back(FigureTemplate(m));
+
+    auto& voice = root.AddComponent<AudioSource>();
+    voice.clip = AudioClips::Get("person");
+    voice.volume = 0.6f;
+
+    // Catches the wheel while the person waits on the track (disabled once it joins the ring).
+    auto& box = root.AddComponent<BoxCollider>();
+    box.SetTrigger(true);
+    box.SetSize({0.9f, kFigureHeight, 0.9f});
+    box.SetCenter({0, -kStandHeight + kFigureHeight * 0.5f, 0});
+}
+
+} // namespace
+
+engine::TemplateRef RegisterMemberTemplate() {
+    RegisterFigures();
+    return engine::Templates::Register(kMemberTemplateName, BuildMember);
+}
+
+engine::TemplateRef MemberTemplate() {
+    if (!engine::Templates::Has(kMemberTemplateName)) return RegisterMemberTemplate();
+    return engine::Templates::Get(kMemberTemplateName);
+}
+
+engine::TemplateRef FigureTemplate(int model) {
+    if (!engine::Templates::Has(FigureName(0))) RegisterFigures();
+    return engine::Templates::Get(FigureName(std::clamp(model, 0, kFigureModelCount - 1)));
+}
+
+} // namespace content

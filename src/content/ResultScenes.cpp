@@ -1,0 +1,98 @@
+#include "content/ResultScenes.h"
+
+#include "content/MainScene.h"
+#include "content/MemberTemplate.h"
+#include "game/LoadSceneScript.h"
+#include "game/LoseController.h"
+#include "game/WinController.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
+#include "platform/render/data/Render.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/UIRect.h"
+
+using namespace engine;
+
+namespace content {
+namespace {
+
+const Color kInk = Color::FromHex(0x2B2D42);
+
+// The level's people colour (stored by the palette), or a friendly blue when there is none yet.
+Color PeopleColour() {
+    if (!Settings::HasKey("rColor")) return Color::FromHex(0x3A86FF);
+    return {Settings::GetFloat("rColor", 0), Settings::GetFloat("gColor", 0), Settings::GetFloat("bColor", 0), 1};
+}
+
+// Camera, light and one figure on a round stage, playing `state`.
+void Stage(const std::string& state, Color sky) {
+    auto& cam = SceneObject::Create("Main Camera");
+    cam.tag = "MainCamera";
+    cam.transform.SetPosition({0, 2.2f, -6.5f});
+    cam.transform.LookAt(Vec3(0, 1.3f, 0));
+    auto& c = cam.AddComponent<Camera>();
+    c.backgroundColor = sky;
+    c.useFog = false;
+    auto& sun = SceneObject::Create("Directional Light");
+    sun.transform.SetEulerAngles({45, -25, 0});
+    sun.AddComponent<Light>();
+    RenderSettings::fog = false;
+
+    auto& stage = SceneObject::Create("Stage");
+    stage.transform.SetPosition({0, -0.1f, 0});
+    stage.transform.SetLocalScale({3.2f, 0.2f, 3.2f});
+    auto& r = stage.AddComponent<MeshRenderer>();
+    r.mesh = "cylinder";
+    r.material = MakeMaterial("stage", Color::FromHex(0xFFFFFF));
+
+    auto& holder = SceneObject::Create("Figure");
+    holder.transform.SetPosition({0, 0, 0.4f});
+    holder.transform.SetEulerAngles({0, 180, 0});
+    holder.transform.SetLocalScale(Vec3(kFigureHeight));
+    if (SceneObject* figure = Spawn(FigureTemplate(0), &holder.transform, holder.transform.position(),
+                                    holder.transform.rotation()))
+        if (auto* anim = figure->GetComponentInChildren<Animator>(true)) {
+            anim->defaultState = state;
+            anim->Play(state);
+        }
+}
+
+// Title, an optional second line, and the continue button.
+Text* Screen(const std::string& title, Color titleColor, const std::string& button, Color buttonColor) {
+    auto& canvas = ui::Canvas("Canvas", 0);
+    auto& t = ui::Label(canvas, "Title", {360, 250}, {680, 120}, title, 92, titleColor, true);
+    t.outline = Color(0, 0, 0, 0.3f);
+    auto& line = ui::Label(canvas, "Line", {360, 360}, {680, 70}, "", 48, kInk, true);
+
+    auto& b = ui::BigButton(canvas, "ContinueButton", {360, 1100}, {420, 120}, buttonColor, button, 52);
+    auto& load = b.object().AddComponent<LoadSceneScript>();
+    load.auSource = &b.object().AddComponent<AudioSource>();
+    load.auClip = AudioClips::Get("click");
+    Ref<LoadSceneScript> script(load);
+    b.onClick.Subscribe([script] {
+        if (!script) return;
+        script->ClickOnButtonSound();
+        script->SetScene();
+    });
+    return &line;
+}
+
+} // namespace
+
+void BuildWinScene(Scene&) {
+    Stage("dance", Color::FromHex(0xFFE8A3));
+    Screen("太棒了!", Color::FromHex(0xFFC93C), "继续", Color::FromHex(0x2ECC71));
+    SceneObject::Create("WinController").AddComponent<WinController>();
+    AddFadeOverlay(true, PeopleColour());
+}
+
+void BuildLoseScene(Scene&) {
+    Stage("SadIdle", Color::FromHex(0xC9D6E8));
+    Text* progress = Screen("失败了", Color::FromHex(0xFF5A5F), "重试", Color::FromHex(0x3A86FF));
+    SceneObject::Create("LoseController").AddComponent<LoseController>().txtMain = progress;
+    AddFadeOverlay(true, PeopleColour());
+}
+
+} // namespace content

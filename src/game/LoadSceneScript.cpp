@@ -1,0 +1,10 @@
+#include "game/LoadSceneScript.h"
+
+#include "platform/engine/Scene.h"
+#include "platform/storage/Settings.h"
+
+void LoadSceneScript::SetScene() { engine::SceneManager::LoadScene("Main"); }
+
+void LoadSceneScript::ClickOnButtonSound() {
+    if (engine::Settings::GetInt("audio", 1) == 1 && auSource) auSource->PlayOneShot(auClip);
+}

@@ -1,0 +1,27 @@
+#include "game/LoseController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/NumberFormat.h"
+#include "platform/services/Analytics.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Graphics.h"
+#include "services/SDKManager.h"
+
+using engine::Settings;
+
+std::string LoseController::ProgressText(float lastProgress) {
+    const float percent = lastProgress * 100.0f;
+    if (!std::isfinite(percent)) return "0% 完成";
+    // The fraction dropped (toward zero), within the int range: a damaged store may hold anything.
+    const double whole = std::clamp(std::trunc(static_cast<double>(percent)), -2147483648.0, 2147483647.0);
+    return std::to_string(static_cast<long long>(whole)) + "% 完成";
+}
+
+void LoseController::Start() {
+    if (txtMain) txtMain->text = ProgressText(Settings::GetFloat("lastProgress", 0.0f));
+    engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Fail,
+                                           NumberFormat::LevelName(Settings::GetInt("level", 0)));
+    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelFail(Settings::GetInt("level", 0) + 1);
+}

@@ -1,0 +1,267 @@
+#include "game/MainController.h"
+
+#include <algorithm>
+
+#include "game/AudioChecker.h"
+#include "game/NumberFormat.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/services/Analytics.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Graphics.h"
+#include "services/SDKManager.h"
+#include "wheel/CircleRotator.h"
+#include "wheel/CircleStack.h"
+#include "wheel/CirlceMover.h"
+#include "wheel/ParticleController.h"
+
+using engine::Settings;
+
+namespace {
+bool ServicesReady() {
+    auto* hub = Quorvex::SDKManager::Instance.get();
+    return hub && hub->sdkInitialized;
+}
+} // namespace
+
+MainController::MainController() {
+    RegisterRoutine("SetLevelStartProgression", [this] { return SetLevelStartProgression(); });
+    RegisterRoutine("WaitForAnimation", [this] { return WaitForAnimation(); });
+    RegisterRoutine("WaitForCircle", [this] { return WaitForCircle(); });
+}
+
+std::string MainController::LevelLabel(bool hasLevel, int level) {
+    if (!hasLevel) return "关卡 1";
+    return "关卡 " + std::to_string(static_cast<long long>(level) + 1);
+}
+
+void MainController::OnCreate() {
+    engine::Time::SetTargetFps(60);
+    if (trailObject) trailObject->SetActive(false);
+    isTrailActive = false;
+    yLevel = 0;
+    isGame = false;
+    if (levelNumberText)
+        levelNumberText->text = LevelLabel(Settings::HasKey("level"), Settings::GetInt("level", 0));
+}
+
+void MainController::Start() {
+    UpdateUpgradesValues();
+    UpdateMoneyText();
+    if (!Settings::HasKey("vibro")) Settings::SetInt("vibro", 1);
+    if (!Settings::HasKey("audio")) Settings::SetInt("audio", 1);
+    SetAudioCorrectly();
+    SetVibrationCorrectly();
+    if (!Settings::HasKey("level")) Settings::SetInt("level", 0);
+    if (!Settings::HasKey("debug")) Settings::SetString("debug", "off");
+    if (debugBttns) debugBttns->SetActive(Settings::GetString("debug", "off") == "on");
+    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelStart(Settings::GetInt("level", 0) + 1);
+    StartRoutine("SetLevelStartProgression");
+    CheckByColorPpl();
+}
+
+engine::Routine MainController::SetLevelStartProgression() {
+    co_await engine::WaitSeconds(2);
+    if (!ServicesReady()) {
+        co_await engine::WaitSeconds(10);
+        if (!ServicesReady()) co_return;
+    }
+    engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Start,
+                                           NumberFormat::LevelName(Settings::GetInt("level", 0)));
+}
+
+void MainController::StartGame() {
+    if (crclStack) {
+        const auto members = crclStack->myParticles; // a pose change never edits the list, but be safe
+        for (auto& m : members) {
+            if (!m) continue;
+            if (auto* p = m->GetComponent<ParticleController>()) p->SetRunPosition();
+        }
+    }
+    StartRoutine("WaitForCircle");
+    if (menuUI) menuUI->SetActive(false);
+    StartRoutine("WaitForAnimation");
+}
+
+engine::Routine MainController::WaitForAnimation() {
+    if (crclMover) {
+        if (Settings::GetInt("audio", 1) == 1 && crclMover->auSource)
+            crclMover->auSource->PlayOneShot(crclMover->startSound);
+        crclMover->linearSpeed = 15.0f;
+    }
+    if (rttr) rttr->isRotate = false;
+    isGame = true;
+    co_await engine::WaitSeconds(0);
+    if (trailObject) trailObject->SetActive(true);
+    if (rttr) rttr->isRotate = true;
+    isTrailActive = true;
+}
+
+engine::Routine MainController::WaitForCircle() {
+    co_await engine::WaitSeconds(3);
+    if (crclStack) crclStack->isFirst = false;
+    if (crclMover) crclMover->isRecalculate = true;
+    if (crclStack) crclStack->UpdateParticlePositions();
+}
+
+void MainController::UpdateMoneyText() {
+    if (moneyTxt) moneyTxt->text = std::to_string(Settings::GetInt("money", 0));
+    UpdateUpgradesValues();
+}
+
+// ---- settings panel ----
+
+void MainController::ClickOnOpenSettings() { engine::Time::SetScale(0); }
+void MainController::ClickOnCloseSettings() { engine::Time::SetScale(1); }
+
+void MainController::ClickOnAudio() {
+    Settings::SetInt("audio", audioToggle && audioToggle->isOn() ? 1 : 0);
+    if (auChecker) auChecker->SetAudio();
+}
+
+void MainController::ClickOnVibrations() {
+    Settings::SetInt("vibro", vibrationToggle && vibrationToggle->isOn() ? 1 : 0);
+}
+
+void MainController::SetAudioCorrectly() {
+    if (audioToggle) audioToggle->SetIsOn(Settings::GetInt("audio", 1) == 1);
+}
+
+void MainController::SetVibrationCorrectly() {
+    if (vibrationToggle) vibrationToggle->SetIsOn(Settings::GetInt("vibro", 1) == 1);
+}
+
+void MainController::CheckByColorPpl() {
+    if (!pplsColorBttn) return;
+    pplsColorBttn->color = Settings::GetInt("pplsColor", 0) != 0 ? OffPplsColor : OnPplsColor;
+}
+
+void MainController::ClickOnChangeColorPppls() {
+    if (Settings::GetInt("pplsColor", 0) != 0) {
+        Settings::SetInt("pplsColor", 0);
+        if (pplsColorBttn) pplsColorBttn->color = OnPplsColor;
+    } else {
+        Settings::SetInt("pplsColor", 1);
+        if (pplsColorBttn) pplsColorBttn->color = OffPplsColor;
+    }
+    ResetLevel();
+}
+
+// ---- debug buttons ----
+
+void MainController::clickOnDebug() {
+    if (Settings::GetString("debug", "off") == "on") {
+        Settings::SetString("debug", "off");
+        if (debugBttns) debugBttns->SetActive(false);
+    } else {
+        Settings::SetString("debug", "on");
+        if (debugBttns) debugBttns->SetActive(true);
+    }
+}
+
+void MainController::clickNext() {
+    Settings::SetInt("level", Settings::GetInt("level", 0) + 1);
+    engine::SceneManager::LoadScene(0);
+}
+
+void MainController::clickPrevios() {
+    // The level builder cannot index a negative counter: the first level stays the first.
+    Settings::SetInt("level", std::max(0, Settings::GetInt("level", 0) - 1));
+    engine::SceneManager::LoadScene(0);
+}
+
+void MainController::deleteLevels() {
+    Settings::DeleteKey("level");
+    engine::SceneManager::LoadScene(0);
+}
+
+void MainController::ResetLevel() { engine::SceneManager::LoadScene(0); }
+
+void MainController::AddCoins() {
+    Settings::SetInt("money", Settings::GetInt("money", 0) + 1000);
+    UpdateMoneyText();
+}
+
+void MainController::OpenUrl(const std::string& urlAdress) { engine::Application::OpenURL(urlAdress); }
+
+void MainController::SetBasicValuesForSettings() {}
+
+// ---- upgrades ----
+
+bool MainController::IsFreeAvailableForUnits() {
+    return Settings::GetInt("up_units_level", 0) == 1 &&
+           Settings::GetInt("level", 0) - Settings::GetInt("LastBuyingLevelUnits", 0) >= 3 &&
+           Settings::GetInt("money", 0) < 750;
+}
+
+bool MainController::IsFreeAvailableForIncome() {
+    return Settings::GetInt("up_income_level", 0) == 1 &&
+           Settings::GetInt("level", 0) - Settings::GetInt("LastBuyingLevelIncome", 0) >= 3 &&
+           Settings::GetInt("money", 0) < 750;
+}
+
+namespace {
+void Tint(const engine::Ref<engine::Image>& img, const engine::Color& c) {
+    if (img) img->color = c;
+}
+} // namespace
+
+void MainController::UpdateUpgradesValues() {
+    if (freeUnitsObject) freeUnitsObject->SetActive(false);
+    if (freeIncomeObject) freeIncomeObject->SetActive(false);
+
+    const int money = Settings::GetInt("money", 0);
+    const int incomeLevel = Settings::GetInt("up_income_level", 0);
+    const int unitsLevel = Settings::GetInt("up_units_level", 0);
+    const int incomeCost = Settings::GetInt("up_income_cost", 250);
+    const int unitsCost = Settings::GetInt("up_units_cost", 250);
+
+    if (txtUpgradeIncomeCost) txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
+    if (txtUpgradeStartUnitsCost) txtUpgradeStartUnitsCost->text = unitsLevel == 5 ? "max" : std::to_string(unitsCost);
+    if (txtUpgradeIncomeLevel) txtUpgradeIncomeLevel->text = "等级 " + std::to_string(incomeLevel + 1);
+    if (txtUpgradeStartUnitsLevel) txtUpgradeStartUnitsLevel->text = "等级 " + std::to_string(unitsLevel + 1);
+
+    struct Button {
+        bool available;
+        bool free;
+        const engine::Ref<engine::Image>& face;
+        const engine::Ref<engine::Image>& background;
+        const engine::Color& availableBackground;
+        const engine::Ref<engine::Image>& back1;
+        const engine::Ref<engine::Image>& back2;
+        const std::vector<engine::Ref<engine::Text>>& texts;
+        const engine::Ref<engine::Image>& arrow;
+        const std::vector<engine::Ref<engine::Image>>& icons;
+        const engine::Ref<engine::SceneObject>& badge;
+    };
+    const bool freeIncome = IsFreeAvailableForIncome();
+    const bool freeUnits = IsFreeAvailableForUnits();
+    const Button buttons[] = {
+        {!((money < incomeCost && !freeIncome) || incomeLevel > 4), freeIncome, imgIncomeUpgrade,
+         imgIncomeBackgroundUpgrade, clrAvailableIncomeBackgroundUpgrade, backBackgroundIncomeUpgrade,
+         backBackgroundIncomeUpgrade_2, txtsIncome, imgArrowIncome, UpgradeImgIncome, freeIncomeObject},
+        {!((money < unitsCost && !freeUnits) || unitsLevel > 4), freeUnits, imgUnitsUpgrade,
+         imgUnitsBackgroundUpgrade, clrAvailableUnitsBackgroundUpgrade, backBackgroundUnitsUpgrade,
+         backBackgroundUnitsUpgrade_2, txtsUnits, imgArrowPeople, UpgradeImgUnits, freeUnitsObject},
+    };
+    for (const Button& b : buttons) {
+        Tint(b.face, b.available ? clrAvailableUpgrade : clrUnavailableUpgrade);
+        Tint(b.background, b.available ? b.availableBackground : clrUnavailableBackgroundUpgrade);
+        const engine::Color& back = b.available ? BackColorOn : BackColorOff;
+        Tint(b.back1, back);
+        Tint(b.back2, back);
+        for (auto& t : b.texts)
+            if (t) t->color = back;
+        Tint(b.arrow, back);
+        for (auto& i : b.icons) Tint(i, b.available ? whiteColor : grayColor);
+        if (b.available && b.free && b.badge) b.badge->SetActive(true);
+    }
+}
+
+// The purchases belong to the upgrade rules, which are not in the game yet: the buttons are wired to
+// these and they only say so.
+void MainController::ClickOnUpgradeUnits() { engine::Log("upgrade of the start units: not available yet"); }
+void MainController::ClickOnUpgradeIncome() { engine::Log("upgrade of the income: not available yet"); }

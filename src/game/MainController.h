@@ -1,0 +1,116 @@
+#pragma once
+// MainController: the controller of the game scene. The scene is loaded afresh for every attempt at a
+// level; all progress lives in the settings store.
+//
+// On creation it fixes the frame rate at 60, hides the trail and shows the level label ("关卡 " +
+// the one-based level). Before the first frame, in this order: the upgrade panel and the money label,
+// missing "vibro"/"audio" stored as 1, the two toggles set from the store, missing "level" stored as
+// 0 and "debug" as "off", the debug group shown only when "debug" is "on", the level start reported
+// to the service hub, the delayed analytics start event (`SetLevelStartProgression`), the people-colour
+// button tinted. The first press on the play area calls StartGame, which puts the members into their
+// running pose, hides the menu and releases the wheel (`WaitForAnimation`); 3 s later the ring settles
+// into its ring layout (`WaitForCircle`). All waits count scaled time: the settings panel (time scale
+// 0) stops them.
+//
+// The upgrade half of the controller (the panel's fields and the purchase rules) is declared here as
+// well; the operations bound to controls are public so the scene can wire them.
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+
+namespace engine {
+class Text;
+class Image;
+class Toggle;
+} // namespace engine
+class CirlceMover;
+class CircleStack;
+class CircleRotator;
+class AudioChecker;
+
+class MainController : public engine::Component {
+public:
+    MainController();
+
+    engine::Ref<engine::SceneObject> debugBttns;
+    engine::Ref<engine::SceneObject> trailObject;
+    float yLevel = 0;
+    bool isGame = false;
+    engine::Ref<CirlceMover> crclMover;
+    engine::Ref<engine::SceneObject> menuUI;
+    engine::Ref<engine::Text> levelNumberText;
+    engine::Ref<CircleStack> crclStack;
+    engine::Ref<CircleRotator> rttr;
+    bool isTrailActive = false;
+    engine::Ref<engine::Image> pplsColorBttn;
+    engine::Color OnPplsColor{1, 1, 1, 1};
+    engine::Color OffPplsColor{0.5f, 0.5f, 0.5f, 1};
+    engine::Ref<engine::Toggle> audioToggle;
+    engine::Ref<engine::Toggle> vibrationToggle;
+    engine::Ref<AudioChecker> auChecker;
+    engine::Ref<engine::Text> moneyTxt;
+
+    // Upgrade panel.
+    engine::Ref<engine::Text> txtUpgradeStartUnitsCost, txtUpgradeIncomeCost;
+    engine::Ref<engine::Text> txtUpgradeStartUnitsLevel, txtUpgradeIncomeLevel;
+    engine::Ref<engine::Image> imgUnitsUpgrade, imgIncomeUpgrade;
+    engine::Ref<engine::Image> imgUnitsBackgroundUpgrade, imgIncomeBackgroundUpgrade;
+    engine::Ref<engine::Image> backBackgroundUnitsUpgrade, backBackgroundIncomeUpgrade;
+    engine::Ref<engine::Image> backBackgroundUnitsUpgrade_2, backBackgroundIncomeUpgrade_2;
+    engine::Color clrAvailableUpgrade, clrUnavailableUpgrade;
+    engine::Color clrUnavailableBackgroundUpgrade;
+    engine::Color clrAvailableUnitsBackgroundUpgrade, clrAvailableIncomeBackgroundUpgrade;
+    engine::Color BackColorOn, BackColorOff;
+    engine::Color whiteColor, grayColor;
+    engine::Ref<engine::SceneObject> freeIncomeObject, freeUnitsObject;
+    std::vector<engine::Ref<engine::Text>> txtsUnits;
+    engine::Ref<engine::Image> imgArrowPeople;
+    std::vector<engine::Ref<engine::Text>> txtsIncome;
+    engine::Ref<engine::Image> imgArrowIncome;
+    std::vector<engine::Ref<engine::Image>> UpgradeImgIncome, UpgradeImgUnits;
+
+    void OnCreate() override;
+    void Start() override;
+
+    // Begins the run (called once per scene by the touch input, on the first press).
+    void StartGame();
+    // Shows the stored "money" in moneyTxt, then refreshes the upgrade panel.
+    void UpdateMoneyText();
+
+    // Bound to controls of the game scene.
+    void ClickOnOpenSettings();
+    void ClickOnCloseSettings();
+    void ClickOnAudio();
+    void ClickOnVibrations();
+    void SetAudioCorrectly();
+    void SetVibrationCorrectly();
+    void CheckByColorPpl();
+    void ClickOnChangeColorPppls();
+    void clickOnDebug();
+    void clickNext();
+    void clickPrevios();
+    void deleteLevels();
+    void ResetLevel();
+    void AddCoins();
+    void OpenUrl(const std::string& urlAdress);
+    void SetBasicValuesForSettings();
+
+    // Upgrades.
+    void UpdateUpgradesValues();
+    bool IsFreeAvailableForUnits();
+    bool IsFreeAvailableForIncome();
+    void ClickOnUpgradeUnits();
+    void ClickOnUpgradeIncome();
+
+    // The level label for a level counter (zero-based) and whether the key exists.
+    static std::string LevelLabel(bool hasLevel, int level);
+
+private:
+    engine::Routine SetLevelStartProgression();
+    engine::Routine WaitForAnimation();
+    engine::Routine WaitForCircle();
+};

@@ -1,0 +1,18 @@
+#include "game/PauseScreen.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+
+void PauseScreen::OnCreate() { loadedAt_ = engine::Time::unscaledNow(); }
+
+void PauseScreen::OnAppPause(bool paused) {
+    if (engine::Time::unscaledNow() - loadedAt_ <= 1.0) return;
+    engine::Time::SetScale(0);
+    if (panelPause) panelPause->SetActive(true);
+    engine::Log(std::string("application paused: ") + (paused ? "true" : "false"));
+}
+
+void PauseScreen::SetPlay() {
+    engine::Time::SetScale(1);
+    if (panelPause) panelPause->SetActive(false);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// PauseScreen: when the application is paused or resumed more than 1 second after the scene was
+// loaded, the game freezes (time scale 0) behind the pause panel until the player taps (SetPlay).
+// Within the first second nothing happens.
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneObject.h"
+
+class PauseScreen : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> panelPause;
+
+    void OnCreate() override;
+    void OnAppPause(bool paused) override;
+    // Resumes the game: time scale 1, panel hidden.
+    void SetPlay();
+
+private:
+    double loadedAt_ = 0; // unscaled time at which the scene was loaded
+};

@@ -1,0 +1,15 @@
+#include "game/WinController.h"
+
+#include "game/NumberFormat.h"
+#include "platform/services/Analytics.h"
+#include "platform/storage/Settings.h"
+#include "services/SDKManager.h"
+
+using engine::Settings;
+
+void WinController::Start() {
+    engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Complete,
+                                           NumberFormat::LevelName(Settings::GetInt("level", 0)));
+    Settings::SetInt("level", Settings::GetInt("level", 0) + 1);
+    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelComplete(Settings::GetInt("level", 0));
+}

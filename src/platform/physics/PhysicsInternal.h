@@ -1,0 +1,314 @@
+#pragma once
+// Private to the physics layer: the Bullet side of colliders, bodies and the world. Game code includes
+// PhysicsWorld.h, RigidBody.h and the collider headers only.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Contact.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+
+namespace engine::physics_detail {
+
+// Collision groups (Bullet filter bits).
+enum Group : int {
+    kGroupStatic = 1,        // static solid collider
+    kGroupStaticTrigger = 2, // static trigger
+    kGroupBody = 4,          // a rigid body (its solid colliders)
+    kGroupBodyTrigger = 8,   // a trigger collider on a body (own collision object following the body)
+    kGroupQuery = 16,
+};
+// btCollisionObject::getUserIndex2() tells what the user pointer is.
+enum ObjectKind : int { kKindNone = 0, kKindCollider = 1, kKindBody = 2 };
+
+inline btVector3 ToBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool Finite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+inline bool Finite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+// Positions farther out than this are treated as bad input (Bullet drops objects whose bounds overflow).
+constexpr float kMaxCoordinate = 1e6f;
+inline bool InRange(const Vec3& v) {
+    return Finite(v) && std::abs(v.x) <= kMaxCoordinate && std::abs(v.y) <= kMaxCoordinate &&
+           std::abs(v.z) <= kMaxCoordinate;
+}
+inline bool InRange(const btVector3& v) {
+    return InRange(Vec3(v.x(), v.y(), v.z()));
+}
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The local transforms of an object and its ancestors up to (not including) `stop`, as last taken in,
+// so a change anywhere along the chain is seen by comparing a few floats per level.
+class Chain {
+public:
+    enum Result { Same, Moved, Reparented };
+    void Capture(const Transform& from, const Transform* stop);
+    Result Compare(const Transform& from, const Transform* stop) const;
+    void Invalidate() { links_.clear(), valid_ = false; }
+
+private:
+    struct Link {
+        const Transform* parent;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    std::vector<Link> links_;
+    bool valid_ = false;
+};
+
+// The transforms of static colliders and their ancestors, each node shared by everything below it, so
+// that a change anywhere is seen by comparing each transform's local values once per pass. A node's
+// transform is only read when reached from a live transform (a collider's own, or a parent pointer
+// just read from a live child), so a node left behind by a destroyed ancestor is never dereferenced.
+class TransformGraph {
+public:
+    // The node of `t` (created with its ancestors when new), with one more reference.
+    int Acquire(const Transform* t);
+    void Release(int node);
+    // What changed about `live` (the node's transform) and its ancestors since the last check; each
+    // node is compared once per `pass`, its snapshot taken anew.
+    Chain::Result Check(int node, const Transform* live, long long pass);
+    void Clear();
+    size_t size() const { return nodeOf_.size(); }
+
+private:
+    struct Node {
+        const Transform* t;
+        const Transform* parent;
+        int parentNode;
+        int refs;
+        long long pass;
+        Chain::Result result;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    std::vector<Node> nodes_;
+    std::vector<int> free_;
+    std::unordered_map<const Transform*, int> nodeOf_;
+};
+
+struct ColliderState {
+    std::unique_ptr<btConvexInternalShape> shape;
+    // The collision object of a static collider or of a trigger on a body; nullptr for a solid
+    // collider on a body (its shape is a child of the body's compound).
+    std::unique_ptr<btCollisionObject> object;
+    RigidBody* body = nullptr; // the body it is part of (in the world) or nullptr
+    std::uint64_t id = 0;      // 0 while out of the world; new on every entry
+    int listIndex = -1;        // in World::colliders
+    int childIndex = -1;       // in the body's compound
+    bool registered = false;   // enabled and active (in World::colliders), maybe waiting for its body
+    bool shapeDirty = true;
+    bool joinedTrigger = false;
+    int joinedLayer = 0;
+    bool warnedScale = false;
+    bool warnedPose = false;
+    Collider::Dims dims;
+    bool hasDims = false;
+    Chain chain;                                       // to the body's object (on a body)
+    int node = -1;                                     // in World::graph (static)
+    int staticIndex = -1;                              // in World::statics (static)
+    btTransform relative = btTransform::getIdentity(); // to the body's object (on a body)
+};
+
+struct BodyState {
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder; // the shape of a body without solid colliders
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<Collider*> colliders; // attached colliders, solid and trigger, in attach order
+    Chain chain;                      // the body object's chain to the root, as last written or read
+    int listIndex = -1;
+    bool registered = false;
+    bool inBullet = false;
+    bool rebuild = true; // the compound must be rebuilt (membership changed)
+    bool massDirty = true;
+    bool hasMove = false;
+    Vec3 move{0.0f};
+    Vec3 impulse{0.0f};
+    float mass = 1.0f;
+    bool useGravity = true;
+    bool kinematic = false;
+    glm::bvec3 freeze{false, false, false};
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    int joinedLayer = 0;
+    bool hasSolid = false;
+    bool warnedNoCollider = false;
+    btTransform preStep = btTransform::getIdentity();
+};
+
+struct Access {
+    static ColliderState& S(Collider& c) { return *c.state_; }
+    static const ColliderState& S(const Collider& c) { return *c.state_; }
+    static BodyState& S(RigidBody& b) { return *b.state_; }
+    static const BodyState& S(const RigidBody& b) { return *b.state_; }
+    static Collider::Dims Compute(const Collider& c, const Vec3& absScale) { return c.ComputeDims(absScale); }
+};
+
+// One side of a contact pair.
+struct Side {
+    Ref<Collider> collider;
+    Ref<SceneObject> bodyObject;     // the body's object, or the collider's object when static
+    Ref<SceneObject> colliderObject; // the collider's object
+    std::uint64_t id = 0;
+};
+
+struct Pair {
+    Side a, b; // a has the lower id
+    bool trigger = false;
+    long long lastTouch = 0;
+};
+
+struct Event {
+    enum Kind { Begin, End, Trigger } kind;
+    Side self, other;
+    std::vector<ContactPoint> points;
+    Vec3 relativeVelocity{0.0f};
+};
+
+struct PairKeyHash {
+    size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const {
+        return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+    }
+};
+
+struct World {
+    World();
+    ~World();
+
+    // Bullet.
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    // Settings.
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    std::uint32_t layerMatrix[32];
+
+    // Registry.
+    std::vector<Collider*> colliders; // enabled and active colliders (in the world or about to be)
+    struct StaticEntry {
+        Collider* collider;
+        const SceneObject* object;
+        int node;
+        int layer;
+    };
+    std::vector<StaticEntry> statics; // static colliders in the world, checked every step
+    TransformGraph graph;
+    long long pass = 0;
+    std::vector<Ref<Collider>> dirtyShapes; // size fields changed since the last pass
+    std::vector<Ref<Collider>> waiting;     // left without a place when their body went; placed at Flush
+    std::vector<RigidBody*> bodies;         // enabled and active bodies
+    std::uint64_t nextId = 1;
+    long long step = 0;
+    bool freshWhenEmpty = false; // a scene was torn down: start a fresh Bullet world once empty
+    bool needsFlush = false;
+
+    // Contacts.
+    std::vector<Pair> pairs;
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, size_t, PairKeyHash> pairIndex;
+    std::vector<Event> events, begins, delivering;
+
+    // Reused scratch space (no allocation per step).
+    std::vector<Collider*> scratch;
+    std::vector<std::pair<Component*, LifeToken>> receivers;
+    std::vector<const btCollisionObject*> coverScratch;
+
+    void CreateBullet();
+    void ResetSettings();
+    bool FreshIfEmpty();
+    int MaskOf(int group) const;
+    bool LayersOk(int a, int b) const { return (layerMatrix[a & 31] >> (b & 31)) & 1u; }
+
+    // Registry (Collider and RigidBody hooks).
+    void RegisterCollider(Collider& c);
+    void UnregisterCollider(Collider& c);
+    void RejoinCollider(Collider& c);
+    void RegisterBody(RigidBody& b);
+    void UnregisterBody(RigidBody& b);
+    void RejoinBody(RigidBody& b);
+    void UpdateMass(RigidBody& b);
+
+    // Attachment of a registered collider: static or part of a body.
+    void Attach(Collider& c);
+    void Detach(Collider& c);
+    void AttachStatic(Collider& c);
+    void AttachToBody(Collider& c, RigidBody& b);
+    void PrepareShape(Collider& c, const Vec3& absScale);
+    btTransform RelativePose(Collider& c, RigidBody& b, const Vec3& rawScale);
+    btTransform BodyPose(RigidBody& b);
+    void RemoveChild(BodyState& bs, int index);
+    void ClearCompound(BodyState& bs);
+    void ApplyMass(BodyState& bs);
+    void RebuildBody(RigidBody& b);
+    void Flush();
+
+    // Before a step (stepping) or a query: everything changed since the last step is taken in.
+    void SyncAll(bool stepping);
+    // True when the collider must leave and join again (new body above it, new layer, new shape kind).
+    bool SyncStatic(StaticEntry& e, bool force);
+    bool PlaceStatic(Collider& c); // false: the shape kind changed
+
+    void SyncBody(RigidBody& b, bool stepping);
+    void PlaceBodyTrigger(Collider& c, const btTransform& bodyPose);
+
+    // After a step.
+    void WriteBack();
+    void DiffContacts();
+    void Deliver();
+    void RemovePair(size_t index);
+
+    // Queries.
+    bool CoveredByStatic(const btVector3& point, const btCollisionObject* except);
+    std::vector<Collider*> OverlapPoint(const Vec3& point, std::uint32_t layerMask, bool triggers);
+    std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                                      std::uint32_t layerMask, bool triggers);
+};
+
+// The collider behind a shape (nullptr for the placeholder of a body without colliders).
+inline Collider* ColliderOfShape(const btCollisionShape* shape) {
+    return shape ? static_cast<Collider*>(shape->getUserPointer()) : nullptr;
+}
+// Whether a world-space point lies inside a collider's shape (at its current Bullet placement).
+bool ShapeContains(const btConvexInternalShape& shape, const btTransform& shapeToWorld,
+                   const btVector3& point);
+// The world placement of a collider's shape now.
+btTransform ShapeWorldTransform(const Collider& c);
+// Nearest enabled body on the object or an ancestor.
+RigidBody* NearestBody(const SceneObject& object);
+// Creates (when `shape` is empty) or resizes a collider's Bullet shape to `dims`, already clamped to
+// sane sizes. Returns true when a new shape object was made.
+bool ApplyDims(std::unique_ptr<btConvexInternalShape>& shape, const Collider::Dims& dims, Collider* owner);
+
+} // namespace engine::physics_detail

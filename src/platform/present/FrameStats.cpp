@@ -1,0 +1,55 @@
+#include "platform/present/FrameStats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+namespace present {
+
+void FrameStats::Add(double cpuMs, double threadMs, double intervalMs, int drawCalls, int uiDrawCalls) {
+    cpu_.push_back(cpuMs);
+    thread_.push_back(threadMs);
+    if (intervalMs > 0) interval_.push_back(intervalMs);
+    draws_.push_back(drawCalls);
+    uiDraws_.push_back(uiDrawCalls);
+}
+
+void FrameStats::AddParts(double collectMs, double drawMs, double uiMs) {
+    collect_.push_back(collectMs);
+    submit_.push_back(drawMs);
+    ui_.push_back(uiMs);
+}
+
+double FrameStats::Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const double rank = std::ceil(std::clamp(p, 0.0, 100.0) / 100.0 * static_cast<double>(v.size()));
+    const size_t i = static_cast<size_t>(std::max(1.0, rank)) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+std::string FrameStats::Report() const {
+    auto mean = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    };
+    auto maxOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    char buf[1024];
+    const double meanInterval = mean(interval_);
+    std::snprintf(buf, sizeof buf,
+                  "frames: %d, %.1f fps\n"
+                  "cpu ms per frame (game, animation, render submission): p50 %.2f  p95 %.2f  p99 %.2f  max %.2f\n"
+                  "  main thread's own cpu time: p50 %.2f  p95 %.2f  p99 %.2f\n"
+                  "  of which scene walk p50 %.2f, scene drawing p50 %.2f  p95 %.2f, ui p50 %.2f\n"
+                  "frame interval ms: p50 %.2f  p95 %.2f  p99 %.2f\n"
+                  "draw calls per frame: scene %.1f (max %.0f), ui %.1f (max %.0f)\n"
+                  "first frame shown %.0f ms after start\n",
+                  frames(), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, Percentile(cpu_, 50), Percentile(cpu_, 95),
+                  Percentile(cpu_, 99), maxOf(cpu_), Percentile(thread_, 50), Percentile(thread_, 95),
+                  Percentile(thread_, 99), Percentile(collect_, 50), Percentile(submit_, 50),
+                  Percentile(submit_, 95), Percentile(ui_, 50), Percentile(interval_, 50), Percentile(interval_, 95),
+                  Percentile(interval_, 99), mean(draws_), maxOf(draws_), mean(uiDraws_), maxOf(uiDraws_), firstFrameMs_);
+    return buf;
+}
+
+} // namespace present

@@ -1,0 +1,26 @@
+#pragma once
+// Frame figures for --stats: the CPU part of each frame (game, animation and render submission, up to
+// the buffer swap), the interval between frames, and draw calls per frame.
+#include <string>
+#include <vector>
+
+namespace present {
+
+class FrameStats {
+public:
+    void Add(double cpuMs, double threadMs, double intervalMs, int drawCalls, int uiDrawCalls);
+    // Where the CPU time of a frame went: walking the scene, culling/batching/GL calls, the UI.
+    void AddParts(double collectMs, double drawMs, double uiMs);
+    void SetFirstFrameMs(double ms) { firstFrameMs_ = ms; }
+    int frames() const { return static_cast<int>(cpu_.size()); }
+    // The p-th percentile (0..100, nearest rank) of the values; 0 for none.
+    static double Percentile(std::vector<double> values, double p);
+    // A few lines for the terminal.
+    std::string Report() const;
+
+private:
+    std::vector<double> cpu_, thread_, interval_, draws_, uiDraws_, collect_, submit_, ui_;
+    double firstFrameMs_ = -1;
+};
+
+} // namespace present

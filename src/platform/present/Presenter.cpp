@@ -1,0 +1,226 @@
+#include "platform/present/Presenter.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/input/Pointer.h"
+#include "platform/present/Synth.h"
+#include "platform/render/gl/Gl.h"
+
+namespace present {
+namespace {
+
+// CPU time of the calling thread: the frame's own work, without the time other programs took.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
+}
+
+} // namespace
+
+bool Presenter::Open(const WindowOptions& options) {
+    if (window_) return true;
+    options_ = options;
+    quit_ = false;
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine::LogWarning(std::string("window: no display (") + SDL_GetError() + ")");
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, options.samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.samples > 1 ? options.samples : 0);
+    const int w = std::max(64, options.width), h = std::max(64, options.height);
+    window_ = SDL_CreateWindow(engine::Application::productName().c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window_ && options.samples > 1) {
+        // Without multisampling, as a fallback.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window_ = SDL_CreateWindow(engine::Application::productName().c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    }
+    if (!window_) {
+        engine::LogWarning(std::string("window: cannot open a window (") + SDL_GetError() + ")");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        engine::LogWarning(std::string("window: no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    SDL_GL_SetSwapInterval(0);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    imgui_ = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ui_.Init();
+
+    if (!renderer_.Init()) {
+        Close();
+        return false;
+    }
+    // The sounds are made on a worker thread and the device opens once they are ready (a few frames
+    // in), so the first frame is not kept waiting.
+    synthesis_ = std::async(std::launch::async, [jobs = ClipsToSynthesize()]() mutable {
+        Synthesize(jobs);
+        return jobs;
+    });
+
+    int ww = w, wh = h;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    input_ = InputMapper{};
+    input_.SetWindowSize(ww, wh);
+
+    auto& eng = engine::Engine::Get();
+    eng.pollInput = [this] { PollEvents(); };
+    eng.render = [this] { Draw(); };
+    return true;
+}
+
+void Presenter::Close() {
+    auto& eng = engine::Engine::Get();
+    if (window_) {
+        eng.pollInput = nullptr;
+        eng.render = nullptr;
+    }
+    if (synthesis_.valid()) synthesis_.wait();
+    synthesis_ = {};
+    audio_.Close();
+    if (context_) renderer_.Shutdown();
+    if (imgui_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        imgui_ = false;
+    }
+    if (context_) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+void Presenter::PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        const bool capture = ImGui::GetIO().WantCaptureMouse;
+        switch (input_.Handle(e, capture)) {
+        case WindowEvent::Quit:
+            quit_ = true;
+            break;
+        case WindowEvent::Pause:
+            engine::Engine::Get().AppPause(true);
+            break;
+        case WindowEvent::Resume:
+            engine::Engine::Get().AppPause(false);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Presenter::Draw() {
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    renderer_.Render(dw, dh);
+    const auto uiStart = std::chrono::steady_clock::now();
+
+    if (ui_.PrepareFonts()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const engine::Vec2 at = input_.pointer();
+    ui_.Draw(renderer_.labels(), {static_cast<float>(ww), static_cast<float>(wh)}, input_.pressed() ? &at : nullptr);
+    if (options_.overlay) options_.overlay();
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    uiDrawCalls_ = 0;
+    for (int i = 0; i < data->CmdListsCount; ++i) uiDrawCalls_ += data->CmdLists[i]->CmdBuffer.Size;
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    uiMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - uiStart).count();
+}
+
+void Presenter::Frame(bool capture) {
+    if (!window_) return;
+    if (synthesis_.valid() && synthesis_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        FinishAudioStart();
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuMs();
+    if (options_.beforeFrame) options_.beforeFrame();
+    engine::Engine::Get().Frame();
+    cpuMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    threadMs_ = ThreadCpuMs() - c0;
+    if (capture) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        std::vector<unsigned char> raw(static_cast<size_t>(dw) * dh * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        pixels_.resize(raw.size());
+        const size_t row = static_cast<size_t>(dw) * 4;
+        for (int y = 0; y < dh; ++y) std::copy_n(&raw[(dh - 1 - y) * row], row, &pixels_[y * row]);
+        pixelsW_ = dw;
+        pixelsH_ = dh;
+    }
+    SDL_GL_SwapWindow(window_);
+}
+
+void Presenter::FinishAudioStart() {
+    if (!synthesis_.valid()) return;
+    auto jobs = synthesis_.get();
+    Deliver(jobs);
+    audio_.Open();
+}
+
+bool Presenter::SaveCaptured(const std::string& path) const {
+    if (pixels_.empty()) {
+        engine::LogError("screenshot: no image was captured");
+        return false;
+    }
+    std::vector<unsigned char> rgb(static_cast<size_t>(pixelsW_) * pixelsH_ * 3);
+    for (size_t i = 0, n = static_cast<size_t>(pixelsW_) * pixelsH_; i < n; ++i)
+        for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = pixels_[i * 4 + c];
+    if (!stbi_write_png(path.c_str(), pixelsW_, pixelsH_, 3, rgb.data(), pixelsW_ * 3)) {
+        engine::LogError("screenshot: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace present

@@ -1,0 +1,368 @@
+#include "platform/present/UiDrawer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/input/Pointer.h"
+#include "platform/render/data/Render.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/UIRect.h"
+
+namespace present {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFontPixels = 56.0f;
+
+ImU32 ToU32(const Color& c, float alpha = 1.0f) {
+    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
+}
+
+Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// One UI element in drawing order.
+struct Element {
+    SceneObject* object;
+    int sortOrder;
+    int order;
+};
+
+void Gather(SceneObject& o, int sortOrder, int& order, std::vector<Element>& out) {
+    if (!o.IsActive()) return;
+    if (auto* cv = o.GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled()) sortOrder = cv->sortOrder;
+    ++order;
+    if (o.GetComponent<UIRect>()) out.push_back({&o, sortOrder, order});
+    for (Transform* k : o.transform.children()) Gather(k->object(), sortOrder, order, out);
+}
+
+struct Box {
+    ImVec2 min, max;
+    float w() const { return max.x - min.x; }
+    float h() const { return max.y - min.y; }
+    ImVec2 c() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+    float s() const { return std::min(w(), h()); }
+};
+
+ImVec2 At(const Box& b, float u, float v) { return {b.c().x + u * b.s() * 0.5f, b.c().y + v * b.s() * 0.5f}; }
+
+void Icon(ImDrawList& dl, const std::string& name, const Box& b, ImU32 col, float alpha) {
+    const float r = b.s() * 0.5f;
+    const ImVec2 c = b.c();
+    const ImU32 white = IM_COL32(255, 255, 255, static_cast<int>(255 * alpha));
+    const float line = std::max(1.5f, r * 0.16f);
+    if (name == "circle") {
+        dl.AddCircleFilled(c, r, col);
+    } else if (name == "coin") {
+        dl.AddCircleFilled(c, r, IM_COL32(230, 160, 20, static_cast<int>(255 * alpha)));
+        dl.AddCircleFilled(c, r * 0.82f, IM_COL32(255, 205, 50, static_cast<int>(255 * alpha)));
+        dl.AddCircle(c, r * 0.6f, IM_COL32(230, 160, 20, static_cast<int>(255 * alpha)), 0, line * 0.7f);
+    } else if (name == "check") {
+        const ImVec2 p[] = {At(b, -0.6f, 0.0f), At(b, -0.15f, 0.45f), At(b, 0.65f, -0.45f)};
+        dl.AddPolyline(p, 3, col, 0, line * 1.4f);
+    } else if (name == "cross") {
+        dl.AddLine(At(b, -0.55f, -0.55f), At(b, 0.55f, 0.55f), col, line * 1.4f);
+        dl.AddLine(At(b, -0.55f, 0.55f), At(b, 0.55f, -0.55f), col, line * 1.4f);
+    } else if (name == "play") {
+        dl.AddTriangleFilled(At(b, -0.4f, -0.6f), At(b, 0.65f, 0.0f), At(b, -0.4f, 0.6f), col);
+    } else if (name == "pause") {
+        dl.AddRectFilled(At(b, -0.5f, -0.6f), At(b, -0.15f, 0.6f), col, r * 0.08f);
+        dl.AddRectFilled(At(b, 0.15f, -0.6f), At(b, 0.5f, 0.6f), col, r * 0.08f);
+    } else if (name == "gear") {
+        for (int i = 0; i < 8; ++i) {
+            const float a = i * 3.14159265f / 4;
+            const ImVec2 d(std::cos(a), std::sin(a));
+            dl.AddLine({c.x + d.x * r * 0.5f, c.y + d.y * r * 0.5f}, {c.x + d.x * r * 0.92f, c.y + d.y * r * 0.92f}, col,
+                       r * 0.3f);
+        }
+        dl.AddCircleFilled(c, r * 0.62f, col);
+        dl.AddCircleFilled(c, r * 0.26f, white);
+    } else if (name == "sound" || name == "mute") {
+        const ImVec2 body[] = {At(b, -0.7f, -0.25f), At(b, -0.35f, -0.25f), At(b, 0.05f, -0.6f),
+                               At(b, 0.05f, 0.6f),   At(b, -0.35f, 0.25f),  At(b, -0.7f, 0.25f)};
+        dl.AddConvexPolyFilled(body, 6, col);
+        if (name == "sound") {
+            dl.PathArcTo(At(b, 0.05f, 0), r * 0.35f, -0.8f, 0.8f);
+            dl.PathStroke(col, 0, line);
+            dl.PathArcTo(At(b, 0.05f, 0), r * 0.62f, -0.8f, 0.8f);
+            dl.PathStroke(col, 0, line);
+        } else {
+            dl.AddLine(At(b, 0.25f, -0.3f), At(b, 0.75f, 0.3f), col, line);
+            dl.AddLine(At(b, 0.25f, 0.3f), At(b, 0.75f, -0.3f), col, line);
+        }
+    } else if (name == "vibro") {
+        dl.AddRectFilled(At(b, -0.3f, -0.65f), At(b, 0.3f, 0.65f), col, r * 0.12f);
+        for (float s : {-1.0f, 1.0f}) {
+            dl.AddLine(At(b, s * 0.5f, -0.35f), At(b, s * 0.5f, 0.35f), col, line);
+            dl.AddLine(At(b, s * 0.7f, -0.2f), At(b, s * 0.7f, 0.2f), col, line);
+        }
+    } else if (name == "star") {
+        ImVec2 p[10];
+        for (int i = 0; i < 10; ++i) {
+            const float a = -3.14159265f / 2 + i * 3.14159265f / 5, rr = (i % 2 ? 0.42f : 1.0f) * r;
+            p[i] = {c.x + std::cos(a) * rr, c.y + std::sin(a) * rr};
+        }
+        for (int i = 0; i < 10; i += 2) dl.AddTriangleFilled(c, p[i], p[(i + 1) % 10], col), dl.AddTriangleFilled(c, p[(i + 9) % 10], p[i], col);
+    } else if (name == "arrow") {
+        dl.AddTriangleFilled(At(b, 0, -0.7f), At(b, 0.6f, -0.05f), At(b, -0.6f, -0.05f), col);
+        dl.AddRectFilled(At(b, -0.22f, -0.1f), At(b, 0.22f, 0.65f), col);
+    } else if (name == "ad") {
+        dl.AddRectFilled(At(b, -0.9f, -0.6f), At(b, 0.9f, 0.6f), col, r * 0.2f);
+        dl.AddTriangleFilled(At(b, -0.25f, -0.3f), At(b, 0.35f, 0.0f), At(b, -0.25f, 0.3f), white);
+    } else if (name == "lock") {
+        dl.PathArcTo(At(b, 0, -0.2f), r * 0.38f, 3.14159265f, 2 * 3.14159265f);
+        dl.PathStroke(col, 0, line * 1.3f);
+        dl.AddRectFilled(At(b, -0.55f, -0.2f), At(b, 0.55f, 0.65f), col, r * 0.1f);
+    } else if (name == "hand") {
+        dl.AddRectFilled(At(b, -0.15f, -0.75f), At(b, 0.15f, 0.1f), col, r * 0.15f);
+        dl.AddRectFilled(At(b, -0.45f, -0.05f), At(b, 0.45f, 0.75f), col, r * 0.3f);
+    } else if (name == "person") {
+        dl.AddCircleFilled(At(b, 0, -0.45f), r * 0.3f, col);
+        dl.AddRectFilled(At(b, -0.45f, -0.05f), At(b, 0.45f, 0.8f), col, r * 0.35f, ImDrawFlags_RoundCornersTop);
+    } else {
+        dl.AddRectFilled(b.min, b.max, col, r * 0.25f);
+    }
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------------- text
+
+std::vector<unsigned> DecodeUtf8(const std::string& s) {
+    std::vector<unsigned> out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        bool ok = n >= 0 && i + n < s.size();
+        unsigned cp = ok ? (n == 0 ? c : c & (0x3Fu >> n)) : 0;
+        for (int k = 1; ok && k <= n; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            ok = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += n + 1;
+    }
+    return out;
+}
+
+const char* UiDrawer::BaseCharacters() {
+    return " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"
+           "×·•…—–‘’“”€¥£©®°±"
+           "，。！？：；、（）《》「」【】～％＋－"
+           "关卡完成等级开始游戏点击屏幕拖动滑控制继续重试跳过下一再来次领取奖励免费获得观看视频广告不了谢"
+           "胜利失败恭喜通升人数收入离线金币暂停返回主页设置声音效乐振震最大满新倍闭打确定消同意接受拒绝"
+           "隐私政策使用条款个性化据我们您的和是否在用户协议请选择保存版本调试项日志信息警错误加载中网络可稍"
+           "后欢迎开时赚翻全部集按住并左右移方向轮小速度更多员价格钱元分秒钟天今每提示教程爬墙桥终点完美太"
+           "棒厉害哇好差就成功你输赢金额总计得到观领双三";
+}
+
+void UiDrawer::Collect(const std::string& text) {
+    for (unsigned cp : DecodeUtf8(text))
+        if (cp >= 0x20 && cp <= 0xFFFF && !glyphs_.count(cp)) wanted_.insert(cp);
+}
+
+bool UiDrawer::Init(const std::string& fontPath) {
+    fontPath_ = fontPath;
+    fontOk_ = std::filesystem::exists(fontPath);
+    if (!fontOk_) LogError("ui: font " + fontPath + " is missing; Chinese texts will not show");
+    Collect(BaseCharacters());
+    return Build() && fontOk_;
+}
+
+bool UiDrawer::Build() {
+    ImGuiIO& io = ImGui::GetIO();
+    for (unsigned cp : wanted_) glyphs_.insert(cp);
+    wanted_.clear();
+    ranges_.clear();
+    for (auto it = glyphs_.begin(); it != glyphs_.end();) {
+        const unsigned first = *it;
+        unsigned last = first;
+        for (++it; it != glyphs_.end() && *it == last + 1; ++it) last = *it;
+        ranges_.push_back(static_cast<unsigned short>(first));
+        ranges_.push_back(static_cast<unsigned short>(last));
+    }
+    ranges_.push_back(0);
+    io.Fonts->Clear();
+    font_ = nullptr;
+    if (fontOk_) {
+        ImFontConfig cfg;
+        cfg.FontNo = 0;
+        cfg.OversampleH = 1;
+        cfg.OversampleV = 1;
+        cfg.PixelSnapH = true;
+        font_ = io.Fonts->AddFontFromFileTTF(fontPath_.c_str(), kFontPixels, &cfg, ranges_.data());
+        if (!font_) {
+            LogError("ui: font " + fontPath_ + " cannot be read; Chinese texts will not show");
+            fontOk_ = false;
+        }
+    }
+    if (!font_) {
+        ImFontConfig cfg;
+        cfg.SizePixels = 26;
+        font_ = io.Fonts->AddFontDefault(&cfg);
+    }
+    return io.Fonts->Build();
+}
+
+bool UiDrawer::PrepareFonts() {
+    if (!fontOk_) return false;
+    for (Scene* s : Scene::Loaded())
+        for (auto& o : s->objects()) {
+            if (!o->IsActive()) continue;
+            for (auto& c : o->components()) {
+                if (auto* t = dynamic_cast<Text*>(c.get())) Collect(t->text);
+                else if (auto* w = dynamic_cast<WorldText*>(c.get())) Collect(w->text);
+            }
+        }
+    if (wanted_.empty()) return false;
+    Build();
+    return true;
+}
+
+// -------------------------------------------------------------------------------------------- drawing
+
+namespace {
+
+void DrawTextIn(ImDrawList& dl, ImFont* font, const Text& t, const Box& b, float scale, float alpha) {
+    if (t.text.empty()) return;
+    std::vector<std::pair<const char*, const char*>> lines;
+    const char* s = t.text.c_str();
+    const char* end = s + t.text.size();
+    for (const char* p = s;; ++p) {
+        if (p == end || *p == '\n') {
+            lines.push_back({s, p});
+            if (p == end) break;
+            s = p + 1;
+        }
+    }
+    float size = t.fontSize * scale;
+    float widest = 0;
+    for (auto& [a, z] : lines) widest = std::max(widest, font->CalcTextSizeA(size, FLT_MAX, 0, a, z).x);
+    if (widest > b.w() && widest > 0) size *= b.w() / widest;
+    const float lineH = size * 1.15f;
+    float y = b.c().y - lineH * lines.size() * 0.5f + (lineH - size) * 0.5f;
+    const ImU32 col = ToU32(t.color, alpha);
+    const bool outline = t.outline.a > 0;
+    const ImU32 ocol = ToU32(t.outline, alpha);
+    const float o = std::max(1.0f, size * 0.06f);
+    for (auto& [a, z] : lines) {
+        const float w = font->CalcTextSizeA(size, FLT_MAX, 0, a, z).x;
+        float x = t.align == TextAlign::Left ? b.min.x : t.align == TextAlign::Right ? b.max.x - w : b.c().x - w * 0.5f;
+        x = std::round(x);
+        const ImVec2 p(x, std::round(y));
+        if (outline) {
+            for (int i = 0; i < 8; ++i) {
+                const float ang = i * 3.14159265f / 4;
+                dl.AddText(font, size, {p.x + std::cos(ang) * o, p.y + std::sin(ang) * o}, ocol, a, z);
+            }
+        }
+        dl.AddText(font, size, p, col, a, z);
+        if (t.bold) dl.AddText(font, size, {p.x + std::max(1.0f, size * 0.03f), p.y}, col, a, z);
+        y += lineH;
+    }
+}
+
+} // namespace
+
+void UiDrawer::Draw(const std::vector<render::ProjectedLabel>& labels, Vec2 window, const Vec2* pressedAt) {
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    ImFont* font = font_ ? font_ : ImGui::GetFont();
+
+    for (const auto& l : labels) {
+        const float size = l.lineHeight * window.y;
+        if (size < 2 || l.text.empty()) continue;
+        const char* a = l.text.c_str();
+        const char* z = a + l.text.size();
+        const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, a, z);
+        const ImVec2 p(l.position.x * window.x - ts.x * 0.5f, l.position.y * window.y - ts.y * 0.5f);
+        const float o = std::max(1.0f, size * 0.06f);
+        const ImU32 shade = IM_COL32(0, 0, 0, static_cast<int>(110 * std::clamp(l.color.a, 0.0f, 1.0f)));
+        dl.AddText(font, size, {p.x + o, p.y + o}, shade, a, z);
+        dl.AddText(font, size, p, ToU32(l.color), a, z);
+    }
+
+    std::vector<Element> elements;
+    int order = 0;
+    for (Scene* s : Scene::Loaded())
+        for (SceneObject* r : s->roots()) Gather(*r, 0, order, elements);
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const Element& a, const Element& b) { return a.sortOrder < b.sortOrder; });
+
+    const Button* pressed = nullptr;
+    if (pressedAt) {
+        if (SceneObject* hit = PointerDispatcher::HitTest(*pressedAt)) pressed = hit->GetComponentInParent<Button>();
+    }
+    const float scale = std::min(static_cast<float>(Screen::width()) / Screen::kReferenceWidth,
+                                 static_cast<float>(Screen::height()) / Screen::kReferenceHeight);
+
+    for (const Element& e : elements) {
+        SceneObject& o = *e.object;
+        const float alpha = OpacityGroup::EffectiveAlpha(o);
+        if (alpha <= 0.002f) continue;
+        const Rect r = o.GetComponent<UIRect>()->ScreenRect();
+        const Box b{{r.x, r.y}, {r.x + r.w, r.y + r.h}};
+        auto* image = o.GetComponent<Image>();
+        auto* toggle = o.GetComponent<Toggle>();
+        if (image && image->IsActiveAndEnabled()) {
+            Color c = image->color;
+            if (auto* button = o.GetComponent<Button>()) {
+                if (!button->interactable || !OpacityGroup::AllowsInteraction(o)) c = {c.r * 0.7f + 0.1f, c.g * 0.7f + 0.1f, c.b * 0.7f + 0.1f, c.a * 0.6f};
+                else if (button == pressed) c = Scaled(c, 0.82f);
+            }
+            float a = alpha;
+            if (toggle && toggle->IsActiveAndEnabled() && !toggle->isOn()) a *= 0.45f;
+            const ImU32 col = ToU32(c, a);
+            const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            if (fill > 0) {
+                if (!image->sprite.empty()) {
+                    Icon(dl, image->sprite, b, col, a * c.a);
+                } else {
+                    const Box fb{b.min, {b.min.x + b.w() * fill, b.max.y}};
+                    switch (image->shape) {
+                    case ImageShape::Rect:
+                        dl.AddRectFilled(fb.min, fb.max, col);
+                        break;
+                    case ImageShape::Rounded:
+                        dl.AddRectFilled(fb.min, fb.max, col, std::min(b.s() * 0.3f, 28.0f * scale));
+                        break;
+                    case ImageShape::Circle:
+                        if (fill >= 0.999f) dl.AddCircleFilled(b.c(), b.s() * 0.5f, col, 48);
+                        else {
+                            dl.PushClipRect(fb.min, fb.max, true);
+                            dl.AddCircleFilled(b.c(), b.s() * 0.5f, col, 48);
+                            dl.PopClipRect();
+                        }
+                        break;
+                    }
+                }
+            }
+        } else if (toggle && toggle->IsActiveAndEnabled()) {
+            const bool on = toggle->isOn();
+            const float rr = b.h() * 0.5f;
+            dl.AddRectFilled(b.min, b.max, on ? IM_COL32(76, 217, 100, static_cast<int>(255 * alpha))
+                                              : IM_COL32(190, 190, 198, static_cast<int>(255 * alpha)), rr);
+            const float kx = on ? b.max.x - rr : b.min.x + rr;
+            dl.AddCircleFilled({kx, b.c().y}, rr * 0.82f, IM_COL32(255, 255, 255, static_cast<int>(255 * alpha)), 32);
+        }
+        for (auto* t : o.GetComponents<Text>())
+            if (t->IsActiveAndEnabled()) DrawTextIn(dl, font, *t, b, scale, alpha);
+    }
+}
+
+} // namespace present

@@ -1,0 +1,688 @@
+#include "platform/render/gl/Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <set>
+#include <unordered_map>
+
+#include <cstdint>
+
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/render/data/LodMesh.h"
+#include "platform/render/data/Render.h"
+#include "platform/render/data/WorldBend.h"
+#include "platform/render/gl/Gl.h"
+#include "platform/render/gl/Meshes.h"
+
+namespace render {
+
+using namespace engine;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------- shaders
+
+// The bend in both vertex shaders matches WorldBend::Apply.
+// Lighting is per vertex (the materials are flat colours), so one varying carries the lit colour and
+// the fog factor before clamping (linear in depth, so interpolating it is exact).
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec3 uCamPos;
+uniform vec4 uBend;       // horizontal, vertical, start distance, scale
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uLit;
+uniform vec3 uLightDir;   // toward the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFog;        // start, end, on
+out vec4 vShade;          // lit colour, fog factor
+void main() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    float d = max(0.0, world.z - uCamPos.z - uBend.z);
+    world.xy += uBend.xy * (uBend.w * d * d);
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    // A soft wrap of the light keeps the unlit sides bright and the look flat.
+    float ndl = clamp(dot(n, uLightDir) * 0.75 + 0.25, 0.0, 1.0);
+    vec3 lit = uColor.rgb * (uAmbient + uLightColor * ndl);
+    vec4 view = uView * world;
+    float depth = -view.z; // the view looks along -z
+    float fog = uFog.z > 0.5 ? (uFog.y - depth) / max(uFog.y - uFog.x, 0.0001) : 1.0;
+    vShade = vec4(mix(uColor.rgb, lit, uLit) + uEmission, fog);
+    gl_Position = uProj * view;
+}
+)";
+
+const char* kMeshFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+in vec4 vShade;
+uniform vec4 uColor;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(mix(uFogColor, vShade.rgb, clamp(vShade.a, 0.0, 1.0)), uColor.a);
+}
+)";
+
+const char* kRibbonVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec3 uCamPos;
+uniform vec4 uBend;
+out vec4 vColor;
+out float vDepth;
+void main() {
+    vec4 world = vec4(aPos, 1.0);
+    float d = max(0.0, world.z - uCamPos.z - uBend.z);
+    world.xy += uBend.xy * (uBend.w * d * d);
+    vec4 view = uView * world;
+    vDepth = -view.z; // the view looks along -z
+    vColor = aColor;
+    gl_Position = uProj * view;
+}
+)";
+
+const char* kRibbonFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+in vec4 vColor;
+in float vDepth;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    float f = 1.0;
+    if (uFog.z > 0.5) f = clamp((uFog.y - vDepth) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
+    fragColor = vec4(mix(uFogColor, vColor.rgb, f), vColor.a);
+}
+)";
+
+constexpr const char* kVersion = "#version 330 core\n";
+
+GLuint Compile(GLenum type, const char* body, const char* what) {
+    GLuint s = glCreateShader(type);
+    const char* parts[] = {kVersion, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        LogError(std::string("renderer: ") + what + " shader does not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, const char* what) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        LogError(std::string("renderer: ") + what + " program does not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Uniforms {
+    GLint view = -1, proj = -1, camPos = -1, bend = -1, color = -1, emission = -1, lit = -1, lightDir = -1,
+          lightColor = -1, ambient = -1, fog = -1, fogColor = -1;
+    void Find(GLuint p) {
+        view = glGetUniformLocation(p, "uView");
+        proj = glGetUniformLocation(p, "uProj");
+        camPos = glGetUniformLocation(p, "uCamPos");
+        bend = glGetUniformLocation(p, "uBend");
+        color = glGetUniformLocation(p, "uColor");
+        emission = glGetUniformLocation(p, "uEmission");
+        lit = glGetUniformLocation(p, "uLit");
+        lightDir = glGetUniformLocation(p, "uLightDir");
+        lightColor = glGetUniformLocation(p, "uLightColor");
+        ambient = glGetUniformLocation(p, "uAmbient");
+        fog = glGetUniformLocation(p, "uFog");
+        fogColor = glGetUniformLocation(p, "uFogColor");
+    }
+};
+
+constexpr int kInstanceFloats = 16 + 9;
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    float radius = 0;
+};
+
+// One renderer of the frame, gathered once and culled per camera.
+struct Item {
+    int mesh;
+    const Material* material;
+    Mat4 model;
+    glm::mat3 normal;
+    Vec3 center;
+    float radius;
+};
+
+struct Batch {
+    int mesh;
+    const Material* material;
+    std::vector<float> data;
+    bool transparent;
+};
+
+struct TrailPoint {
+    Vec3 position;
+    double time;
+};
+
+struct TrailState {
+    Ref<Trail> trail;
+    std::deque<TrailPoint> points;
+    long long seenFrame = 0;
+};
+
+struct CameraView {
+    const Camera* camera;
+    Vec3 position;
+    Mat4 view, proj;
+    bool fog;
+};
+
+Vec3 ToVec(const Color& c) { return {c.r, c.g, c.b}; }
+
+} // namespace
+
+struct Renderer::Impl {
+    GLuint meshProgram = 0, ribbonProgram = 0;
+    Uniforms mu, ru;
+    GLuint instanceVbo = 0, ribbonVao = 0, ribbonVbo = 0;
+    std::vector<GpuMesh> meshes;
+
+    std::unordered_map<std::string, int> meshIds;
+    std::set<std::string> warnedMeshes;
+
+    // Per frame.
+    std::vector<Item> items;
+    std::vector<const Camera*> cameras;
+    std::vector<const WorldText*> texts;
+    std::vector<Trail*> trails;
+    const Light* light = nullptr;
+    std::unordered_map<const MeshRenderer*, int> lodOverride; // mesh id, or -1 hidden
+    std::unordered_map<const Trail*, TrailState> trailStates;
+
+    // Per camera, reused.
+    std::vector<Batch> batches;
+    std::unordered_map<unsigned long long, int> batchIndex;
+    std::vector<float> upload;
+    std::vector<float> ribbon;
+
+    int MeshId(const std::string& name) {
+        auto it = meshIds.find(name);
+        if (it != meshIds.end()) return it->second;
+        if (warnedMeshes.insert(name).second) LogWarning("renderer: no mesh named '" + name + "'; not drawn");
+        return -1;
+    }
+
+    bool Init();
+    void Collect(RenderStats& stats);
+    void Visit(SceneObject& o, const Mat4& parent, RenderStats& stats);
+    void UpdateTrails();
+    CameraView ViewOf(const Camera& cam, float aspect) const;
+    void DrawCamera(const CameraView& v, RenderStats& stats);
+    void DrawTrails(const CameraView& v, RenderStats& stats);
+    void SetFrameUniforms(const Uniforms& u, const CameraView& v);
+};
+
+// ------------------------------------------------------------------------------------------- start-up
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init() { return impl_->Init(); }
+
+bool Renderer::Impl::Init() {
+    meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
+    ribbonProgram = Link(kRibbonVertex, kRibbonFragment, "ribbon");
+    if (!meshProgram || !ribbonProgram) return false;
+    mu.Find(meshProgram);
+    ru.Find(ribbonProgram);
+
+    glGenBuffers(1, &instanceVbo);
+    for (const std::string& name : MeshNames()) {
+        const MeshData d = BuildMesh(name);
+        GpuMesh g;
+        g.indexCount = static_cast<GLsizei>(d.indices.size());
+        g.radius = d.radius;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, d.vertices.size() * sizeof(float), d.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, d.indices.size() * sizeof(std::uint32_t), d.indices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint loc = 2; loc <= 8; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+        glBindVertexArray(0);
+        meshIds[name] = static_cast<int>(meshes.size());
+        meshes.push_back(g);
+
+    }
+
+    glGenVertexArrays(1, &ribbonVao);
+    glBindVertexArray(ribbonVao);
+    glGenBuffers(1, &ribbonVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        LogError("renderer: GL error " + std::to_string(e) + " while starting");
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Shutdown() {
+    auto& m = *impl_;
+    for (auto& g : m.meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    m.meshes.clear();
+    m.meshIds.clear();
+    if (m.instanceVbo) glDeleteBuffers(1, &m.instanceVbo);
+    if (m.ribbonVbo) glDeleteBuffers(1, &m.ribbonVbo);
+    if (m.ribbonVao) glDeleteVertexArrays(1, &m.ribbonVao);
+    if (m.meshProgram) glDeleteProgram(m.meshProgram);
+    if (m.ribbonProgram) glDeleteProgram(m.ribbonProgram);
+    m.instanceVbo = m.ribbonVbo = m.ribbonVao = m.meshProgram = m.ribbonProgram = 0;
+    m.trailStates.clear();
+}
+
+// -------------------------------------------------------------------------------- collecting the scene
+
+void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stats) {
+    if (!o.IsActiveSelf()) return;
+    const Mat4 model = parent * o.transform.localMatrix();
+    for (auto& c : o.components()) {
+        Component* comp = c.get();
+        if (!comp->IsActiveAndEnabled()) continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+            int id;
+            if (auto it = lodOverride.find(r); it != lodOverride.end()) {
+                id = it->second;
+                if (id < 0) {
+                    ++stats.culled;
+                    continue;
+                }
+            } else {
+                if (r->mesh.empty()) continue;
+                id = MeshId(r->mesh);
+            }
+            if (id < 0) continue;
+            const glm::mat3 m3(model);
+            const float det = glm::determinant(m3);
+            if (!(std::abs(det) > 1e-12f)) continue; // scaled to nothing
+            static const Material kDefault{"default", Color(0.8f, 0.8f, 0.8f, 1)};
+            const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+            items.push_back({id, r->material ? r->material.get() : &kDefault, model, glm::inverseTranspose(m3),
+                             Vec3(model[3]), meshes[id].radius * scale});
+        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+            cameras.push_back(cam);
+        } else if (auto* l = dynamic_cast<Light*>(comp)) {
+            if (!light) light = l;
+        } else if (auto* t = dynamic_cast<WorldText*>(comp)) {
+            texts.push_back(t);
+        } else if (auto* tr = dynamic_cast<Trail*>(comp)) {
+            trails.push_back(tr);
+        }
+    }
+    for (Transform* child : o.transform.children()) Visit(child->object(), model, stats);
+}
+
+void Renderer::Impl::Collect(RenderStats& stats) {
+    items.clear();
+    cameras.clear();
+    texts.clear();
+    trails.clear();
+    light = nullptr;
+
+    lodOverride.clear();
+    const Camera* main = Camera::Main();
+    if (main) {
+        const Vec3 eye = main->transform().position();
+        for (LodMesh* lod : SceneObject::FindAll<LodMesh>()) {
+            if (!lod->IsActiveAndEnabled() || lod->collected().empty()) continue;
+            const int level = lod->LevelAt(glm::length(lod->transform().position() - eye));
+            if (level == -1) continue;
+            for (const Ref<MeshRenderer>& r : lod->collected()) {
+                if (const MeshRenderer* mr = r.get()) {
+                    const std::string& name = lod->MeshFor(*mr, level);
+                    lodOverride[mr] = name.empty() ? -1 : MeshId(name);
+                }
+            }
+        }
+    }
+
+    for (Scene* s : Scene::Loaded())
+        for (SceneObject* root : s->roots()) Visit(*root, Mat4(1.0f), stats);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
+// ------------------------------------------------------------------------------------- drawing a camera
+
+CameraView Renderer::Impl::ViewOf(const Camera& cam, float aspect) const {
+    CameraView v;
+    v.camera = &cam;
+    v.position = cam.transform().position();
+    const Mat4 world = glm::translate(Mat4(1.0f), v.position) * glm::mat4_cast(cam.transform().rotation());
+    // The camera looks along its +z; flipping z makes the view left-handed, so +x stays on the right.
+    v.view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
+    v.proj = glm::perspective(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)), aspect,
+                              std::max(cam.nearPlane, 0.001f), std::max(cam.farPlane, cam.nearPlane + 0.01f));
+    v.fog = RenderSettings::fog && cam.useFog;
+    return v;
+}
+
+void Renderer::Impl::SetFrameUniforms(const Uniforms& u, const CameraView& v) {
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, glm::value_ptr(v.view));
+    glUniformMatrix4fv(u.proj, 1, GL_FALSE, glm::value_ptr(v.proj));
+    glUniform3fv(u.camPos, 1, glm::value_ptr(v.position));
+    const WorldBend* bend = WorldBend::Current();
+    glUniform4f(u.bend, bend ? bend->horizontal : 0.0f, bend ? bend->vertical : 0.0f,
+                bend ? bend->startDistance : 0.0f, WorldBend::kScale);
+    glUniform3f(u.fog, RenderSettings::fogStart, RenderSettings::fogEnd, v.fog ? 1.0f : 0.0f);
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(ToVec(RenderSettings::fogColor)));
+}
+
+void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
+    // Culling planes (world space, bent centres) from the combined matrix.
+    const Mat4 vp = v.proj * v.view;
+    Vec4 planes[6];
+    for (int i = 0; i < 3; ++i) {
+        planes[2 * i] = glm::row(vp, 3) + glm::row(vp, i);
+        planes[2 * i + 1] = glm::row(vp, 3) - glm::row(vp, i);
+    }
+    for (auto& p : planes) p /= glm::length(Vec3(p));
+    const WorldBend* bend = WorldBend::Current();
+
+    batches.clear();
+    batchIndex.clear();
+    for (const Item& it : items) {
+        const Vec3 c = bend ? WorldBend::Apply(it.center, v.position, bend->horizontal, bend->vertical, bend->startDistance)
+                            : it.center;
+        bool inside = true;
+        for (auto& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -it.radius) {
+                inside = false;
+                break;
+            }
+        if (!inside) {
+            ++stats.culled;
+            continue;
+        }
+        const unsigned long long key =
+            (static_cast<unsigned long long>(it.mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(it.material);
+        auto [slot, added] = batchIndex.try_emplace(key, static_cast<int>(batches.size()));
+        if (added) batches.push_back({it.mesh, it.material, {}, it.material->color.a < 0.999f});
+        auto& data = batches[slot->second].data;
+        const float* m = glm::value_ptr(it.model);
+        data.insert(data.end(), m, m + 16);
+        const float* n = glm::value_ptr(it.normal);
+        data.insert(data.end(), n, n + 9);
+        ++stats.instances;
+    }
+    // Opaque first, then the see-through ones.
+    std::stable_sort(batches.begin(), batches.end(),
+                     [](const Batch& a, const Batch& b) { return a.transparent < b.transparent; });
+
+    upload.clear();
+    for (auto& b : batches) upload.insert(upload.end(), b.data.begin(), b.data.end());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
+
+    glUseProgram(meshProgram);
+    SetFrameUniforms(mu, v);
+    Vec3 lightDir(0, 1, 0), lightColor(0, 0, 0);
+    if (light) {
+        lightDir = -glm::normalize(light->transform().forward());
+        lightColor = ToVec(light->color) * light->intensity;
+    }
+    glUniform3fv(mu.lightDir, 1, glm::value_ptr(lightDir));
+    glUniform3fv(mu.lightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(mu.ambient, 1, glm::value_ptr(ToVec(RenderSettings::ambient)));
+
+    size_t offset = 0;
+    bool blending = false;
+    for (auto& b : batches) {
+        const GpuMesh& g = meshes[b.mesh];
+        const GLsizei count = static_cast<GLsizei>(b.data.size() / kInstanceFloats);
+        if (b.transparent && !blending) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            blending = true;
+        }
+        const Material& m = *b.material;
+        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(mu.emission, m.emission.r, m.emission.g, m.emission.b);
+        glUniform1f(mu.lit, m.unlit ? 0.0f : 1.0f);
+        glBindVertexArray(g.vao);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        for (int i = 0; i < 4; ++i)
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((offset + i * 4) * sizeof(float)));
+        for (int i = 0; i < 3; ++i)
+            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats.drawCalls;
+        offset += b.data.size();
+    }
+    if (blending) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(0);
+}
+
+// --------------------------------------------------------------------------------------------- trails
+
+void Renderer::Impl::UpdateTrails() {
+    const double now = Time::now();
+    const long long frame = Time::frame();
+    for (Trail* t : trails) {
+        auto& st = trailStates[t];
+        if (!st.trail) st = TrailState{Ref<Trail>(t), {}, 0};
+        st.seenFrame = frame;
+        if (t->clearRequested) {
+            st.points.clear();
+            t->clearRequested = false;
+        }
+        while (!st.points.empty() && now - st.points.front().time > t->time) st.points.pop_front();
+        if (!t->emitting) continue;
+        const Vec3 p = t->transform().position();
+        // The newest point follows the object; a new one starts every 0.1 units.
+        if (st.points.size() >= 2 && glm::length(p - st.points[st.points.size() - 2].position) < 0.1f)
+            st.points.back() = {p, now};
+        else
+            st.points.push_back({p, now});
+    }
+    std::erase_if(trailStates, [&](auto& kv) { return !kv.second.trail || kv.second.seenFrame != frame; });
+}
+
+void Renderer::Impl::DrawTrails(const CameraView& v, RenderStats& stats) {
+    ribbon.clear();
+    const double now = Time::now();
+    for (auto& [ptr, st] : trailStates) {
+        const Trail* t = st.trail.get();
+        if (!t || st.points.size() < 2) continue;
+        const auto& pts = st.points;
+        const size_t n = pts.size();
+        std::vector<Vec3> left(n), right(n);
+        std::vector<float> alpha(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Vec3 dir = pts[std::min(i + 1, n - 1)].position - pts[i > 0 ? i - 1 : 0].position;
+            Vec3 side = glm::cross(dir, v.position - pts[i].position);
+            const float len = glm::length(side);
+            side = len > 1e-6f ? side / len : Vec3(1, 0, 0);
+            const float life = t->time > 0 ? std::clamp(1.0f - float(now - pts[i].time) / t->time, 0.0f, 1.0f) : 1.0f;
+            const float half = t->width * 0.5f * (0.35f + 0.65f * life);
+            left[i] = pts[i].position - side * half;
+            right[i] = pts[i].position + side * half;
+            alpha[i] = t->color.a * life;
+        }
+        auto put = [&](const Vec3& p, float a) {
+            ribbon.insert(ribbon.end(), {p.x, p.y, p.z, t->color.r, t->color.g, t->color.b, a});
+        };
+        for (size_t i = 0; i + 1 < n; ++i) {
+            put(left[i], alpha[i]);
+            put(right[i], alpha[i]);
+            put(right[i + 1], alpha[i + 1]);
+            put(left[i], alpha[i]);
+            put(right[i + 1], alpha[i + 1]);
+            put(left[i + 1], alpha[i + 1]);
+        }
+    }
+    if (ribbon.empty()) return;
+    glUseProgram(ribbonProgram);
+    SetFrameUniforms(ru, v);
+    glBindVertexArray(ribbonVao);
+    glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo);
+    glBufferData(GL_ARRAY_BUFFER, ribbon.size() * sizeof(float), ribbon.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbon.size() / 7));
+    ++stats.drawCalls;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+// --------------------------------------------------------------------------------------------- a frame
+
+void Renderer::Render(int width, int height) {
+    auto& m = *impl_;
+    stats_ = {};
+    labels_.clear();
+    if (!m.meshProgram || width <= 0 || height <= 0) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    m.Collect(stats_);
+    m.UpdateTrails();
+    stats_.collectMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind counter-clockwise in a right-handed sense; the z flip of the view mirrors them.
+    glFrontFace(GL_CW);
+    glDepthMask(GL_TRUE);
+    const Color bg = m.cameras.empty() ? Color(0.1f, 0.1f, 0.12f, 1) : m.cameras.front()->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    bool first = true;
+    for (const Camera* cam : m.cameras) {
+        if (!first) {
+            if (cam->clearColor) {
+                glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            } else {
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+        }
+        first = false;
+        const CameraView v = m.ViewOf(*cam, aspect);
+        m.DrawCamera(v, stats_);
+        m.DrawTrails(v, stats_);
+        ++stats_.cameras;
+    }
+
+    stats_.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() -
+                    stats_.collectMs;
+
+    // ------------------------------------------------------------------------------------------ labels
+    const Camera* main = Camera::Main();
+    if (!main && !m.cameras.empty()) main = m.cameras.front();
+    if (main && !m.texts.empty()) {
+        const CameraView v = m.ViewOf(*main, aspect);
+        for (const WorldText* t : m.texts) {
+            if (t->text.empty()) continue;
+            const Vec3 p = WorldBend::Apply(t->transform().position(), v.position);
+            const Vec4 view = v.view * Vec4(p, 1);
+            const float depth = -view.z;
+            if (depth <= main->nearPlane || depth >= main->farPlane) continue;
+            const Vec4 clip = v.proj * view;
+            const Vec2 ndc(clip.x / clip.w, clip.y / clip.w);
+            if (std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) continue;
+            Color c = t->color;
+            if (v.fog) {
+                const float span = std::max(RenderSettings::fogEnd - RenderSettings::fogStart, 1e-4f);
+                const float f = std::clamp((RenderSettings::fogEnd - depth) / span, 0.0f, 1.0f);
+                const Color fc = RenderSettings::fogColor;
+                c = {fc.r + (c.r - fc.r) * f, fc.g + (c.g - fc.g) * f, fc.b + (c.b - fc.b) * f, c.a};
+            }
+            labels_.push_back({{ndc.x * 0.5f + 0.5f, 0.5f - ndc.y * 0.5f},
+                               t->size * v.proj[1][1] / depth * 0.5f, c, t->text, depth});
+        }
+        std::sort(labels_.begin(), labels_.end(),
+                  [](const ProjectedLabel& a, const ProjectedLabel& b) { return a.depth > b.depth; });
+    }
+}
+
+} // namespace render

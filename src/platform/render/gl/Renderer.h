@@ -1,0 +1,60 @@
+#pragma once
+// The OpenGL renderer: draws the render components of the loaded scenes (render/data/Render.h) into
+// the current framebuffer. Every active camera draws in ascending depth; renderers are drawn in
+// instanced batches of one mesh and one shared material (so a material's colour change shows on all
+// of them at once); one directional light (the first active Light) with the scene's ambient; linear
+// fog from RenderSettings for cameras that use fog; the world bend (render/data/WorldBend.h) in the
+// vertex shader; level-of-detail swaps (render/data/LodMesh.h) by distance from the main camera; the
+// trail ribbons. World labels are projected for the UI pass, which draws their text.
+//
+// Sections of Renderer.cpp: shaders, start-up, collecting the scene, drawing a camera, trails, labels.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace render {
+
+struct RenderStats {
+    int drawCalls = 0;     // GL draw calls of the last frame
+    int instances = 0;     // mesh instances drawn (summed over cameras)
+    int culled = 0;        // instances outside the view or hidden by level of detail
+    int cameras = 0;
+    double collectMs = 0;  // walking the scene
+    double drawMs = 0;     // culling, batching and the GL calls
+};
+
+// A world label as the main camera sees it: position in 0..1 of the screen (origin top-left) and the
+// height of a line as a fraction of the screen height. Back to front.
+struct ProjectedLabel {
+    engine::Vec2 position;
+    float lineHeight;
+    engine::Color color;
+    std::string text;
+    float depth;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    // Compiles the shaders and uploads the meshes; false (logged) when GL fails. Needs a current
+    // OpenGL 3.3 core context.
+    bool Init();
+    void Shutdown();
+
+    // Draws one frame into a framebuffer of width x height pixels.
+    void Render(int width, int height);
+
+    const RenderStats& stats() const { return stats_; }
+    const std::vector<ProjectedLabel>& labels() const { return labels_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+    std::vector<ProjectedLabel> labels_;
+};
+
+} // namespace render

@@ -1,0 +1,225 @@
+#include "platform/services/Analytics.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/services/AdMediation.h"
+#include "platform/services/ServiceConfig.h"
+
+namespace engine {
+namespace {
+std::mutex gMutex;
+bool gInitialized = false;
+int gImpressionSubscription = 0;
+int gDropped = 0;
+std::vector<nlohmann::ordered_json> gEvents;
+
+// Appends the record; drops it with a warning when the service is not running.
+void Send(nlohmann::ordered_json record) {
+    const std::string kind = record.value("kind", "");
+    {
+        std::lock_guard lock(gMutex);
+        if (!gInitialized) {
+            ++gDropped;
+        } else {
+            nlohmann::ordered_json line = {{"t", Time::now()}, {"kind", kind}};
+            for (auto& [k, v] : record.items())
+                if (k != "kind") line[k] = v;
+            const std::string text = line.dump() + "\n";
+            const auto path = Application::dataPath() / "analytics.jsonl";
+            if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+                const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+                if (std::fclose(f) != 0 || !ok) LogError("analytics: could not write " + path.string());
+            } else {
+                LogError("analytics: could not open " + path.string());
+            }
+            gEvents.push_back(std::move(line));
+            return;
+        }
+    }
+    LogWarning("analytics: not initialised, " + kind + " event dropped");
+}
+} // namespace
+
+const char* Analytics::Name(ProgressionStatus s) {
+    switch (s) {
+    case ProgressionStatus::Start:
+        return "start";
+    case ProgressionStatus::Complete:
+        return "complete";
+    case ProgressionStatus::Fail:
+        return "fail";
+    }
+    return "undefined";
+}
+const char* Analytics::Name(ResourceFlow f) {
+    return f == ResourceFlow::Source ? "source" : "sink";
+}
+const char* Analytics::Name(AdAction a) {
+    switch (a) {
+    case AdAction::Clicked:
+        return "clicked";
+    case AdAction::Show:
+        return "show";
+    case AdAction::FailedShow:
+        return "failed_show";
+    case AdAction::RewardReceived:
+        return "reward_received";
+    case AdAction::Request:
+        return "request";
+    case AdAction::Loaded:
+        return "loaded";
+    }
+    return "undefined";
+}
+const char* Analytics::Name(AdType t) {
+    switch (t) {
+    case AdType::Video:
+        return "video";
+    case AdType::RewardedVideo:
+        return "rewarded_video";
+    case AdType::Playable:
+        return "playable";
+    case AdType::Interstitial:
+        return "interstitial";
+    case AdType::OfferWall:
+        return "offer_wall";
+    case AdType::Banner:
+        return "banner";
+    }
+    return "undefined";
+}
+const char* Analytics::Name(AdError e) {
+    switch (e) {
+    case AdError::Undefined:
+        return "undefined";
+    case AdError::Unknown:
+        return "unknown";
+    case AdError::Offline:
+        return "offline";
+    case AdError::NoFill:
+        return "no_fill";
+    case AdError::InternalError:
+        return "internal_error";
+    case AdError::InvalidRequest:
+        return "invalid_request";
+    case AdError::UnableToPrecache:
+        return "unable_to_precache";
+    }
+    return "undefined";
+}
+
+void Analytics::Initialize() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gInitialized) return;
+    }
+    const std::string gameKey = ServiceConfig::String("analytics/gameKey");
+    const std::string secretKey = ServiceConfig::String("analytics/secretKey");
+    if (gameKey.empty() || secretKey.empty())
+        LogWarning("analytics: keys missing from the service configuration");
+    {
+        std::lock_guard lock(gMutex);
+        gInitialized = true;
+    }
+    Log("analytics: session started (build " + Application::version() + ")");
+}
+
+bool Analytics::IsInitialized() {
+    std::lock_guard lock(gMutex);
+    return gInitialized;
+}
+
+void Analytics::EndSession() {
+    if (!IsInitialized()) return;
+    Send({{"kind", "end_session"}});
+    std::lock_guard lock(gMutex);
+    gInitialized = false;
+}
+
+void Analytics::SubscribeToAdImpressionRevenue() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gImpressionSubscription) return;
+        gImpressionSubscription = -1; // reserved while subscribing
+    }
+    const int id = AdMediation::OnAdRevenuePaid().Subscribe([](const AdImpression& imp) {
+        Send({{"kind", "impression"},
+              {"network", imp.networkName},
+              {"ad_unit", imp.adUnitId},
+              {"placement", imp.placement},
+              {"format", imp.adFormat},
+              {"revenue", imp.revenue}});
+    });
+    std::lock_guard lock(gMutex);
+    gImpressionSubscription = id;
+}
+
+void Analytics::SetCustomDimension01(const std::string& value) {
+    Send({{"kind", "custom_dimension"}, {"slot", "01"}, {"value", value}});
+}
+
+void Analytics::NewProgressionEvent(ProgressionStatus status, const std::string& progression01) {
+    Send({{"kind", "progression"}, {"status", Name(status)}, {"name", progression01}});
+}
+
+void Analytics::NewResourceEvent(ResourceFlow flow, const std::string& currency, float amount,
+                                 const std::string& itemType, const std::string& itemId) {
+    Send({{"kind", "resource"},
+          {"flow", Name(flow)},
+          {"currency", currency},
+          {"amount", amount},
+          {"item_type", itemType},
+          {"item_id", itemId}});
+}
+
+void Analytics::NewDesignEvent(const std::string& eventName) {
+    Send({{"kind", "design"}, {"event", eventName}});
+}
+
+void Analytics::NewAdEvent(AdAction action, AdType type, const std::string& network,
+                           const std::string& placement) {
+    Send({{"kind", "ad"},
+          {"action", Name(action)},
+          {"type", Name(type)},
+          {"network", network},
+          {"placement", placement}});
+}
+
+void Analytics::NewAdEvent(AdAction action, AdType type, const std::string& network,
+                           const std::string& placement, AdError error) {
+    Send({{"kind", "ad"},
+          {"action", Name(action)},
+          {"type", Name(type)},
+          {"network", network},
+          {"placement", placement},
+          {"error", Name(error)}});
+}
+
+std::vector<nlohmann::ordered_json> Analytics::Events() {
+    std::lock_guard lock(gMutex);
+    return gEvents;
+}
+
+int Analytics::DroppedCount() {
+    std::lock_guard lock(gMutex);
+    return gDropped;
+}
+
+void Analytics::Reset() {
+    int subscription;
+    {
+        std::lock_guard lock(gMutex);
+        gInitialized = false;
+        gEvents.clear();
+        gDropped = 0;
+        subscription = gImpressionSubscription;
+        gImpressionSubscription = 0;
+    }
+    if (subscription > 0) AdMediation::OnAdRevenuePaid().Unsubscribe(subscription);
+}
+
+} // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// CirlceMover: the wheel, the physical body that carries the ring of people along the track.
+//
+// At every physics step of a run (MainController::isGame) it sets the forward speed (17 along z) as
+// the body's velocity, moves the sideways target by the drag input (within -4..4) and moves the body
+// toward it with the physics engine's move-to-position, tilts the ring toward the target, and in climb
+// mode (moveDir == up) rises along a wall instead, returning to forward mode once the ring has cleared
+// the wall's top. Before and after the run the body is left to the physics engine.
+//
+// It also keeps the in-run money label and the counters of the obstacle being taken (walls, gaps);
+// the reactions to contacts with the track live in the contact rules.
+//
+// Scene hierarchy it expects: the wheel object (this component, a RigidBody with frozen rotation and
+// the collider on a child object) > `rotator` (tilt transform, at local (0, -radius, 0)) > `mainStack`
+// (ring holder, at local (0, radius, 0)) > the ring object (CircleStack).
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/physics/PhysicsMaterial.h"
+
+namespace engine {
+class RigidBody;
+class Collider;
+class Trail;
+class Text;
+} // namespace engine
+class MainController;
+class CircleStack;
+class NewMapGenerator;
+
+// Motion mode, stored as a 32-bit int.
+enum class moveDirection : int { up = 0, forward = 1 };
+
+class CirlceMover : public engine::Component {
+public:
+    engine::Ref<engine::AudioSource> auSource;
+    std::array<engine::AudioClipRef, 2> trampSound;
+    engine::AudioClipRef coinSound, partSound, superWinSound, basicFinish, startSound;
+    std::vector<engine::AudioClipRef> loseSounds;
+    engine::AudioClipRef soundForEachFinishStack;
+    bool isFinishMode = false;
+    engine::Ref<MainController> cntrl;
+    engine::Ref<engine::SceneObject> rotator;   // tilt transform
+    engine::Ref<engine::SceneObject> mainStack; // ring holder
+    engine::Ref<CircleStack> crclStack;
+    float linearSpeed = 0;
+    engine::Ref<engine::SceneObject> myTransform;
+    float lastTargetPos = 0;
+    float lastDeltaPos = 0;
+    engine::Ref<engine::RigidBody> myRb;
+    engine::Ref<engine::Collider> myCollider;
+    bool isLossesUp = false;
+    bool isLossesForward = false;
+    int stackCounter = 0;
+    float wallHeight = 0;
+    bool isForwardExit = false;
+    float wallY = 0;
+    moveDirection moveDir = moveDirection::forward;
+    engine::Ref<engine::Trail> trail;
+    engine::PhysicsMaterialRef myMaterial; // bouncy material used on trampolines
+    float wallZ = 0;
+    bool isRecalculate = true;
+    engine::Ref<NewMapGenerator> mpGen; // the level builder, set in the scene
+    engine::Vec2 lastPartPosition{0, 0};
+    engine::Ref<engine::Text> txtMoney;
+    int moneyLevelIncome = 0;
+    int initMoney = 0;
+    bool isHorizontalMoveEnable = true;
+
+    void OnCreate() override;
+    // The motion step.
+    void FixedUpdate() override;
+
+    // initMoney + 1, shown in txtMoney (one coin of the win coin burst).
+    void plusTextMoney();
+    // initMoney = stored "money"; the label is not refreshed.
+    void UpdateTextMoney();
+
+    // One more rung on the current wall / plank across the current gap (called by the member figure).
+    void AddNewPartOnHeight();
+    void AddNewPartOnForward();
+    // Haptic pulses, only when "vibro" is 1.
+    void HapticRigid();
+    void HapticSoft();
+
+private:
+    // Leave climb mode.
+    void SetForwardMove();
+};

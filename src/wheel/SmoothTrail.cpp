@@ -1,0 +1,12 @@
+#include "wheel/SmoothTrail.h"
+
+#include "platform/engine/Time.h"
+
+void SmoothTrail::Start() { myTransform = &object(); }
+
+void SmoothTrail::Update() {
+    if (!target || !myTransform) return;
+    const engine::Vec3 goal = target->transform.position() + engine::Vec3(0, 0.2f, -0.5f);
+    const engine::Vec3 p = myTransform->transform.position();
+    myTransform->transform.SetPosition(p + (goal - p) * engine::Clamp01(30.0f * engine::Time::delta()));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// SmoothTrail: keeps a trail effect object just behind the wheel. Every frame it moves toward the
+// target's world position + (0, 0.2, -0.5) by clamp01(30 * frame time) of the remaining distance.
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneObject.h"
+
+class SmoothTrail : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> target; // set in the scene
+    engine::Ref<engine::SceneObject> myTransform;
+
+    void Start() override;
+    void Update() override;
+};

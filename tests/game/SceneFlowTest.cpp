@@ -1,0 +1,155 @@
+// Scene flow: the fade's single request, the result scenes' bookkeeping, the continue button, the
+// pause panel and the sound setting.
+#include <string>
+#include <vector>
+
+#include "game/AudioChecker.h"
+#include "game/FadeController.h"
+#include "game/LoseController.h"
+#include "game/MainController.h"
+#include "game/PauseScreen.h"
+#include "level/ColorController.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Scene.h"
+#include "platform/services/Analytics.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Graphics.h"
+#include "services/SDKManager.h"
+#include "support/GameFixture.h"
+#include "wheel/CirlceMover.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> Progressions() {
+    std::vector<std::string> out;
+    for (auto& e : Analytics::Events())
+        if (e.value("kind", "") == "progression")
+            out.push_back(e.value("status", "") + " " + e.value("name", ""));
+    return out;
+}
+
+class SceneFlowTest : public GameFixture {};
+
+TEST_F(SceneFlowTest, TheFirstFadeRequestWins) {
+    Launch();
+    auto& fade = Get<FadeController>();
+    fade.SetAnimOn("Win");
+    fade.SetAnimOn("Lose");
+    EXPECT_EQ(fade.nextSceneName, "Win");
+    EXPECT_TRUE(fade.isTransition);
+    Seconds(0.2);
+    EXPECT_EQ(ActiveSceneName(), "Main"); // the fade in is still under way
+    ASSERT_TRUE(RunUntil([&] { return ActiveSceneName() != "Main"; }, 2));
+    EXPECT_EQ(ActiveSceneName(), "Win");
+    Frames(1);
+    EXPECT_FALSE(Get<FadeController>().isTransition); // the new scene's overlay starts idle
+}
+
+TEST_F(SceneFlowTest, GameFadeTakesThePeopleColour) {
+    Launch();
+    auto& palette = Get<ColorController>();
+    ASSERT_TRUE(palette.humanMat);
+    EXPECT_EQ(Get<FadeController>().GetComponent<Image>()->color, palette.humanMat->color);
+}
+
+TEST_F(SceneFlowTest, GameFadeStandsStillWhileTimeStandsStill) {
+    Launch();
+    Get<FadeController>().SetAnimOn("Lose");
+    Time::SetScale(0);
+    Seconds(3);
+    EXPECT_EQ(ActiveSceneName(), "Main");
+    Time::SetScale(1);
+    EXPECT_TRUE(RunUntil([&] { return ActiveSceneName() == "Lose"; }, 2));
+}
+
+TEST_F(SceneFlowTest, LoseTextDropsTheFraction) {
+    struct Case {
+        bool stored;
+        float progress;
+        const char* text;
+    };
+    for (const Case& c : {Case{true, 0.999f, "99% 完成"}, Case{true, 1.0f, "100% 完成"}, Case{true, 0.5f, "50% 完成"},
+                          Case{false, 0, "0% 完成"}}) {
+        SCOPED_TRACE(c.text);
+        if (c.stored) Settings::SetFloat("lastProgress", c.progress);
+        else Settings::DeleteKey("lastProgress");
+        EXPECT_EQ(LoseController::ProgressText(Settings::GetFloat("lastProgress", 0.0f)), c.text);
+    }
+}
+
+TEST_F(SceneFlowTest, WinAdvancesTheLevelAndReportsIt) {
+    Settings::SetInt("hasAnalyticsConsent", 1);
+    Launch();
+    auto& hub = *Quorvex::SDKManager::Instance;
+    Analytics::Reset();
+    Analytics::Initialize();
+    LoadAndStart("Win");
+    EXPECT_EQ(Settings::GetInt("level", -1), 1);
+    EXPECT_EQ(Progressions(), std::vector<std::string>{"complete Level-0001"});
+    EXPECT_EQ(Settings::GetInt("totalGames", -1), hub.totalGames); // stored by OnLevelComplete
+
+    // The continue button goes back to the game scene, at the next level, with a click.
+    ASSERT_TRUE(Click("ContinueButton"));
+    EXPECT_EQ(AudioListener::PlayCount("click"), 1);
+    Frames(2);
+    EXPECT_EQ(ActiveSceneName(), "Main");
+    EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 2");
+}
+
+TEST_F(SceneFlowTest, LoseKeepsTheLevelAndShowsTheProgress) {
+    Settings::SetInt("level", 4);
+    Settings::SetFloat("lastProgress", 0.42f);
+    Settings::SetInt("audio", 0);
+    Launch();
+    Analytics::Reset();
+    Analytics::Initialize();
+    const int before = Quorvex::SDKManager::Instance->totalGames;
+    LoadAndStart("Lose");
+    EXPECT_EQ(Settings::GetInt("level", -1), 4);
+    EXPECT_EQ(Progressions(), std::vector<std::string>{"fail Level-0005"});
+    EXPECT_EQ(Settings::GetInt("totalGames", -1), before);
+    EXPECT_EQ(Get<LoseController>().txtMain->text, "42% 完成");
+    ASSERT_TRUE(Click("ContinueButton"));
+    EXPECT_EQ(AudioListener::PlayCount("click"), 0); // sound is off
+    Frames(2);
+    EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 5");
+}
+
+TEST_F(SceneFlowTest, PauseFreezesOnlyAfterTheFirstSecond) {
+    Launch();
+    Engine::Get().AppPause(true);
+    Engine::Get().AppPause(false);
+    EXPECT_EQ(Time::scale(), 1.0f);
+    EXPECT_FALSE(SceneObject::FindByName("PausePanel"));
+
+    Tap({360, 640}); // the run starts
+    Seconds(1.0);
+    Engine::Get().AppPause(true);
+    Engine::Get().AppPause(false);
+    EXPECT_EQ(Time::scale(), 0.0f);
+    ASSERT_TRUE(SceneObject::FindByName("PausePanel"));
+    const float z = Get<CirlceMover>().transform().position().z;
+    Seconds(2);
+    EXPECT_FLOAT_EQ(Get<CirlceMover>().transform().position().z, z); // frozen behind the panel
+    Tap({360, 300});
+    EXPECT_EQ(Time::scale(), 1.0f);
+    EXPECT_FALSE(SceneObject::FindByName("PausePanel"));
+    Seconds(0.5);
+    EXPECT_GT(Get<CirlceMover>().transform().position().z, z + 5);
+}
+
+TEST_F(SceneFlowTest, AudioCheckerFollowsTheStore) {
+    Settings::SetInt("audio", 0);
+    Launch();
+    EXPECT_EQ(AudioListener::volume(), 0.0f);
+    Settings::SetInt("audio", 1);
+    Get<AudioChecker>().SetAudio();
+    EXPECT_EQ(AudioListener::volume(), 1.0f);
+    Settings::SetInt("audio", 7); // any other value is off
+    Get<AudioChecker>().SetAudio();
+    EXPECT_EQ(AudioListener::volume(), 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,391 @@
+// The level-data check: the shipped pieces, finish, round tables, A/B configuration, palettes and
+// hand-made levels are complete, consistent and winnable.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "content/Content.h"
+#include "content/LevelData.h"
+#include "content/LevelPieces.h"
+#include "level/BrickController.h"
+#include "level/FloorConfig.h"
+#include "level/LevelController.h"
+#include "level/NewMapGenerator.h"
+#include "platform/csv/CsvReader.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/data/Render.h"
+#include "support/HeadlessGame.h"
+#include "wheel/FinishScript.h"
+#include "wheel/ParticleController.h"
+
+using namespace engine;
+using namespace content;
+
+namespace {
+
+// A strict token: the letter and a plain decimal index into its list.
+struct Token {
+    bool floor;
+    int index;
+};
+std::optional<Token> StrictToken(const std::string& t, const PieceCatalogue& c) {
+    if (t.size() < 2 || (t[0] != 'f' && t[0] != 't')) return std::nullopt;
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
+    const int n = std::stoi(t.substr(1));
+    const auto& list = t[0] == 'f' ? c.floors : c.troubles;
+    if (n >= static_cast<int>(list.size())) return std::nullopt;
+    return Token{t[0] == 'f', n};
+}
+
+// Members a player who collects every person has before each obstacle, starting with one member
+// (no start-units upgrade). `spare` is the least number of members left over beyond the one that
+// must stay on the ring, over all obstacles; `end` the members at the finish.
+struct Walk {
+    int spare = 1 << 20;
+    int end = 1;
+    int people = 0;
+    int cost = 0;
+};
+Walk WalkPieces(const std::vector<const PieceSpec*>& pieces, int extraPeople = 0) {
+    Walk w;
+    int m = 1 + extraPeople;
+    w.people = extraPeople;
+    for (const PieceSpec* p : pieces) {
+        if (p->kind == PieceSpec::Kind::Floor) {
+            m += p->People();
+            w.people += p->People();
+        } else {
+            w.spare = std::min(w.spare, m - p->Cost() - 1);
+            m -= p->Cost();
+            w.cost += p->Cost();
+        }
+    }
+    w.end = m;
+    return w;
+}
+
+class LevelData : public HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        SceneManager::ClearRegistry();
+        RegisterContent();
+        RegisterPieceTemplates();
+        RegisterHandmadeTemplates();
+    }
+    const PieceCatalogue& c = Pieces();
+    const content::LevelData& data = GetLevelData();
+};
+
+TEST_F(LevelData, PieceCatalogue) {
+    ASSERT_GE(c.floors.size(), 8u);
+    ASSERT_GE(c.troubles.size(), 10u);
+    const PieceSpec& start = c.floors[0];
+    EXPECT_TRUE(start.people.empty() && start.money.empty() && start.rise == 0 && start.humans == 0);
+
+    std::set<int> towers;
+    int rising = 0, withMoney = 0;
+    for (const PieceSpec& f : c.floors) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.kind, PieceSpec::Kind::Floor);
+        EXPECT_GE(f.length, 10);
+        EXPECT_LE(f.length, 40);
+        EXPECT_EQ(f.humans, f.People());
+        rising += f.rise > 0;
+        withMoney += !f.money.empty();
+        for (const auto& p : f.people) {
+            towers.insert(p.tower);
+            EXPECT_GE(p.z, 0);
+            EXPECT_LE(p.z, f.length);
+            EXPECT_LE(std::abs(p.x), 4.0f); // within the steering range
+        }
+    }
+    EXPECT_GE(rising, 2);
+    EXPECT_GE(withMoney, 5);
+    for (int t = 1; t <= 5; ++t) EXPECT_TRUE(towers.count(t)) << "no tower of " << t;
+
+    std::set<int> wallCosts, gapCosts;
+    int jumps = 0;
+    for (const PieceSpec& t : c.troubles) {
+        SCOPED_TRACE(t.name);
+        ASSERT_NE(t.kind, PieceSpec::Kind::Floor);
+        EXPECT_EQ(t.humans, -t.Cost());
+        EXPECT_LT(t.humans, 0);
+        EXPECT_TRUE(t.people.empty());
+        if (t.kind == PieceSpec::Kind::Wall) {
+            wallCosts.insert(t.Cost());
+            EXPECT_GE(t.bricks, 1);
+            EXPECT_LE(t.bricks, 3);
+            EXPECT_LE(t.at + kWallDepth, t.length);
+        } else {
+            gapCosts.insert(t.Cost());
+            EXPECT_LE(t.at + t.gap, t.length - 2);
+        }
+        if (t.trampoline) {
+            ++jumps;
+            EXPECT_LT(t.trampoline->z + t.trampoline->depth, t.at) << "the trampoline comes before its obstacle";
+        }
+    }
+    EXPECT_EQ(*wallCosts.begin(), 2);
+    EXPECT_EQ(*wallCosts.rbegin(), 10);
+    EXPECT_EQ(*gapCosts.begin(), 3);
+    EXPECT_EQ(*gapCosts.rbegin(), 12);
+    EXPECT_GE(jumps, 2);
+
+    for (const auto* list : {&c.floors, &c.troubles}) {
+        float sum = 0;
+        for (const auto& p : *list) {
+            EXPECT_GE(p.chance, 0);
+            sum += p.chance;
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-4f);
+    }
+}
+
+TEST(Costs, WallsAndGaps) {
+    // A wall of vertical scale 10 has 9.4 of usable height: 5 rungs; 3.6 gives 3.0: 2 rungs.
+    EXPECT_EQ(WallCost(10), 5);
+    EXPECT_EQ(WallCost(3.6f), 2);
+    EXPECT_EQ(WallCost(4), 2);
+    EXPECT_EQ(WallCost(20), 10);
+    // A gap of 20.1 has its far edge 20 ahead at most: 10 planks; odd lengths keep a margin.
+    EXPECT_EQ(GapCost(5), 3);
+    EXPECT_EQ(GapCost(23), 12);
+}
+
+// Every object of a piece as the game reads it.
+struct Census {
+    int people = 0;
+    std::vector<SceneObject*> walls, falls, trampolines, floors, money;
+};
+void Count(SceneObject& o, Census& c) {
+    if (o.CompareTag("part")) ++c.people;
+    if (o.CompareTag("wall")) c.walls.push_back(&o);
+    if (o.CompareTag("fall")) c.falls.push_back(&o);
+    if (o.CompareTag("trampoline")) c.trampolines.push_back(&o);
+    if (o.CompareTag("floor")) c.floors.push_back(&o);
+    if (o.CompareTag("money")) c.money.push_back(&o);
+    for (Transform* t : o.transform.children()) Count(t->object(), c);
+}
+
+TEST_F(LevelData, PieceTemplatesMatchTheirDescriptions) {
+    for (const auto* list : {&c.floors, &c.troubles}) {
+        for (const PieceSpec& spec : *list) {
+            SCOPED_TRACE(spec.name);
+            SceneObject* piece = Spawn(PieceTemplate(spec.name), Vec3(0, 0, 100));
+            ASSERT_NE(piece, nullptr);
+            Frames(1);
+            auto* config = piece->GetComponent<FloorConfig>();
+            ASSERT_NE(config, nullptr);
+            EXPECT_EQ(config->myLength, spec.length);
+            EXPECT_EQ(config->myHeight, spec.rise);
+            EXPECT_EQ(config->humans, spec.humans);
+
+            Census census;
+            Count(*piece, census);
+            EXPECT_EQ(census.people, spec.People());
+            EXPECT_FALSE(census.floors.empty());
+            for (SceneObject* f : census.floors) EXPECT_NE(f->GetComponent<Collider>(), nullptr);
+            for (SceneObject* m : census.money) {
+                ASSERT_NE(m->GetComponent<Collider>(), nullptr);
+                EXPECT_TRUE(m->GetComponent<Collider>()->isTrigger());
+            }
+
+            // Towers: the base person's collider catches the wheel and lists its companions, whose
+            // colliders are off.
+            int listed = 0, bases = 0;
+            for (ParticleController* p : piece->GetComponentsInChildren<ParticleController>(true)) {
+                Transform* t = &p->object().transform;
+                auto* collider = t->object().GetComponent<Collider>();
+                ASSERT_NE(collider, nullptr);
+                if (!collider->IsEnabled()) continue;
+                ++bases;
+                EXPECT_TRUE(collider->isTrigger());
+                for (auto& companion : p->myChild) {
+                    ASSERT_TRUE(companion);
+                    EXPECT_FALSE(companion->GetComponent<Collider>()->IsEnabled());
+                    EXPECT_GT(companion->transform.position().y, t->position().y);
+                    ++listed;
+                }
+            }
+            EXPECT_EQ(bases, static_cast<int>(spec.people.size()));
+            EXPECT_EQ(bases + listed, spec.People());
+
+            // Every wall and gap object has a brick; the bricks of one obstacle list each other.
+            for (SceneObject* w : census.walls) {
+                auto* brick = w->GetComponent<BrickController>();
+                ASSERT_NE(brick, nullptr);
+                EXPECT_EQ(brick->myFriends.size(), census.walls.size() - 1);
+                EXPECT_FLOAT_EQ(w->transform.localScale().y, spec.height);
+                EXPECT_FLOAT_EQ(w->transform.position().y, spec.height / 2);
+            }
+            for (SceneObject* g : census.falls) {
+                ASSERT_NE(g->GetComponent<BrickController>(), nullptr);
+                EXPECT_FALSE(g->GetComponent<BrickController>()->isFinishMode);
+                // The gap's forward scale is its length (the contact rules measure the gap by it).
+                EXPECT_FLOAT_EQ(g->transform.localScale().z, spec.gap);
+            }
+            EXPECT_EQ(census.walls.empty(), spec.kind != PieceSpec::Kind::Wall);
+            EXPECT_EQ(census.falls.size(), spec.kind == PieceSpec::Kind::Gap ? 1u : 0u);
+            EXPECT_EQ(census.trampolines.size(), spec.trampoline ? 1u : 0u);
+            SceneObject::DestroyNow(*piece);
+        }
+    }
+}
+
+TEST_F(LevelData, FinishStaircaseAndPlatform) {
+    SceneObject* finish = Spawn(Templates::Get("Finish"), Vec3(0, 15, 300));
+    SceneObject* top = Spawn(Templates::Get("TopFinish"), Vec3(0, 30 - 1.1f, 305));
+    Frames(1);
+    EXPECT_EQ(finish->name, "Finish"); // exempt from the single-member wall loss
+    EXPECT_EQ(finish->tag, "wall");
+    EXPECT_FLOAT_EQ(finish->transform.localScale().y, kFinishHeight);
+    ASSERT_NE(finish->GetComponent<BrickController>(), nullptr);
+    ASSERT_NE(finish->GetComponent<Collider>(), nullptr);
+    auto* fs = finish->GetComponent<FinishScript>();
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(fs->myObjects.size(), 15u);
+    ASSERT_EQ(fs->colors.size(), 15u);
+    ASSERT_EQ(fs->txtsMultiplier.size(), 15u);
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        // Block i is lit by member i + 1, which makes the multiplier 1 + (i + 1) / 10.
+        const int tenths = 11 + i;
+        EXPECT_EQ(fs->txtsMultiplier[i]->text, "x" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
+        // The rung of member i + 1 stands at base + 2 (i + 1) - 0.25: on block i.
+        const float rung = 2.0f * (i + 1) - 0.25f;
+        const Vec3 c = fs->myObjects[i]->transform.position();
+        EXPECT_NEAR(c.y, 2.0f * i + 1.0f, 1e-3f);
+        EXPECT_GT(rung, c.y - 1.0f);
+        EXPECT_LT(rung, c.y + 1.0f);
+        EXPECT_NE(fs->myObjects[i]->GetComponent<MeshRenderer>()->material, fs->colors[i]);
+    }
+    fs->SetTrueColorForNumberBlock(3);
+    EXPECT_EQ(fs->myObjects[3]->GetComponent<MeshRenderer>()->material, fs->colors[3]);
+    EXPECT_EQ(fs->txtsMultiplier[3]->color, fs->whiteColor);
+
+    Census census;
+    Count(*top, census);
+    ASSERT_EQ(census.falls.size(), 2u);
+    for (SceneObject* g : census.falls) EXPECT_TRUE(g->GetComponent<BrickController>()->isFinishMode);
+    ASSERT_EQ(census.floors.size(), 1u);
+    SceneObject* win = SceneObject::FindByTag("FinishWin");
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(win->GetComponent<Collider>(), nullptr);
+    // The platform's origin lies on its surface, level with the staircase's top.
+    EXPECT_NEAR(win->transform.position().y, 30.0f, 1e-4f);
+    EXPECT_GT(win->transform.position().z, 305.0f);
+}
+
+TEST_F(LevelData, RoundTables) {
+    ASSERT_EQ(data.rounds.tables.size(), 2u);
+    ASSERT_EQ(data.tableTexts.size(), 2u);
+    for (std::size_t ti = 0; ti < data.tableTexts.size(); ++ti) {
+        SCOPED_TRACE(data.rounds.tables[ti]);
+        const CsvTable table = CsvReader::Parse(data.tableTexts[ti]);
+        ASSERT_GE(table.size(), 100u);
+        double firstRatio = 0, lastRatio = 0;
+        for (std::size_t row = 0; row < table.size(); ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            ASSERT_EQ(table[row].size(), 4u) << "hash, length, people, cost";
+            std::vector<const PieceSpec*> pieces;
+            int length = 20;
+            for (const std::string& token : NewMapGenerator::SeparateHash(table[row][0])) {
+                auto t = StrictToken(token, c);
+                ASSERT_TRUE(t) << token;
+                pieces.push_back(t->floor ? &c.floors[t->index] : &c.troubles[t->index]);
+                length += pieces.back()->length;
+            }
+            ASSERT_FALSE(pieces.empty());
+            const Walk w = WalkPieces(pieces);
+            EXPECT_EQ(std::to_string(length - 10), table[row][1]);
+            EXPECT_EQ(std::to_string(w.people), table[row][2]);
+            EXPECT_EQ(std::to_string(w.cost), table[row][3]);
+            // Winnable with room to miss a few: at least 3 members to spare at every obstacle.
+            EXPECT_GE(w.spare, 3);
+            // The finish stands within the progress length of 500.
+            EXPECT_LE(length - 10, 500);
+            if (row >= 2 && row < 22) firstRatio += static_cast<double>(w.cost) / w.people;
+            if (row >= table.size() - 20) lastRatio += static_cast<double>(w.cost) / w.people;
+        }
+        // Difficulty grows with the level: later levels spend a larger share of the people gained.
+        EXPECT_GT(lastRatio, firstRatio * 2);
+    }
+}
+
+TEST_F(LevelData, ABTestSelectsEveryTable) {
+    const ABGroup* group = nullptr;
+    for (const ABGroup& g : data.rounds.tests)
+        if (g.ABGroupName == "UpdateLevel6_9") group = &g;
+    ASSERT_NE(group, nullptr);
+    std::map<std::string, int> values;
+    int weights = 0;
+    for (const ABVariant& v : group->abVariants) {
+        values[v.variantName] = v.variantValue;
+        weights += v.variantProbability;
+        EXPECT_GE(v.variantValue, 0);
+        EXPECT_LT(v.variantValue, static_cast<int>(data.rounds.tables.size()));
+    }
+    EXPECT_EQ(values, (std::map<std::string, int>{{"C_Control", 0}, {"C_1", 1}}));
+    EXPECT_GT(weights, 0);
+}
+
+TEST_F(LevelData, Palettes) {
+    ASSERT_GE(data.palettes.size(), 6u);
+    for (const auto& p : data.palettes) {
+        SCOPED_TRACE(p.name);
+        const Color sky = p.skyColor.Evaluate(0);
+        // Bright skies; mid-tone floors whose top face (0.15 brighter) keeps its hue under the sun;
+        // people, walls and trampolines stand out from the floor.
+        EXPECT_GT(sky.r + sky.g + sky.b, 1.8f);
+        const Color f = p.floorColor;
+        EXPECT_GT(f.r + f.g + f.b, 1.2f);
+        EXPECT_LE(std::max({f.r, f.g, f.b}), 0.71f);
+        auto distance = [&](const Color& c) { return std::abs(c.r - f.r) + std::abs(c.g - f.g) + std::abs(c.b - f.b); };
+        EXPECT_GT(distance(p.humanColor), 0.6f);
+        EXPECT_GT(distance(p.wallsColor), 0.6f);
+        EXPECT_GT(distance(p.trampolineColor), 0.6f);
+    }
+}
+
+TEST_F(LevelData, HandmadeLevels) {
+    ASSERT_EQ(data.handmade.size(), 2u);
+    int gaps[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const HandmadeLevel& l = data.handmade[i];
+        SCOPED_TRACE(l.name);
+        std::vector<const PieceSpec*> pieces;
+        int length = 0;
+        for (const std::string& name : l.pieces) {
+            const PieceSpec* p = c.Find(name);
+            ASSERT_NE(p, nullptr) << name;
+            pieces.push_back(p);
+            length += p->length;
+            gaps[i] += p->kind == PieceSpec::Kind::Gap;
+        }
+        int extra = 0;
+        for (const auto& p : l.people) extra += p.tower;
+        const Walk w = WalkPieces(pieces, extra);
+        EXPECT_GE(w.spare, 3);
+        EXPECT_GE(w.end, 15) << "a first level lights every block";
+
+        SceneObject* level = Spawn(Templates::Get(HandmadeTemplateName(i)), Vec3(0));
+        Frames(1);
+        ASSERT_NE(level->GetComponent<LevelController>(), nullptr);
+        EXPECT_EQ(level->GetComponent<LevelController>()->myLength, length - 10);
+        Census census;
+        Count(*level, census);
+        EXPECT_EQ(census.people, w.people);
+        ASSERT_NE(level->GetComponentInChildren<FinishScript>(), nullptr);
+        EXPECT_NEAR(level->GetComponentInChildren<FinishScript>()->transform().position().z, length - 10, 1e-4f);
+        SceneObject::DestroyNow(*level);
+    }
+    EXPECT_EQ(gaps[0], 0) << "the first level is gentle";
+    EXPECT_GE(gaps[1], 3) << "the second teaches gaps";
+}
+
+} // namespace

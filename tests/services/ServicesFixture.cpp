@@ -1,0 +1,82 @@
+#include "ServicesFixture.h"
+
+#include <fstream>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/services/AdMediation.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/SocialEvents.h"
+#include "platform/storage/Settings.h"
+#include "services/AdManager.h"
+#include "services/GdprConsentManager.h"
+#include "services/SDKManager.h"
+#include "services/ServiceObjects.h"
+
+namespace {
+void ResetServiceLayers() {
+    engine::Analytics::Reset();
+    engine::SocialEvents::Reset();
+    engine::AdMediation::Reset();
+    Quorvex::GdprConsentManager::GdprConsentInfo = Quorvex::ConsentInfo();
+    Quorvex::AdManager::InterstitialDelay = 25;
+}
+} // namespace
+
+void ServicesTest::SetUp() {
+    HeadlessGame::SetUp();
+    engine::Application::SetDataPath(dataDir);
+    ResetServiceLayers();
+    engine::SceneManager::ClearRegistry();
+    engine::SceneManager::Register("Main", [](engine::Scene&) { AddServiceObjects(); });
+    engine::SceneManager::Register("Win", [](engine::Scene&) {});
+}
+
+void ServicesTest::TearDown() {
+    engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
+    // Every manager let go of the consent event and the ad events when it went.
+    EXPECT_EQ(Quorvex::GdprConsentManager::OnGdprConsentVerified.Count(), 0u);
+    EXPECT_EQ(engine::AdMediation::OnInterstitialHidden().Count(), 0u);
+    ResetServiceLayers();
+    engine::Time::SetScale(1);
+    HeadlessGame::TearDown();
+}
+
+void ServicesTest::StoreConsent(bool analytics, bool advertisement) {
+    engine::Settings::SetInt("consentVerified", 1);
+    engine::Settings::SetInt("consentState", 2);
+    engine::Settings::SetInt("hasAnalyticsConsent", analytics ? 1 : 0);
+    engine::Settings::SetInt("hasAdvertisementConsent", advertisement ? 1 : 0);
+}
+
+void ServicesTest::Boot() {
+    engine::SceneManager::LoadScene("Main");
+    Frames(2); // built at the end of the first frame, Start before the second one's Update
+}
+
+void ServicesTest::Restart() {
+    engine::Settings::Commit();
+    engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
+    ResetServiceLayers();
+    ReopenSettings();
+}
+
+std::vector<nlohmann::json> ServicesTest::FileEvents() const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(dataDir / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);)
+        out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+std::vector<nlohmann::json> ServicesTest::FileEvents(const std::string& kind) const {
+    std::vector<nlohmann::json> out;
+    for (auto& e : FileEvents())
+        if (e["kind"] == kind) out.push_back(e);
+    return out;
+}
+
+bool ServicesTest::AnalyticsFileExists() const {
+    return std::filesystem::exists(dataDir / "analytics.jsonl");
+}

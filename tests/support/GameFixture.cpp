@@ -1,0 +1,81 @@
+#include "support/GameFixture.h"
+
+#include "content/Boot.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
+#include "platform/input/Pointer.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/storage/Settings.h"
+#include "support/HeadlessGame.h"
+#include "wheel/CirlceMover.h"
+#include "wheel/ParticleController.h"
+
+void GameFixture::SetUp() {
+    dataDir = MakeTempDir("pw-game");
+    engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
+    engine::Settings::Close();
+    engine::Settings::Open(dataDir / "settings.db");
+    engine::Screen::SetSize(engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight);
+    engine::AudioListener::SetVolume(1);
+    engine::AudioListener::ClearPlays();
+    engine::Analytics::Reset();
+    engine::Haptics::ResetCounts();
+}
+
+void GameFixture::Launch() {
+    engine::Settings::Commit();
+    content::BootOptions o;
+    o.dataDir = dataDir;
+    o.seeded = true;
+    o.seed = 1;
+    o.logToFile = false;
+    content::Boot(o);
+    if (!engine::Engine::Get().physicsStep) engine::PhysicsWorld::Install();
+    Frames(2); // the first frame loads the scene, the second starts it
+}
+
+void GameFixture::TearDown() {
+    content::Shutdown();
+    engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
+    engine::Analytics::Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+
+void GameFixture::Press(engine::Vec2 p) { engine::PointerDispatcher::Press(engine::PointerDispatcher::ReferenceToWindow(p)); }
+void GameFixture::Move(engine::Vec2 p) { engine::PointerDispatcher::Move(engine::PointerDispatcher::ReferenceToWindow(p)); }
+void GameFixture::Release() { engine::PointerDispatcher::Release(); }
+
+void GameFixture::Tap(engine::Vec2 p) {
+    Press(p);
+    Release();
+}
+
+bool GameFixture::Click(const std::string& objectName) { return engine::PointerDispatcher::ClickObject(objectName); }
+
+std::string GameFixture::ActiveSceneName() const {
+    auto* s = engine::Scene::Active();
+    return s ? s->name() : "";
+}
+
+void GameFixture::LoadAndStart(const std::string& name) {
+    engine::SceneManager::LoadScene(name);
+    Frames(2);
+}
+
+void GameFixture::HoldWheel() {
+    auto* mover = engine::SceneObject::FindFirst<CirlceMover>();
+    ASSERT_TRUE(mover && mover->myRb);
+    mover->myRb->SetKinematic(true);
+}
+
+void GameFixture::ClearPeople() {
+    for (engine::SceneObject* o : engine::SceneObject::FindAllByTag("part")) {
+        auto* p = o->GetComponent<ParticleController>();
+        if (p && !p->isInCollection) engine::SceneObject::DestroyNow(*o);
+    }
+}
