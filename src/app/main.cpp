@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/AutoPlayer.h"
 #include "app/HeadlessStats.h"
 #include "app/Options.h"
 #include "app/Prefs.h"
@@ -43,9 +44,13 @@ int main(int argc, char** argv) {
     boot.realClock = windowed && opts->screenshot.empty();
     content::Boot(boot);
 
+    std::optional<app::AutoPlayer> bot;
+    if (opts->autoplay) bot.emplace(opts->levels);
     auto beforeFrame = [&] {
         if (script) script->Apply(engine::Time::frame() + 1);
+        if (bot) bot->BeforeFrame();
     };
+    auto finished = [&] { return bot && bot->Done(); };
 
     int rc = -1;
     if (windowed) {
@@ -57,10 +62,11 @@ int main(int argc, char** argv) {
         w.stats = opts->stats;
         w.virtualClock = !boot.realClock;
         w.beforeFrame = beforeFrame;
+        w.shouldStop = finished;
         rc = present::RunWindowed(w);
         if (rc < 0) {
             engine::LogWarning("no window could be opened; running headless");
-            if (opts->frames < 0) opts->frames = 600;
+            if (opts->frames < 0 && !bot) opts->frames = 600;
             if (boot.realClock) {
                 boot.realClock = false;
                 content::Boot(boot);
@@ -69,7 +75,8 @@ int main(int argc, char** argv) {
     }
     if (rc < 0) {
         app::HeadlessStats stats;
-        for (int f = 0; f < opts->frames; ++f) {
+        for (long long f = 0; opts->frames < 0 || f < opts->frames; ++f) {
+            if (finished()) break;
             beforeFrame();
             stats.BeginFrame();
             engine::Engine::Get().Frame();
@@ -78,6 +85,7 @@ int main(int argc, char** argv) {
         if (opts->stats) std::printf("%s\n", stats.Report(engine::Time::unscaledNow()).c_str());
         rc = 0;
     }
+    if (bot && bot->Stuck()) rc = 1;
     content::Shutdown();
     return rc;
 }
