@@ -49,7 +49,8 @@ void BuildOnce(benchmark::State& state, int level, bool wakeFrame = false) {
     Engine::Get().RunFrames(1);
     state.PauseTiming();
     state.counters["objects"] = Engine::Get().liveObjectCount() - before;
-    state.counters["track"] = static_cast<double>(SceneObject::FindFirst<NewMapGenerator>()->currentLevelDistance);
+    state.counters["track"] =
+        static_cast<double>(SceneObject::FindFirst<NewMapGenerator>()->currentLevelDistance);
     state.ResumeTiming();
 }
 
@@ -60,32 +61,37 @@ void BM_BuildRoundFromTable(benchmark::State& state) {
     int longest = 2;
     for (int i = 2; i < static_cast<int>(table.size()); ++i)
         if (std::stoi(table[i][1]) > std::stoi(table[longest][1])) longest = i;
-    for (auto _ : state) BuildOnce(state, longest);
+    for (auto _ : state)
+        BuildOnce(state, longest);
 }
 BENCHMARK(BM_BuildRoundFromTable)->Unit(benchmark::kMicrosecond);
 
 void BM_WakeStartOfRound(benchmark::State& state) {
     Boot();
-    for (auto _ : state) BuildOnce(state, 50, true);
+    for (auto _ : state)
+        BuildOnce(state, 50, true);
 }
 BENCHMARK(BM_WakeStartOfRound)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildGeneratedRound(benchmark::State& state) {
     Boot();
-    for (auto _ : state) BuildOnce(state, 100000);
+    for (auto _ : state)
+        BuildOnce(state, 100000);
 }
 BENCHMARK(BM_BuildGeneratedRound)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildHandmadeLevel(benchmark::State& state) {
     Boot();
-    for (auto _ : state) BuildOnce(state, 1);
+    for (auto _ : state)
+        BuildOnce(state, 1);
 }
 BENCHMARK(BM_BuildHandmadeLevel)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseRoundTable(benchmark::State& state) {
     Boot();
     const std::string& text = content::GetLevelData().tableTexts.at(0);
-    for (auto _ : state) benchmark::DoNotOptimize(CsvReader::Parse(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CsvReader::Parse(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseRoundTable)->Unit(benchmark::kMicrosecond);

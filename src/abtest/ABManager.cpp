@@ -51,7 +51,8 @@ std::optional<ABVariant> ABManager::GetCurrentABVariant(const std::string& abTes
 
     std::vector<int> tickets;
     for (int i = 0; i < static_cast<int>(group->abVariants.size()); ++i)
-        for (int k = 0; k < group->abVariants[i].variantProbability; ++k) tickets.push_back(i);
+        for (int k = 0; k < group->abVariants[i].variantProbability; ++k)
+            tickets.push_back(i);
     if (tickets.empty()) {
         if (std::find(warnedAllZero_.begin(), warnedAllZero_.end(), abTestName) == warnedAllZero_.end()) {
             warnedAllZero_.push_back(abTestName);

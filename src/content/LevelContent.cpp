@@ -1,6 +1,7 @@
 #include "content/LevelContent.h"
 
 #include "abtest/ABManager.h"
+#include "abtest/HideAB.h"
 #include "content/LevelData.h"
 #include "content/LevelMaterials.h"
 #include "content/LevelPieces.h"
@@ -21,7 +22,8 @@ namespace {
 
 std::vector<floorPrefab> PieceList(const std::vector<PieceSpec>& specs) {
     std::vector<floorPrefab> list;
-    for (const PieceSpec& s : specs) list.push_back({PieceTemplate(s.name), s.chance});
+    for (const PieceSpec& s : specs)
+        list.push_back({PieceTemplate(s.name), s.chance});
     return list;
 }
 
@@ -36,6 +38,7 @@ void AddLevelObjects(SceneObject& wheel) {
     // The A/B manager: the first one lives on across scenes, later copies remove themselves.
     SceneObject& ab = SceneObject::Create("ABManager");
     ab.AddComponent<ABManager>().abGroups = data.rounds.tests;
+    ab.AddComponent<HideAB>();
 
     SceneObject& level = SceneObject::Create("Level");
     SceneObject& track = SceneObject::Create("Track", level);

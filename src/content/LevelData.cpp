@@ -22,10 +22,14 @@ std::optional<Color> ParseColor(const std::string& text) {
         for (int k = 0; k < 2; ++k) {
             const char c = text[1 + 2 * i + k];
             unsigned d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return std::nullopt;
             byte = byte * 16 + d;
         }
         v[i] = byte;
@@ -65,11 +69,13 @@ std::optional<std::vector<paletteColors>> ParsePalettes(const std::string& text,
             c.wallsColor = ColorAt(p, "walls");
             c.floorColor = ColorAt(p, "floor");
             const auto& sky = p.at("sky");
-            if (!sky.is_array() || sky.empty()) throw std::runtime_error("palette '" + c.name + "': empty sky");
+            if (!sky.is_array() || sky.empty())
+                throw std::runtime_error("palette '" + c.name + "': empty sky");
             for (std::size_t i = 0; i < sky.size(); ++i) {
                 auto col = ParseColor(sky[i].get<std::string>());
                 if (!col) throw std::runtime_error("palette '" + c.name + "': bad sky colour");
-                const float t = sky.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(sky.size() - 1);
+                const float t =
+                    sky.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(sky.size() - 1);
                 c.skyColor.keys.emplace_back(t, *col);
             }
             c.finishColor = ColorAt(p, "finish");
@@ -89,10 +95,12 @@ std::optional<RoundsConfig> ParseRoundsConfig(const std::string& text, std::stri
             ABGroup g;
             g.ABGroupName = t.at("name").get<std::string>();
             for (const auto& v : t.at("variants"))
-                g.abVariants.push_back({v.at("name").get<std::string>(), v.at("weight").get<int>(), v.at("value").get<int>()});
+                g.abVariants.push_back(
+                    {v.at("name").get<std::string>(), v.at("weight").get<int>(), v.at("value").get<int>()});
             r.tests.push_back(std::move(g));
         }
-        for (const auto& path : j.at("tables")) r.tables.push_back(path.get<std::string>());
+        for (const auto& path : j.at("tables"))
+            r.tables.push_back(path.get<std::string>());
         return r;
     });
 }
@@ -102,7 +110,8 @@ std::optional<HandmadeLevel> ParseHandmadeLevel(const std::string& text, std::st
         const json j = json::parse(text);
         HandmadeLevel l;
         l.name = j.value("name", "");
-        for (const auto& p : j.at("pieces")) l.pieces.push_back(p.get<std::string>());
+        for (const auto& p : j.at("pieces"))
+            l.pieces.push_back(p.get<std::string>());
         for (const auto& q : j.value("people", json::array()))
             l.people.push_back({q.at("x").get<float>(), q.at("z").get<float>(), q.value("tower", 1)});
         for (const auto& m : j.value("money", json::array()))
@@ -117,14 +126,19 @@ const LevelData& GetLevelData() {
         auto* d = new LevelData();
         std::string error;
         if (auto t = Assets::ReadText("palettes/palettes.json")) {
-            if (auto p = ParsePalettes(*t, &error)) d->palettes = std::move(*p);
-            else LogError("palettes/palettes.json: " + error);
+            if (auto p = ParsePalettes(*t, &error))
+                d->palettes = std::move(*p);
+            else
+                LogError("palettes/palettes.json: " + error);
         }
         if (auto t = Assets::ReadText("rounds/rounds.json")) {
-            if (auto r = ParseRoundsConfig(*t, &error)) d->rounds = std::move(*r);
-            else LogError("rounds/rounds.json: " + error);
+            if (auto r = ParseRoundsConfig(*t, &error))
+                d->rounds = std::move(*r);
+            else
+                LogError("rounds/rounds.json: " + error);
         }
-        for (const std::string& path : d->rounds.tables) d->tableTexts.push_back(Assets::ReadText(path).value_or(""));
+        for (const std::string& path : d->rounds.tables)
+            d->tableTexts.push_back(Assets::ReadText(path).value_or(""));
         if (auto t = Assets::ReadText("levels/levels.json")) {
             try {
                 const json index = json::parse(*t);
@@ -153,12 +167,15 @@ void PlaceFinish(SceneObject& parent, float y, int end) {
     SceneObject* finish = Spawn(Templates::Get("Finish"), &parent.transform, Vec3(0));
     if (!finish) return;
     const float h = finish->transform.localScale().y;
-    finish->transform.SetPosition(parent.transform.TransformPoint(Vec3(0, y + h / 2, static_cast<float>(end))));
+    finish->transform.SetPosition(
+        parent.transform.TransformPoint(Vec3(0, y + h / 2, static_cast<float>(end))));
     Spawn(Templates::Get("TopFinish"), &parent.transform,
           parent.transform.TransformPoint(Vec3(0, y + h - 1.5f + 0.4f, static_cast<float>(end + 5))));
 }
 
-std::string HandmadeTemplateName(int index) { return "level/" + std::to_string(index); }
+std::string HandmadeTemplateName(int index) {
+    return "level/" + std::to_string(index);
+}
 
 namespace {
 
@@ -190,7 +207,8 @@ void BuildHandmade(SceneObject& root, const HandmadeLevel& level) {
             if (at >= s.z0 && at <= s.z1) return s.y0 + (s.y1 - s.y0) * (at - s.z0) / (s.z1 - s.z0);
         return y;
     };
-    for (const auto& p : level.people) AddPeople(root, p, surface(p.z));
+    for (const auto& p : level.people)
+        AddPeople(root, p, surface(p.z));
     for (const auto& m : level.money)
         for (int i = 0; i < m.count; ++i) {
             const float mz = m.z + m.step * static_cast<float>(i);
@@ -207,7 +225,8 @@ void RegisterHandmadeTemplates() {
     for (int i = 0; i < static_cast<int>(d.handmade.size()); ++i) {
         if (Templates::Has(HandmadeTemplateName(i))) continue;
         HandmadeLevel level = d.handmade[i];
-        Templates::Register(HandmadeTemplateName(i), [level](SceneObject& root) { BuildHandmade(root, level); });
+        Templates::Register(HandmadeTemplateName(i),
+                            [level](SceneObject& root) { BuildHandmade(root, level); });
     }
 }
 

@@ -14,12 +14,24 @@ Color Rainbow(float t) {
     const float x = 1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f);
     Color c;
     switch (static_cast<int>(h) % 6) {
-    case 0: c = {1, x, 0}; break;
-    case 1: c = {x, 1, 0}; break;
-    case 2: c = {0, 1, x}; break;
-    case 3: c = {0, x, 1}; break;
-    case 4: c = {x, 0, 1}; break;
-    default: c = {1, 0, x}; break;
+    case 0:
+        c = {1, x, 0};
+        break;
+    case 1:
+        c = {x, 1, 0};
+        break;
+    case 2:
+        c = {0, 1, x};
+        break;
+    case 3:
+        c = {0, x, 1};
+        break;
+    case 4:
+        c = {x, 0, 1};
+        break;
+    default:
+        c = {1, 0, x};
+        break;
     }
     // Soften toward white for the game's pastel look.
     return {0.25f + 0.75f * c.r, 0.25f + 0.75f * c.g, 0.25f + 0.75f * c.b, 1};

@@ -10,6 +10,7 @@
 #include "level/BrickController.h"
 #include "level/FloorConfig.h"
 #include "level/PieceActivator.h"
+#include "level/WallEnableController.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -38,15 +39,19 @@ int GapCost(float gapLength) {
 
 int PieceSpec::People() const {
     int n = 0;
-    for (const auto& p : people) n += p.tower;
+    for (const auto& p : people)
+        n += p.tower;
     return n;
 }
 
 int PieceSpec::Cost() const {
     switch (kind) {
-    case Kind::Wall: return WallCost(height);
-    case Kind::Gap: return GapCost(gap);
-    default: return 0;
+    case Kind::Wall:
+        return WallCost(height);
+    case Kind::Gap:
+        return GapCost(gap);
+    default:
+        return 0;
     }
 }
 
@@ -78,8 +83,8 @@ PieceSpec ParsePiece(const json& j, bool trouble) {
     for (const auto& q : j.value("people", json::array()))
         p.people.push_back({q.at("x").get<float>(), q.at("z").get<float>(), q.value("tower", 1)});
     for (const auto& m : j.value("money", json::array()))
-        p.money.push_back({m.at("x").get<float>(), m.at("z").get<float>(), m.value("count", 1), m.value("step", 2.0f),
-                           m.value("dx", 0.0f)});
+        p.money.push_back({m.at("x").get<float>(), m.at("z").get<float>(), m.value("count", 1),
+                           m.value("step", 2.0f), m.value("dx", 0.0f)});
     p.at = j.value("at", 0.0f);
     p.height = j.value("height", 0.0f);
     p.bricks = j.value("bricks", 1);
@@ -99,8 +104,10 @@ std::optional<PieceCatalogue> ParsePieces(const std::string& text, std::string* 
         const json j = json::parse(text);
         PieceCatalogue c;
         c.width = j.value("width", 12.0f);
-        for (const auto& f : j.at("floors")) c.floors.push_back(ParsePiece(f, false));
-        for (const auto& t : j.at("troubles")) c.troubles.push_back(ParsePiece(t, true));
+        for (const auto& f : j.at("floors"))
+            c.floors.push_back(ParsePiece(f, false));
+        for (const auto& t : j.at("troubles"))
+            c.troubles.push_back(ParsePiece(t, true));
         return c;
     } catch (const std::exception& e) {
         if (error) *error = e.what();
@@ -163,7 +170,8 @@ void AddSlab(SceneObject& root, float z0, float z1, float y0, float y1, float wi
     SceneObject& body =
         Solid(root, "Floor", "floor", topMid - up * (thick * 0.5f), Vec3(width, thick, slope), m.floor);
     body.transform.SetLocalRotation(q);
-    SceneObject& top = Block(root, "FloorUp", topMid - up * 0.07f, Vec3(width + 0.3f, 0.16f, slope), m.floorUp);
+    SceneObject& top =
+        Block(root, "FloorUp", topMid - up * 0.07f, Vec3(width + 0.3f, 0.16f, slope), m.floorUp);
     top.transform.SetLocalRotation(q);
 }
 
@@ -174,7 +182,9 @@ float SurfaceAt(const PieceSpec& s, float zFromStart) {
 
 } // namespace
 
-TemplateRef PersonTemplate() { return MemberTemplate(); }
+TemplateRef PersonTemplate() {
+    return MemberTemplate();
+}
 
 void AddPeople(SceneObject& root, const PersonSpot& spot, float y) {
     const TemplateRef person = PersonTemplate();
@@ -199,7 +209,8 @@ void AddPeople(SceneObject& root, const PersonSpot& spot, float y) {
 void AddMoney(SceneObject& root, const MoneyRow& row, float y) {
     const LevelMaterials& m = GetLevelMaterials();
     for (int i = 0; i < row.count; ++i) {
-        const Vec3 local(row.x + row.dx * static_cast<float>(i), y + 0.9f, row.z + row.step * static_cast<float>(i));
+        const Vec3 local(row.x + row.dx * static_cast<float>(i), y + 0.9f,
+                         row.z + row.step * static_cast<float>(i));
         SceneObject& coin = Block(root, "Money", local, Vec3(0.9f), m.coin, "coin");
         coin.tag = "money";
         auto& trigger = coin.AddComponent<BoxCollider>();
@@ -246,10 +257,11 @@ void BuildPiece(SceneObject& root, const PieceSpec& spec, float width) {
         std::vector<SceneObject*> bricks;
         for (int i = 0; i < n; ++i) {
             const float x = -width * 0.5f + bw * (static_cast<float>(i) + 0.5f);
-            SceneObject& b = Solid(root, "Wall", "wall",
-                                   Vec3(x, spec.height * 0.5f, local(spec.at) + kWallDepth * 0.5f),
-                                   Vec3(bw - 0.06f, spec.height, kWallDepth), m.walls);
+            SceneObject& b =
+                Solid(root, "Wall", "wall", Vec3(x, spec.height * 0.5f, local(spec.at) + kWallDepth * 0.5f),
+                      Vec3(bw - 0.06f, spec.height, kWallDepth), m.walls);
             b.AddComponent<BrickController>();
+            b.AddComponent<WallEnableController>();
             bricks.push_back(&b);
         }
         for (SceneObject* b : bricks) {
@@ -262,10 +274,13 @@ void BuildPiece(SceneObject& root, const PieceSpec& spec, float width) {
     if (spec.trampoline) {
         const TrampolineSpot& t = *spec.trampoline;
         const float zc = local(t.z) + t.depth * 0.5f;
-        Solid(root, "Trampoline", "trampoline", Vec3(t.x, -0.2f, zc), Vec3(t.width, 0.5f, t.depth), m.trampoline);
+        Solid(root, "Trampoline", "trampoline", Vec3(t.x, -0.2f, zc), Vec3(t.width, 0.5f, t.depth),
+              m.trampoline);
         // Springs under the pad's edges, for the look.
-        Block(root, "Spring", Vec3(t.x - t.width * 0.5f + 0.3f, 0.1f, zc), Vec3(0.25f, 0.2f, t.depth), m.walls);
-        Block(root, "Spring", Vec3(t.x + t.width * 0.5f - 0.3f, 0.1f, zc), Vec3(0.25f, 0.2f, t.depth), m.walls);
+        Block(root, "Spring", Vec3(t.x - t.width * 0.5f + 0.3f, 0.1f, zc), Vec3(0.25f, 0.2f, t.depth),
+              m.walls);
+        Block(root, "Spring", Vec3(t.x + t.width * 0.5f - 0.3f, 0.1f, zc), Vec3(0.25f, 0.2f, t.depth),
+              m.walls);
     }
 
     if (spec.people.empty() && spec.money.empty()) return;
@@ -273,11 +288,13 @@ void BuildPiece(SceneObject& root, const PieceSpec& spec, float width) {
     SceneObject& content = SceneObject::Create("Content", root);
     content.SetActive(false);
     root.AddComponent<PieceActivator>().sleeping = &content;
-    for (const auto& p : spec.people) AddPeople(content, {p.x, local(p.z), p.tower}, SurfaceAt(spec, p.z));
+    for (const auto& p : spec.people)
+        AddPeople(content, {p.x, local(p.z), p.tower}, SurfaceAt(spec, p.z));
     for (const auto& row : spec.money) {
         for (int i = 0; i < row.count; ++i) {
             const float z = row.z + row.step * static_cast<float>(i);
-            AddMoney(content, {row.x + row.dx * static_cast<float>(i), local(z), 1, 0, 0}, SurfaceAt(spec, z));
+            AddMoney(content, {row.x + row.dx * static_cast<float>(i), local(z), 1, 0, 0},
+                     SurfaceAt(spec, z));
         }
     }
 }
@@ -327,8 +344,9 @@ void BuildTopFinish(SceneObject& root, float width) {
     Solid(root, "Landing", "floor", Vec3(0, 0, -2.5f), Vec3(width + 2.0f, 2.2f, 7.0f), m.floorUp);
     SceneObject* bridges[2];
     for (int i = 0; i < 2; ++i) {
-        bridges[i] = &Solid(root, "FinishBridge", "fall", Vec3(0, top - 0.5f, 3.0f + 4.0f * static_cast<float>(i)),
-                            Vec3(width + 2.0f, 1.0f, 4.0f), m.finish);
+        bridges[i] =
+            &Solid(root, "FinishBridge", "fall", Vec3(0, top - 0.5f, 3.0f + 4.0f * static_cast<float>(i)),
+                   Vec3(width + 2.0f, 1.0f, 4.0f), m.finish);
         bridges[i]->AddComponent<BrickController>().isFinishMode = true;
     }
     bridges[0]->GetComponent<BrickController>()->myFriends.emplace_back(*bridges[1]);
@@ -366,18 +384,22 @@ void BuildBuilding(SceneObject& root) {
     r.material = m.buildings;
     const int floors = 3 + variety.Below(2);
     for (int k = 0; k < floors; ++k)
-        Block(root, "Windows", Vec3(0, 0.47f - 0.06f * static_cast<float>(k), 0), Vec3(1.02f, 0.02f, 1.02f), m.windows);
-    if (variety.Below(3) == 0)
-        Block(root, "Roof", Vec3(0, 0.52f, 0), Vec3(0.45f, 0.04f, 0.45f), m.buildings);
+        Block(root, "Windows", Vec3(0, 0.47f - 0.06f * static_cast<float>(k), 0), Vec3(1.02f, 0.02f, 1.02f),
+              m.windows);
+    if (variety.Below(3) == 0) Block(root, "Roof", Vec3(0, 0.52f, 0), Vec3(0.45f, 0.04f, 0.45f), m.buildings);
 }
 
 } // namespace
 
 // ---- registration ----
 
-std::string PieceTemplateName(const std::string& pieceName) { return "piece/" + pieceName; }
+std::string PieceTemplateName(const std::string& pieceName) {
+    return "piece/" + pieceName;
+}
 
-TemplateRef PieceTemplate(const std::string& pieceName) { return Templates::Get(PieceTemplateName(pieceName)); }
+TemplateRef PieceTemplate(const std::string& pieceName) {
+    return Templates::Get(PieceTemplateName(pieceName));
+}
 
 void RegisterPieceTemplates() {
     if (Templates::Has("Finish")) return;

@@ -34,8 +34,8 @@ struct PersonSpot {
 struct MoneyRow {
     float x = 0, z = 0;
     int count = 1;
-    float step = 2;  // along z between coins
-    float dx = 0;    // sideways between coins
+    float step = 2; // along z between coins
+    float dx = 0;   // sideways between coins
 };
 
 struct TrampolineSpot {

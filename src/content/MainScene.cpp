@@ -50,7 +50,9 @@ namespace content {
 
 namespace ui {
 
-Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Color Darker(Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
 SceneObject& Canvas(const std::string& name, int sortOrder) {
     auto& o = SceneObject::Create(name);
@@ -71,7 +73,8 @@ SceneObject& FullScreen(SceneObject& parent, const std::string& name) {
     return o;
 }
 
-Image& Panel(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size, Color color, ImageShape shape) {
+Image& Panel(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size, Color color,
+             ImageShape shape) {
     auto& img = Node(parent, name, center, size).AddComponent<Image>();
     img.color = color;
     img.shape = shape;
@@ -253,7 +256,11 @@ void AddWheel(World& w) {
     auto& holder = SceneObject::Create("MainStack", rotator);
     holder.transform.SetLocalPosition({0, 1, 0});
     auto& ring = SceneObject::Create("Circle", holder);
-    ring.AddComponent<CircleStack>();
+    auto& stack = ring.AddComponent<CircleStack>();
+    // Celebration places on the finish platform, around its centre: a front row of four and a back
+    // row of four, at the height a person stands.
+    for (float z : {-1.5f, 1.5f})
+        for (float x : {-3.0f, -1.0f, 1.0f, 3.0f}) stack.winPositions.push_back({x, kStandHeight, z});
     ring.AddComponent<CircleRotator>();
 
     auto& source = wheel.AddComponent<AudioSource>();
@@ -361,13 +368,16 @@ Upgrade UpgradeButton(SceneObject& parent, const std::string& name, Vec2 center,
     if (people) {
         for (int i = 0; i < 3; ++i) {
             const float x = 100.0f + 50.0f * static_cast<float>(i), lift = i == 1 ? -10.0f : 0.0f;
-            u.icons.push_back(&Panel(o, "Head" + std::to_string(i), {x, 62 + lift}, {34, 34}, kWhite, ImageShape::Circle));
+            u.icons.push_back(
+                &Panel(o, "Head" + std::to_string(i), {x, 62 + lift}, {34, 34}, kWhite, ImageShape::Circle));
             u.icons.push_back(&Panel(o, "Body" + std::to_string(i), {x, 108 + lift}, {42, 52}, kWhite));
         }
     } else {
         for (int i = 0; i < 3; ++i)
-            u.icons.push_back(&Panel(o, "Coin" + std::to_string(i), {112.0f + 38.0f * static_cast<float>(i), 96.0f - 14.0f * static_cast<float>(i)},
-                                     {64, 64}, kWhite, ImageShape::Circle));
+            u.icons.push_back(
+                &Panel(o, "Coin" + std::to_string(i),
+                       {112.0f + 38.0f * static_cast<float>(i), 96.0f - 14.0f * static_cast<float>(i)},
+                       {64, 64}, kWhite, ImageShape::Circle));
     }
     u.arrow = &Panel(o, "Arrow", {254, 44}, {46, 46}, kInk, ImageShape::Circle);
     Label(u.arrow->object(), "Up", {23, 22}, {46, 46}, "↑", 32, kWhite, true);
@@ -438,13 +448,18 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     auto& steer = Label(menu, "SteerHint", {360, 765}, {640, 50}, "左右滑动控制方向", 30, kWhite);
     steer.outline = Color(0.1f, 0.15f, 0.25f, 0.45f);
 
-    auto& settingsButton = ui::BigButton(menu, "SettingsButton", {78, 78}, {96, 96}, kWhite, "设置", 28, kInk);
+    auto& settingsButton =
+        ui::BigButton(menu, "SettingsButton", {78, 78}, {96, 96}, kWhite, "设置", 28, kInk);
 
     // The upgrade panel.
     Upgrade units = UpgradeButton(menu, "UpgradeUnitsButton", {190, 1095}, "人数", true);
     Upgrade income = UpgradeButton(menu, "UpgradeIncomeButton", {530, 1095}, "收入", false);
-    units.button->onClick.Subscribe([cntrl] { if (cntrl) cntrl->ClickOnUpgradeUnits(); });
-    income.button->onClick.Subscribe([cntrl] { if (cntrl) cntrl->ClickOnUpgradeIncome(); });
+    units.button->onClick.Subscribe([cntrl] {
+        if (cntrl) cntrl->ClickOnUpgradeUnits();
+    });
+    income.button->onClick.Subscribe([cntrl] {
+        if (cntrl) cntrl->ClickOnUpgradeIncome();
+    });
     mc.txtUpgradeStartUnitsCost = units.cost;
     mc.txtUpgradeIncomeCost = income.cost;
     mc.txtUpgradeStartUnitsLevel = units.level;
@@ -472,8 +487,10 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     mc.txtsIncome = {income.title, income.level, income.cost};
     mc.imgArrowPeople = units.arrow;
     mc.imgArrowIncome = income.arrow;
-    for (Image* i : units.icons) mc.UpgradeImgUnits.emplace_back(i);
-    for (Image* i : income.icons) mc.UpgradeImgIncome.emplace_back(i);
+    for (Image* i : units.icons)
+        mc.UpgradeImgUnits.emplace_back(i);
+    for (Image* i : income.icons)
+        mc.UpgradeImgIncome.emplace_back(i);
 
     // The debug buttons (shown while "debug" is "on"), also during the run.
     auto& debug = Node(canvas, "DebugButtons", {360, 330}, {700, 70});
@@ -489,10 +506,12 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
                                   {"DebugReset", "重开", &MainController::ResetLevel},
                                   {"DebugCoins", "+1000", &MainController::AddCoins}};
     for (int i = 0; i < 5; ++i) {
-        auto& b = ui::BigButton(debug, debugButtons[i].name, {70.0f + 140.0f * static_cast<float>(i), 32}, {124, 58},
-                                Color::FromHex(0x6C5CE7), debugButtons[i].label, 26);
+        auto& b = ui::BigButton(debug, debugButtons[i].name, {70.0f + 140.0f * static_cast<float>(i), 32},
+                                {124, 58}, Color::FromHex(0x6C5CE7), debugButtons[i].label, 26);
         auto action = debugButtons[i].action;
-        b.onClick.Subscribe([cntrl, action] { if (cntrl) (cntrl.get()->*action)(); });
+        b.onClick.Subscribe([cntrl, action] {
+            if (cntrl) (cntrl.get()->*action)();
+        });
     }
 
     // The settings panel, over everything but the pause panel and the fade.
@@ -519,10 +538,14 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     };
     auto& soundRow = row("SoundRow", 180, "声音");
     mc.audioToggle = &Switch(soundRow, "AudioToggle", {430, 48});
-    mc.audioToggle->onValueChanged.Subscribe([cntrl](bool) { if (cntrl) cntrl->ClickOnAudio(); });
+    mc.audioToggle->onValueChanged.Subscribe([cntrl](bool) {
+        if (cntrl) cntrl->ClickOnAudio();
+    });
     auto& vibroRow = row("VibrationRow", 290, "振动");
     mc.vibrationToggle = &Switch(vibroRow, "VibrationToggle", {430, 48});
-    mc.vibrationToggle->onValueChanged.Subscribe([cntrl](bool) { if (cntrl) cntrl->ClickOnVibrations(); });
+    mc.vibrationToggle->onValueChanged.Subscribe([cntrl](bool) {
+        if (cntrl) cntrl->ClickOnVibrations();
+    });
 
     auto& colorRow = row("PeopleColorRow", 400, "人物颜色");
     auto& colorButton = ui::BigButton(colorRow, "PeopleColorButton", {430, 44}, {128, 64}, kWhite, "", 0);
@@ -531,8 +554,8 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     mc.OffPplsColor = kGrey;
     for (int i = 0; i < 3; ++i) {
         const Color dots[] = {kRed, kGold, kBlue};
-        Panel(colorButton.object(), "Dot" + std::to_string(i), {34.0f + 30.0f * static_cast<float>(i), 32}, {24, 24},
-              dots[i], ImageShape::Circle);
+        Panel(colorButton.object(), "Dot" + std::to_string(i), {34.0f + 30.0f * static_cast<float>(i), 32},
+              {24, 24}, dots[i], ImageShape::Circle);
     }
     // The scene reloads with the new figures: time must run again in it.
     colorButton.onClick.Subscribe([cntrl] {
@@ -544,10 +567,15 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     auto& cameraRow = row("CameraRow", 510, "视角");
     auto& cameraButton = ui::BigButton(cameraRow, "CameraButton", {430, 44}, {128, 64}, kBlue, "切换", 28);
     Ref<CameraMover> camMover(w.camera->GetComponent<CameraMover>());
-    cameraButton.onClick.Subscribe([camMover] { if (camMover) camMover->clickOnCameraChangePosition(); });
+    cameraButton.onClick.Subscribe([camMover] {
+        if (camMover) camMover->clickOnCameraChangePosition();
+    });
 
-    auto& link = ui::BigButton(card, "LinkButton", {300, 625}, {300, 64}, Color::FromHex(0xE9ECF1), "隐私政策", 28, kBlue);
-    link.onClick.Subscribe([cntrl] { if (cntrl) cntrl->OpenUrl("https://peoplewheel.example/privacy"); });
+    auto& link = ui::BigButton(card, "LinkButton", {300, 625}, {300, 64}, Color::FromHex(0xE9ECF1),
+                               "隐私政策", 28, kBlue);
+    link.onClick.Subscribe([cntrl] {
+        if (cntrl) cntrl->OpenUrl("https://peoplewheel.example/privacy");
+    });
 
     Ref<SceneObject> panel(settings);
     auto& close = ui::BigButton(card, "CloseSettingsButton", {300, 730}, {360, 90}, kGreen, "继续", 40);
@@ -555,8 +583,11 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
         if (panel) panel->SetActive(false);
         if (cntrl) cntrl->ClickOnCloseSettings();
     });
-    auto& debugSwitch = ui::BigButton(card, "DebugSwitch", {540, 790}, {90, 40}, Color::FromHex(0xE9ECF1), "调试", 20, kGrey);
-    debugSwitch.onClick.Subscribe([cntrl] { if (cntrl) cntrl->clickOnDebug(); });
+    auto& debugSwitch =
+        ui::BigButton(card, "DebugSwitch", {540, 790}, {90, 40}, Color::FromHex(0xE9ECF1), "调试", 20, kGrey);
+    debugSwitch.onClick.Subscribe([cntrl] {
+        if (cntrl) cntrl->clickOnDebug();
+    });
     settings.SetActive(false);
     settingsButton.onClick.Subscribe([cntrl, panel] {
         if (panel) panel->SetActive(true);
@@ -629,8 +660,9 @@ void BuildMainScene(Scene&) {
     mc.moneyTxt = ui.money;
     mc.debugBttns = ui.debug;
 
-    AddFadeOverlay(false, Color::FromHex(0x3A86FF));
     AddLevelObjects(*w.wheel);
+    // After the level: the overlay takes the people colour once the palette has chosen it.
+    AddFadeOverlay(false, Color::FromHex(0x3A86FF));
     bool hasLevel = !SceneObject::FindAllByTag("floor").empty();
 #ifdef PW_HAS_LEVEL_BUILDER
     // The level builder lays its track before the first frame; the ring and the wheel read its level

@@ -35,13 +35,16 @@ engine::SceneObject& AddFadeOverlay(bool isWinOrLose, engine::Color color);
 // top-left corner.
 namespace ui {
 engine::SceneObject& Canvas(const std::string& name, int sortOrder);
-engine::SceneObject& Node(engine::SceneObject& parent, const std::string& name, engine::Vec2 center, engine::Vec2 size);
+engine::SceneObject& Node(engine::SceneObject& parent, const std::string& name, engine::Vec2 center,
+                          engine::Vec2 size);
 engine::SceneObject& FullScreen(engine::SceneObject& parent, const std::string& name);
 // A decorative shape (it does not catch the pointer).
-engine::Image& Panel(engine::SceneObject& parent, const std::string& name, engine::Vec2 center, engine::Vec2 size,
-                     engine::Color color, engine::ImageShape shape = engine::ImageShape::Rounded);
-engine::Text& Label(engine::SceneObject& parent, const std::string& name, engine::Vec2 center, engine::Vec2 size,
-                    const std::string& text, float fontSize, engine::Color color, bool bold = false);
+engine::Image& Panel(engine::SceneObject& parent, const std::string& name, engine::Vec2 center,
+                     engine::Vec2 size, engine::Color color,
+                     engine::ImageShape shape = engine::ImageShape::Rounded);
+engine::Text& Label(engine::SceneObject& parent, const std::string& name, engine::Vec2 center,
+                    engine::Vec2 size, const std::string& text, float fontSize, engine::Color color,
+                    bool bold = false);
 // A big rounded button with a darker lip below it and a centred label.
 engine::Button& BigButton(engine::SceneObject& parent, const std::string& name, engine::Vec2 center,
                           engine::Vec2 size, engine::Color face, const std::string& label, float fontSize,

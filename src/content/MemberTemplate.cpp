@@ -14,7 +14,9 @@
 namespace content {
 namespace {
 
-std::string FigureName(int model) { return "MemberFigure" + std::to_string(model); }
+std::string FigureName(int model) {
+    return "MemberFigure" + std::to_string(model);
+}
 
 void RegisterFigures() {
     for (int m = 0; m < kFigureModelCount; ++m)
@@ -26,11 +28,8 @@ void RegisterFigures() {
 // forearms straight, so the people hold on to each other.
 const std::vector<std::pair<const char*, engine::Vec3>>& UpPoseBones() {
     static const std::vector<std::pair<const char*, engine::Vec3>> bones = {
-        {"spine.001", {0, 0, 0}},
-        {"upper_arm.L", {0, 0, -160}},
-        {"upper_arm.R", {0, 0, 160}},
-        {"forearm.L", {0, 0, 0}},
-        {"forearm.R", {0, 0, 0}},
+        {"spine.001", {0, 0, 0}}, {"upper_arm.L", {0, 0, -160}}, {"upper_arm.R", {0, 0, 160}},
+        {"forearm.L", {0, 0, 0}}, {"forearm.R", {0, 0, 0}},
     };
     return bones;
 }
@@ -61,7 +60,8 @@ void BuildMember(engine::SceneObject& root) {
         bone.transform.SetLocalEulerAngles(euler);
         person.objectsForTransform.emplace_back(bone);
     }
-    for (int m = 0; m < kFigureModelCount; ++m) person.pplsList.push_back(FigureTemplate(m));
+    for (int m = 0; m < kFigureModelCount; ++m)
+        person.pplsList.push_back(FigureTemplate(m));
 
     auto& voice = root.AddComponent<AudioSource>();
     voice.clip = AudioClips::Get("person");

@@ -23,7 +23,8 @@ const Color kInk = Color::FromHex(0x2B2D42);
 // The level's people colour (stored by the palette), or a friendly blue when there is none yet.
 Color PeopleColour() {
     if (!Settings::HasKey("rColor")) return Color::FromHex(0x3A86FF);
-    return {Settings::GetFloat("rColor", 0), Settings::GetFloat("gColor", 0), Settings::GetFloat("bColor", 0), 1};
+    return {Settings::GetFloat("rColor", 0), Settings::GetFloat("gColor", 0), Settings::GetFloat("bColor", 0),
+            1};
 }
 
 // Camera, light and one figure on a round stage, playing `state`.

@@ -3,7 +3,9 @@
 #include "platform/audio/Audio.h"
 #include "platform/storage/Settings.h"
 
-void AudioChecker::Start() { SetAudio(); }
+void AudioChecker::Start() {
+    SetAudio();
+}
 
 void AudioChecker::SetAudio() {
     engine::AudioListener::SetVolume(engine::Settings::GetInt("audio", 1) == 1 ? 1.0f : 0.0f);

@@ -28,4 +28,6 @@ void FadeController::SetAnimOn(const std::string& _nextSceneName) {
     if (auto* anim = GetComponent<engine::Animator>()) anim->SetTrigger("On");
 }
 
-void FadeController::SetNext() { engine::SceneManager::LoadScene(nextSceneName); }
+void FadeController::SetNext() {
+    engine::SceneManager::LoadScene(nextSceneName);
+}

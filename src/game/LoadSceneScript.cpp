@@ -3,7 +3,9 @@
 #include "platform/engine/Scene.h"
 #include "platform/storage/Settings.h"
 
-void LoadSceneScript::SetScene() { engine::SceneManager::LoadScene("Main"); }
+void LoadSceneScript::SetScene() {
+    engine::SceneManager::LoadScene("Main");
+}
 
 void LoadSceneScript::ClickOnButtonSound() {
     if (engine::Settings::GetInt("audio", 1) == 1 && auSource) auSource->PlayOneShot(auClip);

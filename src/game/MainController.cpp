@@ -114,8 +114,12 @@ void MainController::UpdateMoneyText() {
 
 // ---- settings panel ----
 
-void MainController::ClickOnOpenSettings() { engine::Time::SetScale(0); }
-void MainController::ClickOnCloseSettings() { engine::Time::SetScale(1); }
+void MainController::ClickOnOpenSettings() {
+    engine::Time::SetScale(0);
+}
+void MainController::ClickOnCloseSettings() {
+    engine::Time::SetScale(1);
+}
 
 void MainController::ClickOnAudio() {
     Settings::SetInt("audio", audioToggle && audioToggle->isOn() ? 1 : 0);
@@ -178,14 +182,18 @@ void MainController::deleteLevels() {
     engine::SceneManager::LoadScene(0);
 }
 
-void MainController::ResetLevel() { engine::SceneManager::LoadScene(0); }
+void MainController::ResetLevel() {
+    engine::SceneManager::LoadScene(0);
+}
 
 void MainController::AddCoins() {
     Settings::SetInt("money", Settings::GetInt("money", 0) + 1000);
     UpdateMoneyText();
 }
 
-void MainController::OpenUrl(const std::string& urlAdress) { engine::Application::OpenURL(urlAdress); }
+void MainController::OpenUrl(const std::string& urlAdress) {
+    engine::Application::OpenURL(urlAdress);
+}
 
 void MainController::SetBasicValuesForSettings() {}
 
@@ -219,8 +227,10 @@ void MainController::UpdateUpgradesValues() {
     const int incomeCost = Settings::GetInt("up_income_cost", 250);
     const int unitsCost = Settings::GetInt("up_units_cost", 250);
 
-    if (txtUpgradeIncomeCost) txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
-    if (txtUpgradeStartUnitsCost) txtUpgradeStartUnitsCost->text = unitsLevel == 5 ? "max" : std::to_string(unitsCost);
+    if (txtUpgradeIncomeCost)
+        txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
+    if (txtUpgradeStartUnitsCost)
+        txtUpgradeStartUnitsCost->text = unitsLevel == 5 ? "max" : std::to_string(unitsCost);
     if (txtUpgradeIncomeLevel) txtUpgradeIncomeLevel->text = "等级 " + std::to_string(incomeLevel + 1);
     if (txtUpgradeStartUnitsLevel) txtUpgradeStartUnitsLevel->text = "等级 " + std::to_string(unitsLevel + 1);
 
@@ -256,12 +266,17 @@ void MainController::UpdateUpgradesValues() {
         for (auto& t : b.texts)
             if (t) t->color = back;
         Tint(b.arrow, back);
-        for (auto& i : b.icons) Tint(i, b.available ? whiteColor : grayColor);
+        for (auto& i : b.icons)
+            Tint(i, b.available ? whiteColor : grayColor);
         if (b.available && b.free && b.badge) b.badge->SetActive(true);
     }
 }
 
 // The purchases belong to the upgrade rules, which are not in the game yet: the buttons are wired to
 // these and they only say so.
-void MainController::ClickOnUpgradeUnits() { engine::Log("upgrade of the start units: not available yet"); }
-void MainController::ClickOnUpgradeIncome() { engine::Log("upgrade of the income: not available yet"); }
+void MainController::ClickOnUpgradeUnits() {
+    engine::Log("upgrade of the start units: not available yet");
+}
+void MainController::ClickOnUpgradeIncome() {
+    engine::Log("upgrade of the income: not available yet");
+}

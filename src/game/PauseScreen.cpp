@@ -3,7 +3,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
-void PauseScreen::OnCreate() { loadedAt_ = engine::Time::unscaledNow(); }
+void PauseScreen::OnCreate() {
+    loadedAt_ = engine::Time::unscaledNow();
+}
 
 void PauseScreen::OnAppPause(bool paused) {
     if (engine::Time::unscaledNow() - loadedAt_ <= 1.0) return;

@@ -1,6 +1,8 @@
 #include "level/BrickController.h"
 
-void BrickController::OnCreate() { isUsed = false; }
+void BrickController::OnCreate() {
+    isUsed = false;
+}
 
 void BrickController::SetMyFriendsOff() {
     isUsed = true;

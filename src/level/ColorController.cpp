@@ -46,5 +46,6 @@ void ColorController::SetPalette(const paletteColors& clrs) {
 }
 
 void ColorController::OnValidate() {
-    if (currentPalette >= 0 && currentPalette < static_cast<int>(colors.size())) SetPalette(colors[currentPalette]);
+    if (currentPalette >= 0 && currentPalette < static_cast<int>(colors.size()))
+        SetPalette(colors[currentPalette]);
 }

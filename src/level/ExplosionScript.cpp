@@ -2,7 +2,9 @@
 
 #include "platform/engine/SceneObject.h"
 
-void ExplosionScript::Start() { StartRoutine(despawn()); }
+void ExplosionScript::Start() {
+    StartRoutine(despawn());
+}
 
 engine::Routine ExplosionScript::despawn() {
     co_await engine::WaitSeconds(despawnTime);

@@ -5,15 +5,21 @@
 
 using namespace engine;
 
-void FogController::OnEnable() { listening_ = true; }
-void FogController::OnDisable() { listening_ = false; }
+void FogController::OnEnable() {
+    listening_ = true;
+}
+void FogController::OnDisable() {
+    listening_ = false;
+}
 
 void FogController::OnPreRender() {
     previousFogState = RenderSettings::fog;
     RenderSettings::fog = false;
 }
 
-void FogController::OnPostRender() { RenderSettings::fog = previousFogState; }
+void FogController::OnPostRender() {
+    RenderSettings::fog = previousFogState;
+}
 
 void FogController::BeginCameraRendering(Camera& camera) {
     if (!listening_ || camera.object().CompareTag("MainCamera")) return;

@@ -3,8 +3,8 @@
 // Sections: set-up and source choice; ring rebuild; placing pieces and the finish; the two building
 // routines; buildings; hash tokens.
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 
 #include "abtest/ABManager.h"
@@ -25,8 +25,10 @@ namespace {
 // A signed decimal number with optional surrounding white space, as a whole 32-bit int.
 bool ParseInt(std::string_view s, int& out) {
     auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (!s.empty() && s.front() == '-') return false;
@@ -39,7 +41,8 @@ bool ParseInt(std::string_view s, int& out) {
 // The number at the end of a token ("ft2" gives 2), with a sign right before its digits.
 bool ParseTrailingInt(std::string_view token, int& out) {
     std::size_t b = token.size();
-    while (b > 0 && std::isdigit(static_cast<unsigned char>(token[b - 1]))) --b;
+    while (b > 0 && std::isdigit(static_cast<unsigned char>(token[b - 1])))
+        --b;
     if (b == token.size()) return false;
     if (b > 0 && token[b - 1] == '-') --b;
     return ParseInt(token.substr(b), out);
@@ -64,7 +67,8 @@ void NewMapGenerator::Start() {
     }
     if (index < 0 || index >= static_cast<int>(mainTextAssets.size())) {
         if (!mainTextAssets.empty() || index != 0)
-            WarnOnce("variant value " + std::to_string(index) + " of " + kTestName + " has no round table; table 0 is used");
+            WarnOnce("variant value " + std::to_string(index) + " of " + kTestName +
+                     " has no round table; table 0 is used");
         index = 0;
     }
     ChangeMapAfterRemoteData(index);
@@ -146,17 +150,22 @@ void NewMapGenerator::OnValidate() {
     if (!isBalanced) return;
     for (auto* list : {&floorCollection, &troubleCollection}) {
         float sum = 0;
-        for (auto& e : *list) sum += e.chance;
+        for (auto& e : *list)
+            sum += e.chance;
         if (sum <= 0) continue;
-        for (auto& e : *list) e.chance /= sum;
+        for (auto& e : *list)
+            e.chance /= sum;
     }
 }
 
 // ---- placing pieces and the finish ----
 
-Transform* NewMapGenerator::TrackParent() const { return floorParent ? &floorParent->transform : nullptr; }
+Transform* NewMapGenerator::TrackParent() const {
+    return floorParent ? &floorParent->transform : nullptr;
+}
 
-bool NewMapGenerator::SpawnNumberFloor(int number, const std::vector<floorPrefab>& list, const char* listName) {
+bool NewMapGenerator::SpawnNumberFloor(int number, const std::vector<floorPrefab>& list,
+                                       const char* listName) {
     if (number < 0 || number >= static_cast<int>(list.size()) || !list[number].floor) {
         WarnOnce(std::string("no ") + listName + " piece " + std::to_string(number) + "; token skipped");
         return false;
@@ -191,7 +200,8 @@ int NewMapGenerator::ChooseByDraw(const std::vector<floorPrefab>& list, int d, b
     if (fellShort) *fellShort = true;
     // The chances add up to less than the draw: the last entry that has a chance.
     int chosen = static_cast<int>(list.size()) - 1;
-    while (chosen > 0 && list[chosen].chance <= 0) --chosen;
+    while (chosen > 0 && list[chosen].chance <= 0)
+        --chosen;
     return chosen;
 }
 
@@ -244,7 +254,8 @@ void NewMapGenerator::SpawnToken(const std::string& token) {
 Routine NewMapGenerator::loadMap(std::string hash) {
     SpawnNumberFloor(0, floorCollection, "floor");
     SpawnNumberFloor(0, floorCollection, "floor");
-    for (const std::string& token : SeparateHash(hash)) SpawnToken(token);
+    for (const std::string& token : SeparateHash(hash))
+        SpawnToken(token);
     SpawnFinish();
     co_await WaitSeconds(1.0);
 }
@@ -265,7 +276,8 @@ Routine NewMapGenerator::updateMap() {
             const bool wantFloor = currentHumans < kPeopleThreshold;
             bool ok = wantFloor ? SpawnNewFloor(floorCollection, "f") : SpawnNewFloor(troubleCollection, "t");
             // An unusable list: draw from the other one rather than leave the track short.
-            if (!ok) ok = wantFloor ? SpawnNewFloor(troubleCollection, "t") : SpawnNewFloor(floorCollection, "f");
+            if (!ok)
+                ok = wantFloor ? SpawnNewFloor(troubleCollection, "t") : SpawnNewFloor(floorCollection, "f");
             if (!ok || currentLevelDistance <= before) {
                 LogError("round generator: the piece lists do not lengthen the track; finish placed at " +
                          std::to_string(currentLevelDistance));
@@ -279,7 +291,8 @@ Routine NewMapGenerator::updateMap() {
     }
 
     SpawnFinish();
-    for (const std::string& token : SeparateHash(keyHash)) Log(token);
+    for (const std::string& token : SeparateHash(keyHash))
+        Log(token);
     if (isDebug) {
         std::ofstream out("rounds.txt", std::ios::app | std::ios::binary);
         out << keyHash << '\n';
@@ -291,7 +304,8 @@ Routine NewMapGenerator::updateMap() {
     if (current >= counts) co_return;
     if (floorParent) {
         std::vector<Transform*> children = floorParent->transform.children();
-        for (Transform* child : children) SceneObject::Destroy(child->object());
+        for (Transform* child : children)
+            SceneObject::Destroy(child->object());
     }
     StartRoutine(updateMap());
 }
@@ -313,7 +327,8 @@ void NewMapGenerator::SpawnBuildings() {
 void NewMapGenerator::SpawnBuilding(const Vec3& base) {
     const int r = Random::Range(-3, 6);
     const int q = Random::Range(-5, 5);
-    SceneObject* building = Spawn(buildingPrefab, buildingsParent ? &buildingsParent->transform : nullptr, Vec3(0));
+    SceneObject* building =
+        Spawn(buildingPrefab, buildingsParent ? &buildingsParent->transform : nullptr, Vec3(0));
     if (!building) return;
     const float b = building->transform.localScale().y;
     building->transform.SetPosition(

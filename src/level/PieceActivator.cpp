@@ -5,7 +5,8 @@
 void PieceActivator::FixedUpdate() {
     auto* config = GetComponent<FloorConfig>();
     if (!config || !config->circleTransform) return;
-    if (object().transform.position().z - config->circleTransform->transform.position().z < wakeDistance) Wake();
+    if (object().transform.position().z - config->circleTransform->transform.position().z < wakeDistance)
+        Wake();
 }
 
 void PieceActivator::Wake() {

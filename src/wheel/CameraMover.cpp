@@ -30,9 +30,13 @@ void CameraMover::clickOnCameraChangePosition() {
     UpdateStartPos();
 }
 
-void CameraMover::UpdateStartPos() { smoothPosition = isCamFirst ? Vec3(0, 0, 0) : Vec3(5, 0, 0); }
+void CameraMover::UpdateStartPos() {
+    smoothPosition = isCamFirst ? Vec3(0, 0, 0) : Vec3(5, 0, 0);
+}
 
-Vec3 CameraMover::LookPoint(const Vec3& c, float m) { return {0, c.y + 3.0f - 2.25f * (m - 1.0f), c.z + 5.0f}; }
+Vec3 CameraMover::LookPoint(const Vec3& c, float m) {
+    return {0, c.y + 3.0f - 2.25f * (m - 1.0f), c.z + 5.0f};
+}
 
 void CameraMover::FixedUpdate() {
     if (!mainCircle || !myTransform) return;

@@ -19,7 +19,9 @@ using engine::SceneObject;
 using engine::Vec3;
 
 namespace {
-bool SoundOn() { return engine::Settings::GetInt("audio", 1) == 1; }
+bool SoundOn() {
+    return engine::Settings::GetInt("audio", 1) == 1;
+}
 } // namespace
 
 CircleStack::CircleStack() {
@@ -43,7 +45,9 @@ void CircleStack::Start() {
     StartRoutine("checkNewRadius");
 }
 
-void CircleStack::Update() { radius = targetRadius; }
+void CircleStack::Update() {
+    radius = targetRadius;
+}
 
 engine::Routine CircleStack::checkNewRadius() {
     for (;;) {
@@ -58,7 +62,8 @@ engine::Routine CircleStack::checkNewRadius() {
 void CircleStack::CalculateRadius() {
     const int n = static_cast<int>(myParticles.size());
     if (n <= 0 || isFinish) return;
-    SceneObject* colliderObject = crclMover && crclMover->myCollider ? &crclMover->myCollider->object() : nullptr;
+    SceneObject* colliderObject =
+        crclMover && crclMover->myCollider ? &crclMover->myCollider->object() : nullptr;
     if (n == 1 || isFirst) {
         if (n == 1 && !isFirst && crclMover && crclMover->myRb && crclMover->myRb->velocity().z > 1.0f) {
             const auto members = myParticles;
@@ -84,10 +89,12 @@ void CircleStack::UpdateParticlePositions() {
         for (auto& m : members) {
             if (!m) continue;
             const float theta = static_cast<float>(i) * 6.28f / static_cast<float>(n);
-            m->transform.SetLocalEulerAngles({static_cast<float>(i) * 360.0f / static_cast<float>(n) + 15.0f, 0, 0});
+            m->transform.SetLocalEulerAngles(
+                {static_cast<float>(i) * 360.0f / static_cast<float>(n) + 15.0f, 0, 0});
             const int q = 360 / (2 * n);
             auto* p = m->GetComponent<ParticleController>();
-            if (p && p->myMiddle) p->myMiddle->transform.SetLocalEulerAngles({static_cast<float>(q + 10), 0, 0});
+            if (p && p->myMiddle)
+                p->myMiddle->transform.SetLocalEulerAngles({static_cast<float>(q + 10), 0, 0});
             if (p) p->ShowUpPose();
             m->transform.SetLocalPosition(
                 {0, (radius - 0.35f) * std::cos(theta), (radius - 0.35f) * std::sin(theta)});
@@ -117,7 +124,8 @@ void CircleStack::UpdateParticlePositions() {
 
 void CircleStack::UpdateStartPositions() {
     if (!isFirst) return;
-    static const Vec3 kPlaces[] = {{0, 0, 0}, {0.75f, 0, 0}, {-0.75f, 0, 0}, {0, 0, 1.5f}, {0, 0, -1.5f}, {0, 0, 3}};
+    static const Vec3 kPlaces[] = {{0, 0, 0},    {0.75f, 0, 0}, {-0.75f, 0, 0},
+                                   {0, 0, 1.5f}, {0, 0, -1.5f}, {0, 0, 3}};
     const auto members = myParticles;
     const size_t count = std::min(members.size(), std::size(kPlaces));
     for (size_t i = 0; i < count; ++i) {
@@ -154,9 +162,11 @@ void CircleStack::RemoveMeFromCircle(SceneObject& obj) {
     if (isFinish) {
         if (crclMover) {
             crclMover->linearSpeed = 0;
-            if (SoundOn() && crclMover->auSource) crclMover->auSource->PlayOneShot(crclMover->soundForEachFinishStack);
+            if (SoundOn() && crclMover->auSource)
+                crclMover->auSource->PlayOneShot(crclMover->soundForEachFinishStack);
         }
-        if (auto* finish = SceneObject::FindFirst<FinishScript>()) finish->SetTrueColorForNumberBlock(finishCounter);
+        if (auto* finish = SceneObject::FindFirst<FinishScript>())
+            finish->SetTrueColorForNumberBlock(finishCounter);
         finishCounter += 1;
     }
 
@@ -170,8 +180,10 @@ void CircleStack::RemoveMeFromCircle(SceneObject& obj) {
         }
         obj.transform.SetRotation(engine::Quat(1, 0, 0, 0));
         if (p && p->animController) p->animController->SetTrigger("climb");
-        if (isFinish) SetWin();
-        else SetLose();
+        if (isFinish)
+            SetWin();
+        else
+            SetLose();
         if (crclMover) crclMover->linearSpeed = 0;
     }
 
@@ -184,7 +196,8 @@ void CircleStack::SetDownPositions(int maxCount) {
     std::vector<SceneObject*> candidates;
     for (auto& m : myParticles) {
         if (!m) continue;
-        if (AngleMath::Angle(wheel - m->transform.position(), Vec3(0, 0, -1)) < 57.295776f) candidates.push_back(m.get());
+        if (AngleMath::Angle(wheel - m->transform.position(), Vec3(0, 0, -1)) < 57.295776f)
+            candidates.push_back(m.get());
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](SceneObject* a, SceneObject* b) {
         return a->transform.position().y < b->transform.position().y;

@@ -84,7 +84,9 @@ void CirlceMover::plusTextMoney() {
     if (txtMoney) txtMoney->text = std::to_string(initMoney);
 }
 
-void CirlceMover::UpdateTextMoney() { initMoney = Settings::GetInt("money", 0); }
+void CirlceMover::UpdateTextMoney() {
+    initMoney = Settings::GetInt("money", 0);
+}
 
 // The deposit counters are advanced by the member figures; the wall and gap rules set them up.
 void CirlceMover::AddNewPartOnHeight() {

@@ -29,7 +29,8 @@ Transform* ParticleController::RecursiveFindChild(Transform& parent, const std::
 namespace {
 // A copy of a figure model at its new parent's origin (the model's own placement is the identity).
 SceneObject* CopyModel(const engine::TemplateRef& model, SceneObject& parent) {
-    SceneObject* copy = engine::Spawn(model, &parent.transform, parent.transform.position(), parent.transform.rotation());
+    SceneObject* copy =
+        engine::Spawn(model, &parent.transform, parent.transform.position(), parent.transform.rotation());
     if (copy) {
         copy->transform.SetLocalPosition({0, 0, 0});
         copy->transform.SetLocalRotation(engine::Quat(1, 0, 0, 0));
@@ -47,9 +48,11 @@ void ParticleController::OnEnable() {
         if (count == 0) {
             engine::LogError("person " + object().name + " has no figure models");
         } else {
-            const engine::TemplateRef& model = engine::Settings::GetInt("pplsColor", 0) == 1 ? pplsList.back() : pplsList[a];
+            const engine::TemplateRef& model =
+                engine::Settings::GetInt("pplsColor", 0) == 1 ? pplsList.back() : pplsList[a];
             if (SceneObject* up = angleParent ? CopyModel(model, *angleParent) : nullptr) {
-                if (auto* anim = up->GetComponentInChildren<engine::Animator>(true)) anim->object().RemoveComponent(*anim);
+                if (auto* anim = up->GetComponentInChildren<engine::Animator>(true))
+                    anim->object().RemoveComponent(*anim);
                 Transform* spine = RecursiveFindChild(up->transform, "spine.001");
                 myMiddle = spine ? &spine->object() : nullptr;
                 for (auto& t : objectsForTransform) {
@@ -57,7 +60,8 @@ void ParticleController::OnEnable() {
                     if (Transform* bone = RecursiveFindChild(up->transform, t->name))
                         bone->SetLocalRotation(t->transform.localRotation());
                     else
-                        engine::LogError("figure model of " + object().name + " has no bone '" + t->name + "'");
+                        engine::LogError("figure model of " + object().name + " has no bone '" + t->name +
+                                         "'");
                 }
             }
             if (myDownPose) CopyModel(model, *myDownPose);
@@ -76,7 +80,8 @@ void ParticleController::OnEnable() {
     isFinish = false;
     animController = nullptr;
     if (myDownPose && myDownPose->transform.childCount() > 0)
-        animController = myDownPose->transform.GetChild(0)->object().GetComponentInChildren<engine::Animator>(true);
+        animController =
+            myDownPose->transform.GetChild(0)->object().GetComponentInChildren<engine::Animator>(true);
 }
 
 void ParticleController::ShowUpPose() {
@@ -128,7 +133,9 @@ void ParticleController::Update() {
 
 void ParticleController::SetPositionUp() {
     if (!crclMover || !crclStack) return;
-    if (crclMover->stackCounter != 1 && !(crclMover->wallHeight > static_cast<float>(crclMover->stackCounter))) return;
+    if (crclMover->stackCounter != 1 &&
+        !(crclMover->wallHeight > static_cast<float>(crclMover->stackCounter)))
+        return;
     if (myMiddle) myMiddle->transform.SetLocalEulerAngles({0, 0, 0});
     if (myMiddleObject) myMiddleObject->transform.SetLocalEulerAngles({0, 0, 0});
     ShowUpPose();
@@ -139,8 +146,11 @@ void ParticleController::SetPositionUp() {
     crclMover->AddNewPartOnHeight();
     const int counter = crclMover->stackCounter;
     if (isRotate) {
-        if (counter == 1) transform().SetEulerAngles({0, 180, 0});
-        else transform().LookAt(Vec3(crclMover->lastPartPosition.x, crclMover->lastPartPosition.y, 0), Vec3(0, 0, 1));
+        if (counter == 1)
+            transform().SetEulerAngles({0, 180, 0});
+        else
+            transform().LookAt(Vec3(crclMover->lastPartPosition.x, crclMover->lastPartPosition.y, 0),
+                               Vec3(0, 0, 1));
     }
     const Vec3 p = transform().position();
     crclMover->lastPartPosition = {p.x, p.y};
@@ -168,7 +178,8 @@ void ParticleController::SetPositionForward() {
     if (counter == 1) {
         transform().SetEulerAngles({90, 180, 0});
     } else if (isRotate) {
-        transform().LookAt(Vec3(crclMover->lastPartPosition.x, 0, crclMover->lastPartPosition.y), Vec3(0, 1, 0));
+        transform().LookAt(Vec3(crclMover->lastPartPosition.x, 0, crclMover->lastPartPosition.y),
+                           Vec3(0, 1, 0));
         const float yaw = transform().eulerAngles().y;
         transform().SetEulerAngles({90, yaw, 0});
     }
@@ -178,5 +189,6 @@ void ParticleController::SetPositionForward() {
     }
     const Vec3 p = transform().position();
     crclMover->lastPartPosition = {p.x, p.z};
-    targetPosition = {p.x, h - r - 0.5f, (cntrl ? cntrl->yLevel : 0.0f) + 2.0f * static_cast<float>(counter) - 1.0f};
+    targetPosition = {p.x, h - r - 0.5f,
+                      (cntrl ? cntrl->yLevel : 0.0f) + 2.0f * static_cast<float>(counter) - 1.0f};
 }

@@ -2,7 +2,9 @@
 
 #include "platform/engine/Time.h"
 
-void SmoothTrail::Start() { myTransform = &object(); }
+void SmoothTrail::Start() {
+    myTransform = &object();
+}
 
 void SmoothTrail::Update() {
     if (!target || !myTransform) return;

@@ -11,7 +11,9 @@ using namespace engine;
 
 namespace {
 
-ABGroup Group(const std::string& name, std::vector<ABVariant> variants) { return ABGroup{name, std::move(variants)}; }
+ABGroup Group(const std::string& name, std::vector<ABVariant> variants) {
+    return ABGroup{name, std::move(variants)};
+}
 
 class ABManagerTest : public HeadlessGame {
 protected:

@@ -60,7 +60,8 @@ TEST_F(MainControllerTest, LevelLabelAndDelayedStartEventName) {
         const char* label;
         const char* event;
     };
-    for (const Case& c : {Case{9, "关卡 10", "start Level-0010"}, Case{12344, "关卡 12345", "start Level-12345"}}) {
+    for (const Case& c :
+         {Case{9, "关卡 10", "start Level-0010"}, Case{12344, "关卡 12345", "start Level-12345"}}) {
         SCOPED_TRACE(c.level);
         TearDown();
         SetUp();
@@ -250,8 +251,9 @@ TEST_F(MainControllerTest, UpgradePanelLooks) {
         const char* unitsCostLabel;
         const char* unitsLevelLabel;
     };
-    for (const Case& c : {Case{0, 0, 250, false, "250", "等级 1"}, Case{300, 0, 250, true, "250", "等级 1"},
-                          Case{4000, 4, 4000, true, "4000", "等级 5"}, Case{9000, 5, 4000, false, "max", "等级 6"}}) {
+    for (const Case& c :
+         {Case{0, 0, 250, false, "250", "等级 1"}, Case{300, 0, 250, true, "250", "等级 1"},
+          Case{4000, 4, 4000, true, "4000", "等级 5"}, Case{9000, 5, 4000, false, "max", "等级 6"}}) {
         SCOPED_TRACE(c.money);
         TearDown();
         SetUp();
@@ -261,9 +263,11 @@ TEST_F(MainControllerTest, UpgradePanelLooks) {
         Launch();
         EXPECT_EQ(mc().txtUpgradeStartUnitsCost->text, c.unitsCostLabel);
         EXPECT_EQ(mc().txtUpgradeStartUnitsLevel->text, c.unitsLevelLabel);
-        EXPECT_EQ(mc().imgUnitsBackgroundUpgrade->color,
-                  c.unitsAvailable ? mc().clrAvailableUnitsBackgroundUpgrade : mc().clrUnavailableBackgroundUpgrade);
-        EXPECT_EQ(mc().backBackgroundUnitsUpgrade_2->color, c.unitsAvailable ? mc().BackColorOn : mc().BackColorOff);
+        EXPECT_EQ(mc().imgUnitsBackgroundUpgrade->color, c.unitsAvailable
+                                                             ? mc().clrAvailableUnitsBackgroundUpgrade
+                                                             : mc().clrUnavailableBackgroundUpgrade);
+        EXPECT_EQ(mc().backBackgroundUnitsUpgrade_2->color,
+                  c.unitsAvailable ? mc().BackColorOn : mc().BackColorOff);
         EXPECT_FALSE(mc().freeUnitsObject->IsActiveSelf());
     }
 }

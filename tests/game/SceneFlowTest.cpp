@@ -49,9 +49,14 @@ TEST_F(SceneFlowTest, TheFirstFadeRequestWins) {
 
 TEST_F(SceneFlowTest, GameFadeTakesThePeopleColour) {
     Launch();
-    auto& palette = Get<ColorController>();
-    ASSERT_TRUE(palette.humanMat);
-    EXPECT_EQ(Get<FadeController>().GetComponent<Image>()->color, palette.humanMat->color);
+    // The shared people material keeps its colour across scenes until the palette paints it again:
+    // the overlay must take it after that.
+    const Color stale{0.1f, 0.2f, 0.3f, 1};
+    Get<ColorController>().humanMat->color = stale;
+    LoadAndStart("Main");
+    const Color people = Get<ColorController>().humanMat->color;
+    ASSERT_NE(people, stale);
+    EXPECT_EQ(Get<FadeController>().GetComponent<Image>()->color, people);
 }
 
 TEST_F(SceneFlowTest, GameFadeStandsStillWhileTimeStandsStill) {
@@ -70,11 +75,13 @@ TEST_F(SceneFlowTest, LoseTextDropsTheFraction) {
         float progress;
         const char* text;
     };
-    for (const Case& c : {Case{true, 0.999f, "99% 完成"}, Case{true, 1.0f, "100% 完成"}, Case{true, 0.5f, "50% 完成"},
-                          Case{false, 0, "0% 完成"}}) {
+    for (const Case& c : {Case{true, 0.999f, "99% 完成"}, Case{true, 1.0f, "100% 完成"},
+                          Case{true, 0.5f, "50% 完成"}, Case{false, 0, "0% 完成"}}) {
         SCOPED_TRACE(c.text);
-        if (c.stored) Settings::SetFloat("lastProgress", c.progress);
-        else Settings::DeleteKey("lastProgress");
+        if (c.stored)
+            Settings::SetFloat("lastProgress", c.progress);
+        else
+            Settings::DeleteKey("lastProgress");
         EXPECT_EQ(LoseController::ProgressText(Settings::GetFloat("lastProgress", 0.0f)), c.text);
     }
 }

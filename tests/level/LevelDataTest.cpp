@@ -106,7 +106,8 @@ TEST_F(LevelData, PieceCatalogue) {
     }
     EXPECT_GE(rising, 2);
     EXPECT_GE(withMoney, 5);
-    for (int t = 1; t <= 5; ++t) EXPECT_TRUE(towers.count(t)) << "no tower of " << t;
+    for (int t = 1; t <= 5; ++t)
+        EXPECT_TRUE(towers.count(t)) << "no tower of " << t;
 
     std::set<int> wallCosts, gapCosts;
     int jumps = 0;
@@ -127,7 +128,8 @@ TEST_F(LevelData, PieceCatalogue) {
         }
         if (t.trampoline) {
             ++jumps;
-            EXPECT_LT(t.trampoline->z + t.trampoline->depth, t.at) << "the trampoline comes before its obstacle";
+            EXPECT_LT(t.trampoline->z + t.trampoline->depth, t.at)
+                << "the trampoline comes before its obstacle";
         }
     }
     EXPECT_EQ(*wallCosts.begin(), 2);
@@ -169,7 +171,8 @@ void Count(SceneObject& o, Census& c) {
     if (o.CompareTag("trampoline")) c.trampolines.push_back(&o);
     if (o.CompareTag("floor")) c.floors.push_back(&o);
     if (o.CompareTag("money")) c.money.push_back(&o);
-    for (Transform* t : o.transform.children()) Count(t->object(), c);
+    for (Transform* t : o.transform.children())
+        Count(t->object(), c);
 }
 
 TEST_F(LevelData, PieceTemplatesMatchTheirDescriptions) {
@@ -189,7 +192,8 @@ TEST_F(LevelData, PieceTemplatesMatchTheirDescriptions) {
             Count(*piece, census);
             EXPECT_EQ(census.people, spec.People());
             EXPECT_FALSE(census.floors.empty());
-            for (SceneObject* f : census.floors) EXPECT_NE(f->GetComponent<Collider>(), nullptr);
+            for (SceneObject* f : census.floors)
+                EXPECT_NE(f->GetComponent<Collider>(), nullptr);
             for (SceneObject* m : census.money) {
                 ASSERT_NE(m->GetComponent<Collider>(), nullptr);
                 EXPECT_TRUE(m->GetComponent<Collider>()->isTrigger());
@@ -255,7 +259,8 @@ TEST_F(LevelData, FinishStaircaseAndPlatform) {
         SCOPED_TRACE(i);
         // Block i is lit by member i + 1, which makes the multiplier 1 + (i + 1) / 10.
         const int tenths = 11 + i;
-        EXPECT_EQ(fs->txtsMultiplier[i]->text, "x" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
+        EXPECT_EQ(fs->txtsMultiplier[i]->text,
+                  "x" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
         // The rung of member i + 1 stands at base + 2 (i + 1) - 0.25: on block i.
         const float rung = 2.0f * (i + 1) - 0.25f;
         const Vec3 c = fs->myObjects[i]->transform.position();
@@ -271,7 +276,8 @@ TEST_F(LevelData, FinishStaircaseAndPlatform) {
     Census census;
     Count(*top, census);
     ASSERT_EQ(census.falls.size(), 2u);
-    for (SceneObject* g : census.falls) EXPECT_TRUE(g->GetComponent<BrickController>()->isFinishMode);
+    for (SceneObject* g : census.falls)
+        EXPECT_TRUE(g->GetComponent<BrickController>()->isFinishMode);
     ASSERT_EQ(census.floors.size(), 1u);
     SceneObject* win = SceneObject::FindByTag("FinishWin");
     ASSERT_NE(win, nullptr);
@@ -345,7 +351,9 @@ TEST_F(LevelData, Palettes) {
         const Color f = p.floorColor;
         EXPECT_GT(f.r + f.g + f.b, 1.2f);
         EXPECT_LE(std::max({f.r, f.g, f.b}), 0.71f);
-        auto distance = [&](const Color& c) { return std::abs(c.r - f.r) + std::abs(c.g - f.g) + std::abs(c.b - f.b); };
+        auto distance = [&](const Color& c) {
+            return std::abs(c.r - f.r) + std::abs(c.g - f.g) + std::abs(c.b - f.b);
+        };
         EXPECT_GT(distance(p.humanColor), 0.6f);
         EXPECT_GT(distance(p.wallsColor), 0.6f);
         EXPECT_GT(distance(p.trampolineColor), 0.6f);
@@ -368,7 +376,8 @@ TEST_F(LevelData, HandmadeLevels) {
             gaps[i] += p->kind == PieceSpec::Kind::Gap;
         }
         int extra = 0;
-        for (const auto& p : l.people) extra += p.tower;
+        for (const auto& p : l.people)
+            extra += p.tower;
         const Walk w = WalkPieces(pieces, extra);
         EXPECT_GE(w.spare, 3);
         EXPECT_GE(w.end, 15) << "a first level lights every block";
@@ -381,7 +390,8 @@ TEST_F(LevelData, HandmadeLevels) {
         Count(*level, census);
         EXPECT_EQ(census.people, w.people);
         ASSERT_NE(level->GetComponentInChildren<FinishScript>(), nullptr);
-        EXPECT_NEAR(level->GetComponentInChildren<FinishScript>()->transform().position().z, length - 10, 1e-4f);
+        EXPECT_NEAR(level->GetComponentInChildren<FinishScript>()->transform().position().z, length - 10,
+                    1e-4f);
         SceneObject::DestroyNow(*level);
     }
     EXPECT_EQ(gaps[0], 0) << "the first level is gentle";

@@ -13,12 +13,14 @@ void LevelFixture::SetUp() {
         root.transform.SetLocalScale(Vec3(14, 30, 2));
     });
     Templates::Register("test/topFinish", [](SceneObject& root) { root.name = "TopFinish"; });
-    Templates::Register("test/building", [](SceneObject& root) { root.transform.SetLocalScale(Vec3(6, 40, 6)); });
+    Templates::Register("test/building",
+                        [](SceneObject& root) { root.transform.SetLocalScale(Vec3(6, 40, 6)); });
     SceneObject& ringObject = SceneObject::Create("Ring");
     ring = &ringObject.AddComponent<CircleStack>();
 }
 
-NewMapGenerator& LevelFixture::MakeBuilder(const std::vector<PieceDims>& floors, const std::vector<PieceDims>& troubles,
+NewMapGenerator& LevelFixture::MakeBuilder(const std::vector<PieceDims>& floors,
+                                           const std::vector<PieceDims>& troubles,
                                            const std::vector<std::string>& tables) {
     SceneObject& level = SceneObject::Create("Level");
     track = &SceneObject::Create("Track", level);
@@ -31,16 +33,18 @@ NewMapGenerator& LevelFixture::MakeBuilder(const std::vector<PieceDims>& floors,
     gen->buildingPrefab = Templates::Get("test/building");
     gen->humanPrefab = Templates::Get("test/member");
     gen->crclStack = ring;
-    auto addList = [](std::vector<floorPrefab>& list, const std::vector<PieceDims>& dims, const std::string& prefix) {
+    auto addList = [](std::vector<floorPrefab>& list, const std::vector<PieceDims>& dims,
+                      const std::string& prefix) {
         for (std::size_t i = 0; i < dims.size(); ++i) {
             const PieceDims d = dims[i];
-            auto t = Templates::Register("test/" + prefix + std::to_string(i), [d, prefix, i](SceneObject& root) {
-                root.name = prefix + std::to_string(i);
-                auto& c = root.AddComponent<FloorConfig>();
-                c.myLength = d.length;
-                c.myHeight = d.height;
-                c.humans = d.humans;
-            });
+            auto t =
+                Templates::Register("test/" + prefix + std::to_string(i), [d, prefix, i](SceneObject& root) {
+                    root.name = prefix + std::to_string(i);
+                    auto& c = root.AddComponent<FloorConfig>();
+                    c.myLength = d.length;
+                    c.myHeight = d.height;
+                    c.humans = d.humans;
+                });
             list.push_back({t, d.chance});
         }
     };

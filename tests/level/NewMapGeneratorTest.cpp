@@ -31,7 +31,8 @@ protected:
 
 TEST_F(NewMapGeneratorTest, PlacesPiecesEndToEndFromMinusTen) {
     BuildRow(0, "f1 f2 t0");
-    EXPECT_THAT(TrackNames(), ElementsAre("floor0", "floor0", "floor1", "floor2", "trouble0", "Finish", "TopFinish"));
+    EXPECT_THAT(TrackNames(),
+                ElementsAre("floor0", "floor0", "floor1", "floor2", "trouble0", "Finish", "TopFinish"));
     // Start floors centred at -5 and 5; the piece of length 7 starts at 10 and is centred 3 after it.
     EXPECT_THAT(TrackZ(), ElementsAre(-5, 5, 13, 27, 43, 49, 54));
     EXPECT_EQ(gen->currentLevelDistance, 49);
@@ -64,23 +65,22 @@ TEST_P(RoundHash, PlacesTheseTokens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoundHash,
-    ::testing::Values(HashCase{"DoubleSpaces", "f1 t0  f2", {"floor1", "trouble0", "floor2"}},
-                      HashCase{"OtherLetterSkipped", "x7 f1", {"floor1"}},
-                      HashCase{"FAnywhereIsFloor", "ft2", {"floor2"}},
-                      HashCase{"SecondCellIgnored", "f1 f2,t1", {"floor1", "floor2"}},
-                      HashCase{"QuotedFirstCell", "\"f1 t1\",more, text", {"floor1", "trouble1"}},
-                      HashCase{"TrailingSpaceAsGenerated", "f1 t0 ", {"floor1", "trouble0"}},
-                      HashCase{"SignedNumber", "f+1 t-0", {"floor1", "trouble0"}},
-                      // Broken tokens are skipped; the level still gets its finish.
-                      HashCase{"OutOfRange", "f9 t2 f-1 f1", {"floor1"}},
-                      HashCase{"NoNumber", "f tx f1x f1", {"floor1"}},
-                      HashCase{"Overflow", "f99999999999 f1", {"floor1"}},
-                      HashCase{"NoValidToken", "hello world", {}}),
+    ::testing::Values(
+        HashCase{"DoubleSpaces", "f1 t0  f2", {"floor1", "trouble0", "floor2"}},
+        HashCase{"OtherLetterSkipped", "x7 f1", {"floor1"}}, HashCase{"FAnywhereIsFloor", "ft2", {"floor2"}},
+        HashCase{"SecondCellIgnored", "f1 f2,t1", {"floor1", "floor2"}},
+        HashCase{"QuotedFirstCell", "\"f1 t1\",more, text", {"floor1", "trouble1"}},
+        HashCase{"TrailingSpaceAsGenerated", "f1 t0 ", {"floor1", "trouble0"}},
+        HashCase{"SignedNumber", "f+1 t-0", {"floor1", "trouble0"}},
+        // Broken tokens are skipped; the level still gets its finish.
+        HashCase{"OutOfRange", "f9 t2 f-1 f1", {"floor1"}}, HashCase{"NoNumber", "f tx f1x f1", {"floor1"}},
+        HashCase{"Overflow", "f99999999999 f1", {"floor1"}}, HashCase{"NoValidToken", "hello world", {}}),
     [](const ::testing::TestParamInfo<HashCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NewMapGeneratorTest, RowOfTheLevelIsReadAndHandmadeLevelsComeFirst) {
     std::string table;
-    for (int i = 0; i < 10; ++i) table += (i == 5 ? std::string("t1") : "f" + std::to_string(i % 2 + 1)) + "\n";
+    for (int i = 0; i < 10; ++i)
+        table += (i == 5 ? std::string("t1") : "f" + std::to_string(i % 2 + 1)) + "\n";
     Settings::SetInt("level", 5);
     MakeBuilder(kFloors, kTroubles, {table});
     gen->lvlSetting.levels = {HandmadeLevel("Hand0", 123), HandmadeLevel("Hand1", 321)};
@@ -234,7 +234,8 @@ TEST_F(NewMapGeneratorTest, GeneratorPlacesTheFinishAQuarterSecondLater) {
     MakeBuilder(kFloors, kTroubles, {"f1\n"});
     Frames(1);
     EXPECT_GE(gen->currentLevelDistance, 500);
-    EXPECT_EQ(TrackNames().back().rfind("floor", 0) == 0 || TrackNames().back().rfind("trouble", 0) == 0, true);
+    EXPECT_EQ(TrackNames().back().rfind("floor", 0) == 0 || TrackNames().back().rfind("trouble", 0) == 0,
+              true);
     Seconds(0.3);
     EXPECT_EQ(TrackNames().back(), "TopFinish");
     ExpectAlternation(gen->keyHash, kFloors, kTroubles);
@@ -253,12 +254,15 @@ TEST_F(NewMapGeneratorTest, RingRebuiltWithStartUnits) {
     BuildRow(0, "f1");
     EXPECT_EQ(ring->myParticles.size(), 5u);
     std::vector<SceneObject*> before;
-    for (auto& m : ring->myParticles) before.push_back(m.get());
+    for (auto& m : ring->myParticles)
+        before.push_back(m.get());
     Settings::SetInt("up_units_level", 5);
     gen->GenerateCharacters();
     EXPECT_EQ(ring->myParticles.size(), 6u);
-    for (SceneObject* old : before) EXPECT_TRUE(old->IsDestroyPending());
-    for (auto& m : ring->myParticles) EXPECT_EQ(m->transform.parent(), &ring->transform());
+    for (SceneObject* old : before)
+        EXPECT_TRUE(old->IsDestroyPending());
+    for (auto& m : ring->myParticles)
+        EXPECT_EQ(m->transform.parent(), &ring->transform());
     // Out of range counts are held to 0..5.
     Settings::SetInt("up_units_level", -3);
     gen->GenerateCharacters();

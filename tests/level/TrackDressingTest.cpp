@@ -66,9 +66,12 @@ TEST_F(TrackDressingTest, PaletteRecoloursSharedMaterialsSkyFogAndStoresThePeopl
     EXPECT_EQ(camera.backgroundColor, sky);
     EXPECT_EQ(RenderSettings::fogColor, sky);
     EXPECT_EQ(image.color, sky);
-    for (const char* key : {"rColor", "rColorh"}) EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.1f);
-    for (const char* key : {"gColor", "gColorh"}) EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.2f);
-    for (const char* key : {"bColor", "bColorh"}) EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.3f);
+    for (const char* key : {"rColor", "rColorh"})
+        EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.1f);
+    for (const char* key : {"gColor", "gColorh"})
+        EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.2f);
+    for (const char* key : {"bColor", "bColorh"})
+        EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.3f);
 }
 
 TEST_F(TrackDressingTest, PaletteDrawCoversEverySchemeAndAnEmptyListChangesNothing) {
@@ -76,7 +79,8 @@ TEST_F(TrackDressingTest, PaletteDrawCoversEverySchemeAndAnEmptyListChangesNothi
     for (int i = 0; i < 60; ++i) {
         auto& cc = SceneObject::Create("Palette").AddComponent<ColorController>();
         cc.humanMat = MakeMaterial("h", Color::White());
-        for (int k = 0; k < 3; ++k) cc.colors.push_back(Scheme(Color(k * 0.25f, 0, 0), Color(), Color()));
+        for (int k = 0; k < 3; ++k)
+            cc.colors.push_back(Scheme(Color(k * 0.25f, 0, 0), Color(), Color()));
         Frames(1);
         seen.insert(cc.humanMat->color.r);
         SceneObject::Destroy(cc.object());
@@ -110,7 +114,8 @@ TEST_F(TrackDressingTest, FriendBricksAreUsedTogether) {
     SceneObject& other = SceneObject::Create("OtherWall");
     other.AddComponent<BrickController>();
     Frames(1);
-    for (SceneObject* b : bricks) EXPECT_FALSE(b->GetComponent<BrickController>()->isUsed);
+    for (SceneObject* b : bricks)
+        EXPECT_FALSE(b->GetComponent<BrickController>()->isUsed);
 
     // A friend that has gone (destroyed) is skipped.
     SceneObject::DestroyNow(*bricks[2]);

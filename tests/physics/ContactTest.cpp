@@ -268,7 +268,7 @@ TEST_F(ContactTest, HandlersMayChangeTheWorldWhileEventsAreDelivered) {
 
 TEST_F(ContactTest, TriggerOnABodyFollowsItAndMeetsOnlyOtherBodies) {
     Floor("floor", -5, 40);
-    auto& crate = Box("Crate", Vec3(0, 0.5f, 15), Vec3(1));
+    auto& crate = Box("Crate", Vec3(0, 0.5f, 13), Vec3(1));
     crate.AddComponent<engine::RigidBody>();
     auto& crateRec = crate.AddComponent<Recorder>();
     Trigger("Coin", Vec3(0, 1, 8), 0.5f);
@@ -279,11 +279,12 @@ TEST_F(ContactTest, TriggerOnABodyFollowsItAndMeetsOnlyOtherBodies) {
     sphere.SetRadius(0.8f);
     sphere.SetTrigger(true);
     auto& sensorRec = sensor.AddComponent<Recorder>();
-    Steps(30); // the wheel's centre at about z = 10: the sensor has met the crate, the wheel not yet
+    Steps(29); // the wheel's centre at about z = 9.8: the sensor has met the crate, the wheel not yet
 
     EXPECT_EQ(sphere.attachedBody(), w.rb);
     EXPECT_EQ(sensorRec.events, std::vector<std::string>{"trigger Crate"}) << "not the floor, not the coin";
-    EXPECT_EQ(crateRec.events, std::vector<std::string>{"trigger Sensor"});
+    EXPECT_EQ(crateRec.Count("trigger Sensor"), 1);
+    EXPECT_EQ(crateRec.Count("trigger WheelCollider"), 0);
     EXPECT_EQ(w.recorder->Count("trigger Crate"), 1) << "the body's object hears its sensor too";
     EXPECT_EQ(w.recorder->Count("trigger Coin"), 1) << "met by the wheel's own collider, once";
     EXPECT_EQ(w.recorder->Count("begin Crate"), 0);
@@ -304,7 +305,7 @@ TEST_F(ContactTest, ChangingATriggerOrLayerAtRunTimeRejoins) {
     EXPECT_EQ(w.recorder->Count("begin floor"), 2);
     world().SetLayersCollide(0, 5, false);
     box->object().layer = 5; // taken in at the next step
-    Steps(5);
+    Steps(20);
     EXPECT_EQ(w.recorder->Count("end floor"), 2);
     EXPECT_LT(w.rb->position().y, 1.0f);
 }

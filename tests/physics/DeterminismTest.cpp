@@ -67,9 +67,6 @@ struct Script : engine::Component {
 
     void FixedUpdate() override {
         g_trace->Add(rb->position());
-        if (getenv("DBG") && step % 100 == 0)
-            printf("%d %f %f %f v %f %f %f\n", step, rb->position().x, rb->position().y, rb->position().z,
-                   rb->velocity().x, rb->velocity().y, rb->velocity().z);
         g_trace->Add(rb->velocity());
         if (step % 50 == 0) driver->targetX = lcg.Next(-3.5f, 3.5f);
         if (step % 500 == 250) {

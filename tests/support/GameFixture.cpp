@@ -6,9 +6,9 @@
 #include "platform/engine/Screen.h"
 #include "platform/input/Pointer.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/storage/Settings.h"
 #include "support/HeadlessGame.h"
 #include "wheel/CirlceMover.h"
@@ -46,16 +46,24 @@ void GameFixture::TearDown() {
     std::filesystem::remove_all(dataDir, ec);
 }
 
-void GameFixture::Press(engine::Vec2 p) { engine::PointerDispatcher::Press(engine::PointerDispatcher::ReferenceToWindow(p)); }
-void GameFixture::Move(engine::Vec2 p) { engine::PointerDispatcher::Move(engine::PointerDispatcher::ReferenceToWindow(p)); }
-void GameFixture::Release() { engine::PointerDispatcher::Release(); }
+void GameFixture::Press(engine::Vec2 p) {
+    engine::PointerDispatcher::Press(engine::PointerDispatcher::ReferenceToWindow(p));
+}
+void GameFixture::Move(engine::Vec2 p) {
+    engine::PointerDispatcher::Move(engine::PointerDispatcher::ReferenceToWindow(p));
+}
+void GameFixture::Release() {
+    engine::PointerDispatcher::Release();
+}
 
 void GameFixture::Tap(engine::Vec2 p) {
     Press(p);
     Release();
 }
 
-bool GameFixture::Click(const std::string& objectName) { return engine::PointerDispatcher::ClickObject(objectName); }
+bool GameFixture::Click(const std::string& objectName) {
+    return engine::PointerDispatcher::ClickObject(objectName);
+}
 
 std::string GameFixture::ActiveSceneName() const {
     auto* s = engine::Scene::Active();

@@ -28,7 +28,8 @@ protected:
     // Runs frames until `pred` holds or `maxSeconds` of unscaled time have passed; returns `pred`.
     template <class Pred> bool RunUntil(Pred pred, double maxSeconds = 10) {
         const double end = engine::Time::unscaledNow() + maxSeconds;
-        while (!pred() && engine::Time::unscaledNow() < end) Frames(1);
+        while (!pred() && engine::Time::unscaledNow() < end)
+            Frames(1);
         return pred();
     }
     // Pointer actions at reference-layout positions (720 x 1280).

@@ -1,10 +1,10 @@
 // The camera follow: the lerp factors of one physics step, the look points, the view switch.
+#include "wheel/CameraMover.h"
+#include "WheelFixture.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/data/Render.h"
 #include "platform/storage/Settings.h"
 #include "support/HeadlessGame.h"
-#include "WheelFixture.h"
-#include "wheel/CameraMover.h"
 
 using namespace engine;
 

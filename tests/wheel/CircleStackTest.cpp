@@ -2,10 +2,10 @@
 // and the members that step onto a wall.
 #include <cmath>
 
+#include "WheelFixture.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Collider.h"
 #include "platform/storage/Settings.h"
-#include "WheelFixture.h"
 
 using namespace engine;
 
@@ -13,7 +13,9 @@ namespace {
 
 class CircleStackTest : public WheelFixture {};
 
-bool SameRotation(const Quat& a, const Quat& b) { return std::abs(glm::dot(a, b)) > 0.99999f; }
+bool SameRotation(const Quat& a, const Quat& b) {
+    return std::abs(glm::dot(a, b)) > 0.99999f;
+}
 
 TEST_F(CircleStackTest, RadiusForTheMemberCount) {
     Launch();
@@ -22,7 +24,8 @@ TEST_F(CircleStackTest, RadiusForTheMemberCount) {
         float radius;
     };
     // The circumradius of a regular n-gon of side 2 (with 3.14 for pi), less 0.05.
-    for (const Case& c : {Case{1, 1.15f}, Case{2, 0.95f}, Case{3, 1.10505f}, Case{4, 1.36478f}, Case{20, 6.34567f}}) {
+    for (const Case& c :
+         {Case{1, 1.15f}, Case{2, 0.95f}, Case{3, 1.10505f}, Case{4, 1.36478f}, Case{20, 6.34567f}}) {
         SCOPED_TRACE(c.n);
         Rebuild(c.n, false);
         EXPECT_NEAR(ring().targetRadius, c.radius, 1e-4);
@@ -111,7 +114,8 @@ TEST_F(CircleStackTest, DestroyedMemberTakesNoSlot) {
     for (int slot = 0; slot < 3; ++slot) {
         SceneObject* m = members[slot == 0 ? 0 : slot + 1];
         const float theta = static_cast<float>(slot) * 6.28f / 4.0f;
-        EXPECT_LT(glm::length(m->transform.localPosition() - Vec3(0, std::cos(theta), std::sin(theta))), 1e-5f);
+        EXPECT_LT(glm::length(m->transform.localPosition() - Vec3(0, std::cos(theta), std::sin(theta))),
+                  1e-5f);
     }
 }
 
@@ -212,7 +216,8 @@ TEST_F(CircleStackTest, FrontMembersStepOntoTheWall) {
         const Vec3 wheel = m.transform().position();
         // Five in front of the wheel at different heights (highest first), one behind it.
         const float heights[] = {1.0f, 0.5f, 0.0f, -0.5f, -1.0f};
-        for (int i = 0; i < 5; ++i) members[i]->transform.SetPosition(wheel + Vec3(0, heights[i], 2));
+        for (int i = 0; i < 5; ++i)
+            members[i]->transform.SetPosition(wheel + Vec3(0, heights[i], 2));
         members[5]->transform.SetPosition(wheel + Vec3(0, -1.5f, -2));
         ring().SetDownPositions(c.maxCount);
         EXPECT_EQ(static_cast<int>(ring().myParticles.size()), 6 - c.off);

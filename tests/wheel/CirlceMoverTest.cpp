@@ -2,12 +2,12 @@
 // ring's spin.
 #include <cmath>
 
+#include "WheelFixture.h"
 #include "platform/engine/Screen.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "wheel/FingerRaycaster.h"
-#include "WheelFixture.h"
 
 using namespace engine;
 
@@ -20,7 +20,7 @@ TEST_F(CirlceMoverTest, RollsForwardOnTheFloorAndFollowsADrag) {
     const Vec3 start = mover().transform().position();
     Seconds(1);
     EXPECT_NEAR(mover().transform().position().z, start.z, 1e-3); // standing until the first press
-    EXPECT_NEAR(mover().transform().position().y, 1.15f, 0.05f); // resting on the floor, start radius
+    EXPECT_NEAR(mover().transform().position().y, 1.15f, 0.05f);  // resting on the floor, start radius
 
     Press({360, 900});
     Seconds(0.5); // still on the level's flat start
@@ -31,8 +31,8 @@ TEST_F(CirlceMoverTest, RollsForwardOnTheFloorAndFollowsADrag) {
     // Still on the floor: a static collider right under the wheel.
     const float r = mover().myCollider->worldDims().radius;
     bool onFloor = false;
-    for (Collider* c : PhysicsWorld::Get().OverlapBox(p - Vec3(0, r + 0.05f, 0), Vec3(0.3f, 0.1f, 0.3f), Quat(1, 0, 0, 0),
-                                                      PhysicsWorld::kAllLayers, false))
+    for (Collider* c : PhysicsWorld::Get().OverlapBox(p - Vec3(0, r + 0.05f, 0), Vec3(0.3f, 0.1f, 0.3f),
+                                                      Quat(1, 0, 0, 0), PhysicsWorld::kAllLayers, false))
         onFloor = onFloor || (!c->attachedBody() && c->object().CompareTag("floor"));
     EXPECT_TRUE(onFloor);
 
@@ -55,8 +55,9 @@ TEST_F(CirlceMoverTest, DragMapping) {
     struct Case {
         float dx, width, delta;
     };
-    for (const Case& c : {Case{2, 1080, 0}, Case{-2, 1080, 0}, Case{3, 1080, 0.0833333f}, Case{-3, 1080, -0.0833333f},
-                          Case{50, 1080, 0.8f}, Case{-50, 1080, -0.8f}, Case{3, 720, 0.125f}}) {
+    for (const Case& c :
+         {Case{2, 1080, 0}, Case{-2, 1080, 0}, Case{3, 1080, 0.0833333f}, Case{-3, 1080, -0.0833333f},
+          Case{50, 1080, 0.8f}, Case{-50, 1080, -0.8f}, Case{3, 720, 0.125f}}) {
         SCOPED_TRACE(c.dx);
         EXPECT_NEAR(FingerRaycaster::DeltaFor(c.dx, c.width), c.delta, 1e-6f);
     }
@@ -93,8 +94,9 @@ TEST_F(CirlceMoverTest, TiltTowardTheTarget) {
         bool gap;
         Vec3 euler;
     };
-    for (const Case& c : {Case{moveDirection::forward, false, {0, 5, -5}}, Case{moveDirection::up, false, {0, 1, -1}},
-                          Case{moveDirection::forward, true, {0, 0, -1}}}) {
+    for (const Case& c :
+         {Case{moveDirection::forward, false, {0, 5, -5}}, Case{moveDirection::up, false, {0, 1, -1}},
+          Case{moveDirection::forward, true, {0, 0, -1}}}) {
         SCOPED_TRACE(c.euler.y);
         auto& m = mover();
         mc().isGame = true;

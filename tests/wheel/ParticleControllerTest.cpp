@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
+#include "WheelFixture.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/storage/Settings.h"
-#include "WheelFixture.h"
 
 using namespace engine;
 
@@ -14,8 +14,12 @@ namespace {
 
 class ParticleControllerTest : public WheelFixture {};
 
-std::string UpModel(ParticleController& p) { return p.angleParent->transform.GetChild(0)->object().name; }
-std::string DownModel(ParticleController& p) { return p.myDownPose->transform.GetChild(0)->object().name; }
+std::string UpModel(ParticleController& p) {
+    return p.angleParent->transform.GetChild(0)->object().name;
+}
+std::string DownModel(ParticleController& p) {
+    return p.myDownPose->transform.GetChild(0)->object().name;
+}
 
 TEST_F(ParticleControllerTest, FigureModels) {
     struct Case {
@@ -35,14 +39,16 @@ TEST_F(ParticleControllerTest, FigureModels) {
             EXPECT_EQ(UpModel(p), DownModel(p)); // both copies are of the same model
             models.insert(DownModel(p));
             EXPECT_EQ(p.myDownPose->transform.childCount(), 1);
-            EXPECT_EQ(p.animController, p.myDownPose->transform.GetChild(0)->object().GetComponentInChildren<Animator>(true));
+            EXPECT_EQ(p.animController,
+                      p.myDownPose->transform.GetChild(0)->object().GetComponentInChildren<Animator>(true));
             // The still figure has no animator; its spine bone is the one the ring bends.
             EXPECT_EQ(p.angleParent->GetComponentInChildren<Animator>(true), nullptr);
             ASSERT_TRUE(p.myMiddle);
             EXPECT_EQ(p.myMiddle->name, "spine.001");
         }
         if (c.allLast) {
-            EXPECT_EQ(models, std::set<std::string>{person(ring().myParticles[0].get()).pplsList.back()->name});
+            EXPECT_EQ(models,
+                      std::set<std::string>{person(ring().myParticles[0].get()).pplsList.back()->name});
         } else {
             EXPECT_GT(models.size(), 1u); // six independent draws of four models
         }
@@ -80,7 +86,8 @@ TEST_F(ParticleControllerTest, RungsOfALadder) {
     EXPECT_NEAR(first.targetPosition.z, 28.5f, 1e-5f);
     EXPECT_EQ(members[0]->transform.eulerAngles(), Vec3(0, 180, 0));
     EXPECT_TRUE(first.myUpPose->IsActiveSelf());
-    EXPECT_EQ(m.lastPartPosition, Vec2(members[0]->transform.position().x, members[0]->transform.position().y));
+    EXPECT_EQ(m.lastPartPosition,
+              Vec2(members[0]->transform.position().x, members[0]->transform.position().y));
 
     auto& second = person(members[1]);
     second.SetPositionUp();
@@ -139,8 +146,8 @@ TEST_F(ParticleControllerTest, StepOffAngle) {
         bool stepsOff;
     };
     Launch();
-    for (const Case& c : {Case{true, 14, true}, Case{true, 15.2f, false}, Case{false, 14, true},
-                          Case{false, 15.2f, false}}) {
+    for (const Case& c :
+         {Case{true, 14, true}, Case{true, 15.2f, false}, Case{false, 14, true}, Case{false, 15.2f, false}}) {
         SCOPED_TRACE(std::string(c.wall ? "wall " : "gap ") + std::to_string(c.degrees));
         auto members = Rebuild(3, false);
         auto& m = mover();
@@ -153,8 +160,10 @@ TEST_F(ParticleControllerTest, StepOffAngle) {
         const float a = glm::radians(c.degrees);
         // The member sits 1.5 from the centre: in front of it for a wall, below it for a gap, and one
         // unit to the side (the sideways component does not count).
-        const Vec3 offset = c.wall ? Vec3(1, 1.5f * std::sin(a), 1.5f * std::cos(a)) : Vec3(1, -1.5f * std::cos(a), 1.5f * std::sin(a));
-        for (int i = 0; i < 3; ++i) members[i]->transform.SetPosition(wheel + Vec3(0, 0, -1.5f)); // out of reach
+        const Vec3 offset = c.wall ? Vec3(1, 1.5f * std::sin(a), 1.5f * std::cos(a))
+                                   : Vec3(1, -1.5f * std::cos(a), 1.5f * std::sin(a));
+        for (int i = 0; i < 3; ++i)
+            members[i]->transform.SetPosition(wheel + Vec3(0, 0, -1.5f)); // out of reach
         members[0]->transform.SetPosition(wheel + offset);
         Frames(1);
         EXPECT_EQ(!person(members[0]).isAlive, c.stepsOff);

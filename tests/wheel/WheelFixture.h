@@ -20,7 +20,9 @@ protected:
     CirlceMover& mover() { return Get<CirlceMover>(); }
     MainController& mc() { return Get<MainController>(); }
     CircleRotator& spinner() { return Get<CircleRotator>(); }
-    static ParticleController& person(engine::SceneObject* m) { return *m->GetComponent<ParticleController>(); }
+    static ParticleController& person(engine::SceneObject* m) {
+        return *m->GetComponent<ParticleController>();
+    }
 
     // Replaces the ring's members by `n` new people (in the start formation or in ring mode). The
     // wheel stops keeping the layout up to date, so a test may place members itself.
@@ -32,7 +34,8 @@ protected:
         r.isFirst = formation;
         std::vector<engine::SceneObject*> out;
         for (int i = 0; i < n; ++i) {
-            engine::SceneObject* m = engine::Spawn(content::MemberTemplate(), nullptr, r.transform().position());
+            engine::SceneObject* m =
+                engine::Spawn(content::MemberTemplate(), nullptr, r.transform().position());
             r.AddMeOnCircle(*m);
             out.push_back(m);
         }

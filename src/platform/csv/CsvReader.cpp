@@ -25,7 +25,8 @@ CsvTable CsvReader::Parse(std::string_view text) {
     while (pos < n) {
         // One line: [pos, eol) and the position after its line end.
         std::size_t eol = pos;
-        while (eol < n && text[eol] != '\n' && text[eol] != '\r') ++eol;
+        while (eol < n && text[eol] != '\n' && text[eol] != '\r')
+            ++eol;
         std::size_t next = eol;
         if (next < n) next += (text[next] == '\r' && next + 1 < n && text[next + 1] == '\n') ? 2 : 1;
 

@@ -50,7 +50,7 @@ public:
     std::function<void()> pollInput;
     std::function<void(float)> physicsStep;
     std::function<void()> render;
-    // Called when a scene is about to be torn down and after one has been built (physics uses it).
+    // Called when a scene is about to be torn down (physics uses it).
     std::function<void()> beforeSceneTeardown;
 
     // Build batches: components added while a batch is open are woken together when the outermost

@@ -11,11 +11,11 @@
 // belongs to a body) the body is in the world. Disabling it, deactivating its object or destroying it
 // takes it out; the contacts it had end at the next physics step.
 //
-// Transform. Before every physics step the collider follows its object's world position, rotation and
-// scale (a changed ancestor included). Size fields are in the object's local units and are multiplied
-// by the object's world scale; a negative scale counts as its absolute value, a zero or non-finite one
-// is clamped to the smallest size (1 mm) with a logged warning, so a degenerate collider never breaks
-// the world.
+// Transform. Before every physics step (and query) the collider follows its object's world position,
+// rotation and scale, a changed ancestor included. Size fields are in the object's local units and are
+// multiplied by the object's world scale. A negative, zero or non-finite scale is logged once: negative
+// counts as its absolute value, zero gives the smallest size (1 mm), non-finite counts as 1; so a
+// degenerate collider never breaks the world.
 //
 // Triggers. A trigger collider does not push. Triggers pair only with the solid colliders of bodies
 // (never with static colliders, never with other triggers): when a body's collider first overlaps a

@@ -125,7 +125,7 @@ struct ColliderState {
     std::uint64_t id = 0;      // 0 while out of the world; new on every entry
     int listIndex = -1;        // in World::colliders
     int childIndex = -1;       // in the body's compound
-    bool registered = false;   // enabled and active (in World::colliders), maybe waiting for its body
+    bool registered = false;   // enabled and active (in World::colliders)
     bool shapeDirty = true;
     bool joinedTrigger = false;
     int joinedLayer = 0;
@@ -234,6 +234,7 @@ struct World {
     long long step = 0;
     bool freshWhenEmpty = false; // a scene was torn down: start a fresh Bullet world once empty
     bool needsFlush = false;
+    bool stepping = false;
 
     // Contacts.
     std::vector<Pair> pairs;

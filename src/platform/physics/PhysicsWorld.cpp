@@ -244,6 +244,7 @@ void World::CreateBullet() {
     events.clear();
     dirtyShapes.clear();
     waiting.clear();
+    if (statics.empty()) graph.Clear();
     step = 0;
 }
 
@@ -1153,6 +1154,11 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
 void PhysicsWorld::Step(float dt) {
     if (!std::isfinite(dt) || dt <= 0) return;
     World& w = *world_;
+    if (w.stepping) {
+        LogError("PhysicsWorld::Step called from inside a physics step; ignored");
+        return;
+    }
+    w.stepping = true;
     w.FreshIfEmpty();
     w.SyncAll(true);
     w.dynamics->stepSimulation(dt, 0, dt);
@@ -1160,6 +1166,7 @@ void PhysicsWorld::Step(float dt) {
     w.WriteBack();
     w.DiffContacts();
     w.Deliver();
+    w.stepping = false;
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapPoint(const Vec3& point, std::uint32_t layerMask,

@@ -12,6 +12,8 @@ public:
     // Where the CPU time of a frame went: walking the scene, culling/batching/GL calls, the UI.
     void AddParts(double collectMs, double drawMs, double uiMs);
     void SetFirstFrameMs(double ms) { firstFrameMs_ = ms; }
+    // The first frame drawn through a camera (the first scene is loaded at the end of frame 1).
+    void SetFirstSceneMs(double ms) { firstSceneMs_ = ms; }
     int frames() const { return static_cast<int>(cpu_.size()); }
     // The p-th percentile (0..100, nearest rank) of the values; 0 for none.
     static double Percentile(std::vector<double> values, double p);
@@ -20,7 +22,7 @@ public:
 
 private:
     std::vector<double> cpu_, thread_, interval_, draws_, uiDraws_, collect_, submit_, ui_;
-    double firstFrameMs_ = -1;
+    double firstFrameMs_ = -1, firstSceneMs_ = -1;
 };
 
 } // namespace present

@@ -66,11 +66,16 @@ int RunWindowed(const WindowOptions& options) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     Clock::time_point next = last;
+    bool sceneShown = false;
     for (int n = 0; !p.quitRequested() && (frames < 0 || n < frames); ++n) {
         const auto start = Clock::now();
         p.Frame(screenshot && n + 1 == frames);
         const auto done = Clock::now();
         if (n == 0) stats.SetFirstFrameMs(MsSinceStart());
+        if (!sceneShown && p.renderStats().cameras > 0) {
+            sceneShown = true;
+            stats.SetFirstSceneMs(MsSinceStart());
+        }
         stats.Add(p.lastCpuMs(), p.lastThreadMs(), n == 0 ? 0.0 : std::chrono::duration<double, std::milli>(start - last).count(),
                   p.lastDrawCalls(), p.lastUiDrawCalls());
         stats.AddParts(p.renderStats().collectMs, p.renderStats().drawMs, p.lastUiMs());

@@ -277,7 +277,12 @@ Renderer::~Renderer() = default;
 bool Renderer::Init() { return impl_->Init(); }
 
 bool Renderer::Impl::Init() {
-    meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
+    std::string vsrc = kMeshVertex;
+    if (getenv("PW_V1")) {
+        const std::string from = "mat3(iNormal0, iNormal1, iNormal2)";
+        vsrc.replace(vsrc.find(from), from.size(), "mat3(iModel0.xyz, iModel1.xyz, iModel2.xyz)");
+    }
+    meshProgram = Link(vsrc.c_str(), kMeshFragment, "mesh");
     ribbonProgram = Link(kRibbonVertex, kRibbonFragment, "ribbon");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
