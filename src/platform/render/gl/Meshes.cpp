@@ -91,7 +91,7 @@ public:
     }
     // A sphere of radius r; with `stretch` the upper half is raised and the lower half lowered by it
     // (a capsule).
-    void Sphere(float r, int seg, int rings, float stretch = 0) {
+    void Sphere(float r, int seg, int rings, float stretch = 0, bool upperHalf = false) {
         std::vector<std::uint32_t> idx;
         int rows = 0;
         auto row = [&](float lat, float shift) {
@@ -107,7 +107,7 @@ public:
             for (int j = 0; j <= half; ++j) row(-kPi / 2 + kPi * j / rings, -stretch);
             for (int j = half; j <= rings; ++j) row(-kPi / 2 + kPi * j / rings, stretch);
         } else {
-            for (int j = 0; j <= rings; ++j) row(-kPi / 2 + kPi * j / rings, 0);
+            for (int j = upperHalf ? half : 0; j <= rings; ++j) row(-kPi / 2 + kPi * j / rings, 0);
         }
         const int w = seg + 1;
         for (int j = 0; j + 1 < rows; ++j)
@@ -115,7 +115,7 @@ public:
                 const std::uint32_t a = idx[j * w + i], b = idx[j * w + i + 1], c = idx[(j + 1) * w + i + 1],
                                     d = idx[(j + 1) * w + i];
                 // The poles are single points: skip the degenerate half of their quads.
-                if (j == 0) Tri(a, c, d);
+                if (j == 0 && !upperHalf) Tri(a, c, d);
                 else if (j + 2 == rows) Tri(a, b, c);
                 else Quad(a, b, c, d);
             }
@@ -150,7 +150,10 @@ const std::map<std::string, Make>& Table() {
     static const std::map<std::string, Make> t = {
         {"box", [](Builder& b) { b.Box({1, 1, 1}, 1); }},
         {"figure.sphere", [](Builder& b) { b.Sphere(0.5f, 8, 6); }},
-        {"figure.capsule", [](Builder& b) { b.Sphere(0.5f, 6, 4, 0.5f); }},
+        {"figure.limb", [](Builder& b) { b.Sphere(0.5f, 6, 2, 0.5f); }},
+        // The upper half of a sphere (hair, caps), open below.
+        {"figure.cap", [](Builder& b) { b.Sphere(0.5f, 8, 6, 0, true); }},
+        {"cap.low", [](Builder& b) { b.Sphere(0.5f, 6, 4, 0, true); }},
         {"figure.torso", [](Builder& b) { b.Sphere(0.5f, 8, 4, 0.5f); }},
         {"figure.cylinder", [](Builder& b) {
              b.Tube(1, -0.5f, 0.5f, 0.5f, 6, 1);
@@ -174,7 +177,7 @@ const std::map<std::string, Make>& Table() {
         {"cone", [](Builder& b) { b.Cone(0.5f, 1, 20); }},
         // A flat oval facing +z, on the front of the head.
         {"figure.eye", [](Builder& b) { b.Disk(2, 0, 0.5f, 1, 6); }},
-        {"figure.hand", [](Builder& b) { b.Sphere(0.5f, 6, 4); }},
+        {"figure.hand", [](Builder& b) { b.Sphere(0.5f, 6, 3); }},
         // A coin standing upright, its faces toward -z and +z, with bevelled edges.
         {"coin",
          [](Builder& b) {

@@ -191,6 +191,7 @@ struct GpuMesh {
 
 // One renderer of the frame, gathered once and culled per camera.
 struct Item {
+    const MeshRenderer* renderer;
     int mesh;
     const Material* material;
     Mat4 model;
@@ -243,6 +244,9 @@ struct Renderer::Impl {
     std::vector<const WorldText*> texts;
     std::vector<Trail*> trails;
     const Light* light = nullptr;
+    std::vector<const LodMesh*> lods;
+    const WorldBend* bend = nullptr;
+    float bendH = 0, bendV = 0, bendStart = 0;
     std::unordered_map<const MeshRenderer*, int> lodOverride; // mesh id, or -1 hidden
     std::unordered_map<const Trail*, TrailState> trailStates;
 
@@ -277,12 +281,7 @@ Renderer::~Renderer() = default;
 bool Renderer::Init() { return impl_->Init(); }
 
 bool Renderer::Impl::Init() {
-    std::string vsrc = kMeshVertex;
-    if (getenv("PW_V1")) {
-        const std::string from = "mat3(iNormal0, iNormal1, iNormal2)";
-        vsrc.replace(vsrc.find(from), from.size(), "mat3(iModel0.xyz, iModel1.xyz, iModel2.xyz)");
-    }
-    meshProgram = Link(vsrc.c_str(), kMeshFragment, "mesh");
+    meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
     ribbonProgram = Link(kRibbonVertex, kRibbonFragment, "ribbon");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
@@ -362,24 +361,15 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
         Component* comp = c.get();
         if (!comp->IsActiveAndEnabled()) continue;
         if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
-            int id;
-            if (auto it = lodOverride.find(r); it != lodOverride.end()) {
-                id = it->second;
-                if (id < 0) {
-                    ++stats.culled;
-                    continue;
-                }
-            } else {
-                if (r->mesh.empty()) continue;
-                id = MeshId(r->mesh);
-            }
+            if (r->mesh.empty()) continue;
+            const int id = MeshId(r->mesh);
             if (id < 0) continue;
             const glm::mat3 m3(model);
             const float det = glm::determinant(m3);
             if (!(std::abs(det) > 1e-12f)) continue; // scaled to nothing
             static const Material kDefault{"default", Color(0.8f, 0.8f, 0.8f, 1)};
             const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
-            items.push_back({id, r->material ? r->material.get() : &kDefault, model, glm::inverseTranspose(m3),
+            items.push_back({r, id, r->material ? r->material.get() : &kDefault, model, glm::inverseTranspose(m3),
                              Vec3(model[3]), meshes[id].radius * scale});
         } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
             cameras.push_back(cam);
@@ -389,6 +379,10 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
             texts.push_back(t);
         } else if (auto* tr = dynamic_cast<Trail*>(comp)) {
             trails.push_back(tr);
+        } else if (auto* lod = dynamic_cast<LodMesh*>(comp)) {
+            lods.push_back(lod);
+        } else if (auto* wb = dynamic_cast<WorldBend*>(comp)) {
+            if (!bend) bend = wb;
         }
     }
     for (Transform* child : o.transform.children()) Visit(child->object(), model, stats);
@@ -399,14 +393,23 @@ void Renderer::Impl::Collect(RenderStats& stats) {
     cameras.clear();
     texts.clear();
     trails.clear();
+    lods.clear();
     light = nullptr;
+    bend = nullptr;
+    for (Scene* s : Scene::Loaded())
+        for (SceneObject* root : s->roots()) Visit(*root, Mat4(1.0f), stats);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    bendH = bend ? bend->horizontal : 0.0f;
+    bendV = bend ? bend->vertical : 0.0f;
+    bendStart = bend ? bend->startDistance : 0.0f;
 
+    // Level of detail by distance from the main camera: swap or drop the collected renderers.
     lodOverride.clear();
     const Camera* main = Camera::Main();
-    if (main) {
+    if (main && !lods.empty()) {
         const Vec3 eye = main->transform().position();
-        for (LodMesh* lod : SceneObject::FindAll<LodMesh>()) {
-            if (!lod->IsActiveAndEnabled() || lod->collected().empty()) continue;
+        for (const LodMesh* lod : lods) {
+            if (lod->collected().empty()) continue;
             const int level = lod->LevelAt(glm::length(lod->transform().position() - eye));
             if (level == -1) continue;
             for (const Ref<MeshRenderer>& r : lod->collected()) {
@@ -417,10 +420,19 @@ void Renderer::Impl::Collect(RenderStats& stats) {
             }
         }
     }
-
-    for (Scene* s : Scene::Loaded())
-        for (SceneObject* root : s->roots()) Visit(*root, Mat4(1.0f), stats);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (!lodOverride.empty()) {
+        std::erase_if(items, [&](Item& it) {
+            auto o = lodOverride.find(it.renderer);
+            if (o == lodOverride.end()) return false;
+            if (o->second < 0) {
+                ++stats.culled;
+                return true;
+            }
+            it.radius *= meshes[o->second].radius / std::max(meshes[it.mesh].radius, 1e-6f);
+            it.mesh = o->second;
+            return false;
+        });
+    }
 }
 
 // ------------------------------------------------------------------------------------- drawing a camera
@@ -442,9 +454,7 @@ void Renderer::Impl::SetFrameUniforms(const Uniforms& u, const CameraView& v) {
     glUniformMatrix4fv(u.view, 1, GL_FALSE, glm::value_ptr(v.view));
     glUniformMatrix4fv(u.proj, 1, GL_FALSE, glm::value_ptr(v.proj));
     glUniform3fv(u.camPos, 1, glm::value_ptr(v.position));
-    const WorldBend* bend = WorldBend::Current();
-    glUniform4f(u.bend, bend ? bend->horizontal : 0.0f, bend ? bend->vertical : 0.0f,
-                bend ? bend->startDistance : 0.0f, WorldBend::kScale);
+    glUniform4f(u.bend, bendH, bendV, bendStart, WorldBend::kScale);
     glUniform3f(u.fog, RenderSettings::fogStart, RenderSettings::fogEnd, v.fog ? 1.0f : 0.0f);
     glUniform3fv(u.fogColor, 1, glm::value_ptr(ToVec(RenderSettings::fogColor)));
 }
@@ -458,13 +468,10 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         planes[2 * i + 1] = glm::row(vp, 3) - glm::row(vp, i);
     }
     for (auto& p : planes) p /= glm::length(Vec3(p));
-    const WorldBend* bend = WorldBend::Current();
-
     batches.clear();
     batchIndex.clear();
     for (const Item& it : items) {
-        const Vec3 c = bend ? WorldBend::Apply(it.center, v.position, bend->horizontal, bend->vertical, bend->startDistance)
-                            : it.center;
+        const Vec3 c = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
         bool inside = true;
         for (auto& p : planes)
             if (glm::dot(Vec3(p), c) + p.w < -it.radius) {
@@ -668,7 +675,7 @@ void Renderer::Render(int width, int height) {
         const CameraView v = m.ViewOf(*main, aspect);
         for (const WorldText* t : m.texts) {
             if (t->text.empty()) continue;
-            const Vec3 p = WorldBend::Apply(t->transform().position(), v.position);
+            const Vec3 p = WorldBend::Apply(t->transform().position(), v.position, m.bendH, m.bendV, m.bendStart);
             const Vec4 view = v.view * Vec4(p, 1);
             const float depth = -view.z;
             if (depth <= main->nearPlane || depth >= main->farPlane) continue;
