@@ -10,11 +10,13 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Pointer.h"
+#include "platform/physics/Collider.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/UIRect.h"
 #include "wheel/CircleStack.h"
 #include "wheel/CirlceMover.h"
 #include "wheel/FingerRaycaster.h"
+#include "wheel/ParticleController.h"
 
 using namespace engine;
 
@@ -82,10 +84,56 @@ void AutoPlayer::BeforeFrame() {
     }
 }
 
+void AutoPlayer::Gather() {
+    targets_.clear();
+    CircleStack* stack = stack_.get();
+    for (SceneObject* o : SceneObject::FindAllByTag("part")) {
+        auto* p = o->GetComponent<ParticleController>();
+        auto* c = o->GetComponent<Collider>();
+        // Only a person whose trigger is on can be taken; companions come with it.
+        if (!p || p->isInCollection || !c || !c->IsEnabled()) continue;
+        if (stack && o->transform.IsChildOf(stack->transform())) continue;
+        targets_.push_back({o, o->transform.position(), 1.0f + static_cast<float>(p->myChild.size()), true});
+    }
+    for (SceneObject* o : SceneObject::FindAllByTag("trampoline"))
+        targets_.push_back({o, o->transform.position(), 2.5f, false});
+    for (SceneObject* o : SceneObject::FindAllByTag("money"))
+        targets_.push_back({o, o->transform.position(), 0.25f, false});
+    gatheredAt_ = Time::now();
+}
+
+float AutoPlayer::ChooseX(const Vec3& w) const {
+    float bestX = 0, bestScore = -1e9f;
+    for (const Target& t : targets_) {
+        SceneObject* o = t.object.get();
+        if (!o || !o->IsActive()) continue;
+        if (t.person) {
+            auto* p = o->GetComponent<ParticleController>();
+            if (!p || p->isInCollection) continue;
+        }
+        const float dz = t.position.z - w.z;
+        if (dz < 1.5f || dz > 45 || std::abs(t.position.y - w.y) > 8) continue;
+        const float x = std::clamp(t.position.x, -4.0f, 4.0f);
+        // The wheel crosses the track in about half a second: further targets are reachable anywhere.
+        if (std::abs(x - w.x) > dz + 1.0f) continue;
+        const float score = t.value - dz / 12.0f;
+        if (score > bestScore) {
+            bestScore = score;
+            bestX = x;
+        }
+    }
+    return bestX;
+}
+
 void AutoPlayer::InGame() {
-    auto* mover = SceneObject::FindFirst<CirlceMover>();
-    auto* stack = SceneObject::FindFirst<CircleStack>();
-    auto* cntrl = SceneObject::FindFirst<MainController>();
+    if (!mover_ || !stack_ || !cntrl_) {
+        mover_ = SceneObject::FindFirst<CirlceMover>();
+        stack_ = SceneObject::FindFirst<CircleStack>();
+        cntrl_ = SceneObject::FindFirst<MainController>();
+    }
+    CirlceMover* mover = mover_.get();
+    CircleStack* stack = stack_.get();
+    MainController* cntrl = cntrl_.get();
     if (!mover || !stack || !cntrl) return;
     const double t = Time::now() - levelStart_;
     if (t > kLevelTimeLimit && !stuck_) {
@@ -112,22 +160,8 @@ void AutoPlayer::InGame() {
     }
     if (!cntrl->isGame) return;
 
-    // Where to go: the nearest person ahead, else the nearest money, else the middle.
-    const Vec3 w = mover->transform().position();
-    float targetX = 0, best = 1e9f;
-    for (const char* tag : {"part", "money"}) {
-        for (SceneObject* o : SceneObject::FindAllByTag(tag)) {
-            const Vec3 p = o->transform.position();
-            const float dz = p.z - w.z;
-            if (dz < 1.5f || dz > 40 || std::abs(p.y - w.y) > 8) continue;
-            if (o->transform.IsChildOf(stack->transform())) continue;
-            if (dz < best) {
-                best = dz;
-                targetX = std::clamp(p.x, -4.0f, 4.0f);
-            }
-        }
-        if (best < 1e9f) break;
-    }
+    if (gatheredAt_ < levelStart_ || Time::now() - gatheredAt_ > 0.5) Gather();
+    const float targetX = ChooseX(mover->transform().position());
     const float diff = targetX - mover->lastTargetPos;
     // A move of more than 2 pixels sets the steering; 1 pixel stops it.
     float dx = std::abs(diff) < 0.3f ? (pointerX_ > 360 ? -1.0f : 1.0f) : (diff > 0 ? 3.0f : -3.0f);

@@ -1,11 +1,25 @@
 #pragma once
 // The autoplay bot: plays level after level through the same pointer path a player uses. In the game
-// scene it presses the play area to start, then keeps the finger down and drags toward the people
-// ahead (money when no person is in reach); on a result scene it presses the continue button. It
-// prints one JSON line per level played.
+// scene it presses the play area to start, then keeps the finger down and drags toward what is worth
+// most ahead: towers of people first (a person with its companions), a trampoline pad (it throws the
+// wheel over the obstacle behind it), then money; walls and gaps span the track, so there is nothing
+// to steer around. On a result scene it presses the continue button. It prints one JSON line per
+// level played.
+//
+// What lies on the track stands still until it is taken, so the bot gathers it twice a second and
+// only checks, each frame, which of it is still there.
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneObject.h"
+
+class CirlceMover;
+class CircleStack;
+class MainController;
 
 namespace app {
 
@@ -22,9 +36,25 @@ public:
     static constexpr double kLevelTimeLimit = 300; // game seconds
 
 private:
+    struct Target {
+        engine::Ref<engine::SceneObject> object;
+        engine::Vec3 position;
+        float value; // people it brings (a tower counts each), or the worth of a pad or a coin
+        bool person;
+    };
     void InGame();
     void OnResult(const std::string& scene);
     void PressAt(float refX, float refY);
+    void Gather();
+    // The sideways position to head for, seen from the wheel at `wheel`.
+    float ChooseX(const engine::Vec3& wheel) const;
+
+    std::vector<Target> targets_;
+    // The game scene's wheel, ring and controller (looked up again in every new scene).
+    engine::Ref<CirlceMover> mover_;
+    engine::Ref<CircleStack> stack_;
+    engine::Ref<MainController> cntrl_;
+    double gatheredAt_ = -1;
 
     int levels_;
     std::FILE* out_;

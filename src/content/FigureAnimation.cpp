@@ -18,8 +18,23 @@ using engine::Vec3;
 namespace {
 
 enum Bone {
-    Hips, Spine1, Spine2, Neck, Head, UpperArmL, ForearmL, HandL, UpperArmR, ForearmR, HandR,
-    ThighL, ShinL, FootL, ThighR, ShinR, FootR
+    Hips,
+    Spine1,
+    Spine2,
+    Neck,
+    Head,
+    UpperArmL,
+    ForearmL,
+    HandL,
+    UpperArmR,
+    ForearmR,
+    HandR,
+    ThighL,
+    ShinL,
+    FootL,
+    ThighR,
+    ShinR,
+    FootR
 };
 
 constexpr float kTau = 6.2831853f;
@@ -29,8 +44,12 @@ constexpr float kTau = 6.2831853f;
 using Euler = std::array<Vec3, kFigureBoneCount>;
 using Clip = std::function<void(float t, Euler& e)>;
 
-float S(float hz, float t, float phase = 0) { return std::sin(kTau * hz * t + phase); }
-float Pos(float v) { return v > 0 ? v : 0; }
+float S(float hz, float t, float phase = 0) {
+    return std::sin(kTau * hz * t + phase);
+}
+float Pos(float v) {
+    return v > 0 ? v : 0;
+}
 float Smooth(float a, float b, float x) {
     const float u = engine::Clamp01((x - a) / (b - a));
     return u * u * (3 - 2 * u);
@@ -155,11 +174,14 @@ const std::map<std::string, Clip>& Clips() {
 } // namespace
 
 const std::vector<std::string>& FigureAnimation::ClipNames() {
-    static const std::vector<std::string> names = {"on", "idle", "climb", "win_1", "dance", "SadIdle", "lose_1"};
+    static const std::vector<std::string> names = {"on",    "idle",    "climb", "win_1",
+                                                   "dance", "SadIdle", "lose_1"};
     return names;
 }
 
-bool FigureAnimation::HasClip(const std::string& clip) { return Clips().count(clip) > 0; }
+bool FigureAnimation::HasClip(const std::string& clip) {
+    return Clips().count(clip) > 0;
+}
 
 FigurePose FigureAnimation::Evaluate(const std::string& clip, float t) {
     auto it = Clips().find(clip);
@@ -171,7 +193,8 @@ FigurePose FigureAnimation::Evaluate(const std::string& clip, float t) {
     Euler e{};
     it->second(std::max(0.0f, t), e);
     FigurePose pose;
-    for (int i = 0; i < kFigureBoneCount; ++i) pose[i] = engine::EulerToQuat(e[i]);
+    for (int i = 0; i < kFigureBoneCount; ++i)
+        pose[i] = engine::EulerToQuat(e[i]);
     return pose;
 }
 
@@ -203,7 +226,8 @@ void FigureAnimation::Update() {
     }
     const float t = static_cast<float>((now - stateStart_) * animator->speed);
     const FigurePose pose = Evaluate(state_, t);
-    const float w = crossFade > 0 ? engine::Clamp01(static_cast<float>((now - fadeStart_) / crossFade)) : 1.0f;
+    const float w =
+        crossFade > 0 ? engine::Clamp01(static_cast<float>((now - fadeStart_) / crossFade)) : 1.0f;
     for (int i = 0; i < kFigureBoneCount; ++i) {
         if (engine::SceneObject* b = bones_[i].get())
             b->transform.SetLocalRotation(w >= 1 ? pose[i] : glm::slerp(from_[i], pose[i], w));

@@ -16,8 +16,9 @@ namespace content {
 
 // The bones of a figure, each a child object named so (see Figures.h for the hierarchy).
 inline constexpr std::array<const char*, 17> kFigureBones = {
-    "hips",      "spine.001", "spine.002",   "neck",       "head",   "upper_arm.L", "forearm.L", "hand.L", "upper_arm.R",
-    "forearm.R", "hand.R",    "thigh.L",     "shin.L",     "foot.L", "thigh.R",     "shin.R",    "foot.R"};
+    "hips",      "spine.001", "spine.002",   "neck",      "head",   "upper_arm.L",
+    "forearm.L", "hand.L",    "upper_arm.R", "forearm.R", "hand.R", "thigh.L",
+    "shin.L",    "foot.L",    "thigh.R",     "shin.R",    "foot.R"};
 constexpr int kFigureBoneCount = static_cast<int>(kFigureBones.size());
 using FigurePose = std::array<engine::Quat, kFigureBoneCount>;
 

@@ -46,11 +46,11 @@ enum Slot { Shirt, Pants, Skin, Hair, Shoes, Eyes, Extra, kSlots };
 
 struct ModelLook {
     unsigned colors[kSlots];
-    bool shorts;     // bare shins
-    bool shortHair;  // a cap of hair; otherwise with a ponytail
+    bool shorts;    // bare shins
+    bool shortHair; // a cap of hair; otherwise with a ponytail
     bool skirt;
-    bool cap;        // a cap in the shirt colour instead of hair
-    bool uniform;    // trousers in the clothes colour too
+    bool cap;     // a cap in the shirt colour instead of hair
+    bool uniform; // trousers in the clothes colour too
 };
 
 constexpr ModelLook kLooks[kFigureModelCount] = {
@@ -67,12 +67,14 @@ constexpr ModelLook kLooks[kFigureModelCount] = {
 MaterialRef Shared(int model, int slot) {
     static std::map<std::pair<int, int>, MaterialRef> cache;
     auto& m = cache[{model, slot}];
-    if (!m) m = engine::MakeMaterial("figure" + std::to_string(model) + "." + std::to_string(slot),
-                                     Color::FromHex(kLooks[model].colors[slot]));
+    if (!m)
+        m = engine::MakeMaterial("figure" + std::to_string(model) + "." + std::to_string(slot),
+                                 Color::FromHex(kLooks[model].colors[slot]));
     return m;
 }
 
-void Part(SceneObject& bone, const char* name, const char* mesh, Vec3 position, Vec3 scale, const MaterialRef& mat) {
+void Part(SceneObject& bone, const char* name, const char* mesh, Vec3 position, Vec3 scale,
+          const MaterialRef& mat) {
     auto& o = SceneObject::Create(name, bone);
     o.transform.SetLocalPosition(position);
     o.transform.SetLocalScale(scale);
@@ -103,28 +105,31 @@ SceneObject& BuildFigure(SceneObject& parent, int model, const MaterialRef& body
 
     Part(*bones["hips"], "hips.mesh", "figure.hand", {0, 0.0f, 0}, {0.25f, 0.15f, 0.16f}, pants);
     Part(*bones["spine.001"], "torso.mesh", "figure.torso", {0, 0.11f, 0}, {0.27f, 0.13f, 0.17f}, shirt);
-    Part(*bones["neck"], "neck.mesh", "figure.cylinder", {0, 0.01f, 0}, {0.07f, 0.06f, 0.07f}, skin);
     Part(*bones["head"], "head.mesh", "figure.sphere", {0, 0.11f, 0}, {0.24f, 0.24f, 0.23f}, skin);
-    Part(*bones["head"], "eye.L", "figure.eye", {-0.045f, 0.12f, 0.112f}, {0.035f, 0.045f, 1}, eyes);
-    Part(*bones["head"], "eye.R", "figure.eye", {0.045f, 0.12f, 0.112f}, {0.035f, 0.045f, 1}, eyes);
+    Part(*bones["head"], "eyes.mesh", "figure.eyes", {0, 0.12f, 0.112f}, {0.036f, 0.045f, 1}, eyes);
     if (look.cap) {
         const MaterialRef capMat = look.uniform ? shirt : Shared(model, Shirt);
         Part(*bones["head"], "cap.mesh", "figure.cap", {0, 0.12f, -0.005f}, {0.255f, 0.28f, 0.25f}, capMat);
-        Part(*bones["head"], "brim.mesh", "figure.cylinder", {0, 0.17f, 0.09f}, {0.2f, 0.015f, 0.16f}, capMat);
+        Part(*bones["head"], "brim.mesh", "cylinder.low", {0, 0.17f, 0.09f}, {0.2f, 0.015f, 0.16f}, capMat);
     } else {
         Part(*bones["head"], "hair.mesh", "figure.cap", {0, 0.1f, -0.012f}, {0.255f, 0.3f, 0.25f}, hair);
-        if (!look.shortHair) Part(*bones["head"], "ponytail.mesh", "figure.sphere", {0, 0.14f, -0.13f}, {0.1f, 0.14f, 0.1f}, hair);
+        if (!look.shortHair)
+            Part(*bones["head"], "ponytail.mesh", "figure.sphere", {0, 0.14f, -0.13f}, {0.1f, 0.14f, 0.1f},
+                 hair);
     }
     if (look.skirt) Part(*bones["hips"], "skirt.mesh", "cone", {0, -0.04f, 0}, {0.34f, 0.2f, 0.28f}, pants);
 
     for (const char* side : {"L", "R"}) {
         const std::string s = side;
-        Part(*bones["upper_arm." + s], "upper_arm.mesh", "figure.limb", {0, -0.085f, 0}, {0.085f, 0.085f, 0.085f}, shirt);
-        Part(*bones["forearm." + s], "forearm.mesh", "figure.limb", {0, -0.08f, 0}, {0.072f, 0.08f, 0.072f},
+        Part(*bones["upper_arm." + s], "upper_arm.mesh", "figure.limb", {0, -0.08f, 0},
+             {0.088f, 0.12f, 0.088f}, shirt);
+        Part(*bones["forearm." + s], "forearm.mesh", "figure.limb", {0, -0.075f, 0}, {0.075f, 0.115f, 0.075f},
              look.uniform ? shirt : skin);
         Part(*bones["hand." + s], "hand.mesh", "figure.hand", {0, -0.02f, 0}, {0.075f, 0.08f, 0.075f}, skin);
-        Part(*bones["thigh." + s], "thigh.mesh", "figure.limb", {0, -0.115f, 0}, {0.11f, 0.115f, 0.11f}, pants);
-        Part(*bones["shin." + s], "shin.mesh", "figure.limb", {0, -0.105f, 0}, {0.09f, 0.105f, 0.09f}, look.shorts ? skin : pants);
+        Part(*bones["thigh." + s], "thigh.mesh", "figure.limb", {0, -0.11f, 0}, {0.115f, 0.155f, 0.115f},
+             pants);
+        Part(*bones["shin." + s], "shin.mesh", "figure.limb", {0, -0.1f, 0}, {0.095f, 0.14f, 0.095f},
+             look.shorts ? skin : pants);
         Part(*bones["foot." + s], "foot.mesh", "box", {0, -0.0f, 0.03f}, {0.095f, 0.06f, 0.17f}, shoes);
     }
 
@@ -138,8 +143,13 @@ engine::LodMeshDataRef FigureLodData() {
     static const engine::LodMeshDataRef data = [] {
         auto d = std::make_shared<engine::LodMeshData>();
         d->name = "figure.simple";
-        d->levels.push_back({0, {{"figure.sphere", "sphere.low"}, {"figure.limb", "capsule.low"}, {"figure.cap", "cap.low"},
-                                 {"figure.cylinder", "cylinder.low"}, {"figure.hand", "sphere.low"}, {"figure.torso", "capsule.low"}, {"figure.eye", ""}}});
+        d->levels.push_back({0,
+                             {{"figure.sphere", "sphere.low"},
+                              {"figure.limb", "capsule.low"},
+                              {"figure.cap", "cap.low"},
+                              {"figure.hand", "sphere.low"},
+                              {"figure.torso", "capsule.low"},
+                              {"figure.eyes", ""}}});
         return std::shared_ptr<const engine::LodMeshData>(d);
     }();
     return data;

@@ -23,7 +23,8 @@ constexpr int kFigureModelCount = 4;
 // Builds figure `model` (0 .. kFigureModelCount - 1) under `parent`, about 1 unit tall, standing on
 // the parent's origin and facing +z. `body` tints the clothes (null: the model's own colours).
 // Returns the figure root, which carries the Animator.
-engine::SceneObject& BuildFigure(engine::SceneObject& parent, int model, const engine::MaterialRef& body = nullptr);
+engine::SceneObject& BuildFigure(engine::SceneObject& parent, int model,
+                                 const engine::MaterialRef& body = nullptr);
 
 // The simplified meshes of a figure for engine::LodMesh (low-poly parts, no eyes).
 engine::LodMeshDataRef FigureLodData();

@@ -12,8 +12,12 @@
 #include "content/LevelContent.h"
 #include "content/MemberTemplate.h"
 #include "game/AudioChecker.h"
+#include "game/CoinController.h"
 #include "game/FadeController.h"
 #include "game/MainController.h"
+#include "game/MoneyEmitter.h"
+#include "game/MoneyPrefab.h"
+#include "game/MoneyUpdater.h"
 #include "game/PauseScreen.h"
 #include "game/ScreenTapForPlay.h"
 #include "platform/audio/Audio.h"
@@ -204,6 +208,10 @@ public:
 // ---- the world ----
 
 constexpr float kWheelStartHeight = 1.2f;
+// A trampoline's impulse of 50 upward lifts the wheel at 50 / kWheelMass = 14.3 units per second: an
+// arc about 10 high and 50 long at the running speed, which clears a wall of 6 that stands 7 units
+// beyond the pad and a gap of 9 that starts 5 units beyond it, even for a big ring.
+constexpr float kWheelMass = 3.5f;
 
 struct World {
     SceneObject* wheel = nullptr;
@@ -239,7 +247,7 @@ void AddWheel(World& w) {
     auto& wheel = SceneObject::Create("Wheel");
     wheel.transform.SetPosition({0, kWheelStartHeight, 0});
     auto& body = wheel.AddComponent<RigidBody>();
-    body.SetMass(1.0f);
+    body.SetMass(kWheelMass);
     body.SetFreezeRotation(true, true, true);
     body.SetDrag(0);
 
@@ -250,6 +258,13 @@ void AddWheel(World& w) {
     auto& cylinder = colliderObject.AddComponent<CylinderCollider>();
     cylinder.SetRadius(1.0f);
     cylinder.SetWidth(1.0f);
+    // The wheel slides on the track without friction, so it runs at exactly the speed it is given.
+    auto slick = std::make_shared<PhysicsMaterial>();
+    slick->friction = 0;
+    slick->bounciness = 0;
+    slick->frictionCombine = PhysicsMaterial::Combine::Minimum;
+    slick->bounceCombine = PhysicsMaterial::Combine::Minimum;
+    cylinder.SetMaterial(slick);
 
     auto& rotator = SceneObject::Create("Rotator", wheel);
     rotator.transform.SetLocalPosition({0, -1, 0});
@@ -278,7 +293,8 @@ void AddWheel(World& w) {
     mover.mainStack = &holder;
     mover.myCollider = &cylinder;
     auto bouncy = std::make_shared<PhysicsMaterial>();
-    bouncy->friction = 0.2f;
+    bouncy->friction = 0;
+    bouncy->frictionCombine = PhysicsMaterial::Combine::Minimum;
     bouncy->bounciness = 0.8f;
     bouncy->bounceCombine = PhysicsMaterial::Combine::Maximum;
     mover.myMaterial = bouncy;
@@ -322,6 +338,123 @@ void AddFallbackTrack() {
     g.mesh = "plane";
     g.material = MakeMaterial("ground", Color::FromHex(0x7CC47F));
     g.castShadows = false;
+}
+
+// ---- the win coin burst and the offline-income coins ----
+
+const Color kChest = Color::FromHex(0xB5651D);
+const Color kChestBand = Color::FromHex(0xFFC93C);
+
+// The chest of the coin burst stands on the finish platform, behind the celebration places; the
+// platform is laid with the level, so the chest finds it once it exists. Its lid swings open (over
+// 0.35 s of scaled time) when the emitter's animator takes "open".
+class ChestLook : public Component {
+public:
+    static constexpr float kBehindPlatform = 8.0f; // beyond the platform's anchor, along the track
+    Ref<SceneObject> lid;
+    void Update() override {
+        if (!placed_) {
+            if (SceneObject* platform = SceneObject::FindByTag("FinishWin")) {
+                transform().SetPosition(platform->transform.position() + Vec3(0, 0, kBehindPlatform));
+                placed_ = true;
+            }
+        }
+        auto* anim = GetComponent<Animator>();
+        if (!anim || anim->state() != "open" || !lid) return;
+        open_ = std::min(1.0f, open_ + Time::delta() / 0.35f);
+        lid->transform.SetLocalEulerAngles({-110.0f * open_, 0, 0});
+        if (open_ >= 1.0f && placed_) SetEnabled(false);
+    }
+
+private:
+    bool placed_ = false;
+    float open_ = 0;
+};
+
+// A thrown money piece grows from the emitter's tiny start scale to its full size in a quarter second.
+class MoneyPop : public Component {
+public:
+    void Update() override {
+        const float s = std::min(1.0f, transform().localScale().x + Time::delta() * 4.0f);
+        transform().SetLocalScale(Vec3(s));
+        if (s >= 1.0f) SetEnabled(false);
+    }
+};
+
+// A UI coin is placed by its transform's local position (centred on its parent, y up) and sized by
+// its local scale; this copies both into its rectangle every frame.
+class UiFollow : public Component {
+public:
+    float size = 56;
+    void Update() override {
+        auto* rect = GetComponent<UIRect>();
+        if (!rect) return;
+        const Vec3 p = transform().localPosition();
+        rect->anchoredPosition = {p.x, -p.y};
+        const float k = std::max(0.0f, transform().localScale().x);
+        rect->sizeDelta = {size * k, size * k};
+    }
+};
+
+constexpr const char* kMoneyPieceTemplate = "MoneyPiece";
+constexpr const char* kCoinTemplate = "Coin";
+
+void RegisterCoinTemplates() {
+    if (Templates::Has(kMoneyPieceTemplate)) return;
+    auto gold = MakeMaterial("burst.coin", kChestBand);
+    Templates::Register(kMoneyPieceTemplate, [gold](SceneObject& root) {
+        auto& r = root.AddComponent<MeshRenderer>();
+        r.mesh = "coin";
+        r.material = gold;
+        root.AddComponent<BoxCollider>().SetSize({1, 1, 0.12f});
+        root.AddComponent<MoneyPrefab>();
+        root.AddComponent<MoneyPop>();
+    });
+    Templates::Register(kCoinTemplate, [](SceneObject& root) {
+        auto& rect = root.AddComponent<UIRect>();
+        rect.anchorMin = rect.anchorMax = Vec2(0.5f, 0.5f);
+        rect.sizeDelta = {56, 56};
+        auto& img = root.AddComponent<Image>();
+        img.color = kChestBand;
+        img.shape = ImageShape::Circle;
+        img.raycastTarget = false;
+        root.AddComponent<CoinController>();
+        root.AddComponent<UiFollow>();
+    });
+}
+
+// The emitter: a chest (body, gold band, lid on a hinge at its back edge) with the spawn point above.
+void AddCoinBurst() {
+    RegisterCoinTemplates();
+    auto wood = MakeMaterial("burst.chest", kChest);
+    auto band = MakeMaterial("burst.band", kChestBand);
+    auto& chest = SceneObject::Create("MoneyEmitter");
+    chest.transform.SetPosition({0, -100, 0}); // out of sight until the finish platform is laid
+    auto part = [](SceneObject& parent, const std::string& name, Vec3 at, Vec3 scale, const MaterialRef& m) {
+        auto& o = SceneObject::Create(name, parent);
+        o.transform.SetLocalPosition(at);
+        o.transform.SetLocalScale(scale);
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.mesh = "box";
+        r.material = m;
+        return &o;
+    };
+    part(chest, "Body", {0, 0.8f, 0}, {3.2f, 1.6f, 2.0f}, wood);
+    part(chest, "Band", {0, 0.8f, -1.02f}, {3.3f, 0.35f, 0.06f}, band);
+    auto& hinge = SceneObject::Create("Lid", chest);
+    hinge.transform.SetLocalPosition({0, 1.6f, 1.0f});
+    part(hinge, "LidTop", {0, 0.3f, -1.0f}, {3.3f, 0.6f, 2.1f}, wood);
+    part(hinge, "Lock", {0, 0.15f, -2.06f}, {0.5f, 0.5f, 0.1f}, band);
+    auto& spawn = SceneObject::Create("SpawnPoint", chest);
+    spawn.transform.SetLocalPosition({0, 1.4f, 0});
+
+    auto& anim = chest.AddComponent<Animator>();
+    anim.defaultState = "closed";
+    auto& emitter = chest.AddComponent<MoneyEmitter>();
+    emitter.moneyPrefab = Templates::Get(kMoneyPieceTemplate);
+    emitter.spawnPoint = &spawn;
+    emitter.myAnim = &anim;
+    chest.AddComponent<ChestLook>().lid = &hinge;
 }
 
 // ---- the UI ----
@@ -442,6 +575,7 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     ui.level = &Label(menu, "LevelLabel", {360, 200}, {600, 100}, "关卡 1", 76, kWhite, true);
     ui.level->outline = Color(0.1f, 0.15f, 0.25f, 0.6f);
     ui.money = &MoneyPill(menu, "MoneyPill");
+    ui.money->object().AddComponent<MoneyUpdater>();
     auto& hint = Label(menu, "TapToPlay", {360, 700}, {640, 80}, "点击开始", 52, kWhite, true);
     hint.outline = Color(0.1f, 0.15f, 0.25f, 0.55f);
     hint.object().AddComponent<HintPulse>();
@@ -594,6 +728,13 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
         if (cntrl) cntrl->ClickOnOpenSettings();
     });
 
+    // The layer of the offline-income coins: they fly from around the middle of the screen to the
+    // menu's money label ("CoinsTarget", whose transform holds the same point centred and y up).
+    auto& coinsCanvas = ui::Canvas("CoinsCanvas", 20);
+    ui::FullScreen(coinsCanvas, "Coins");
+    auto& coinsTarget = Node(coinsCanvas, "CoinsTarget", {590, 78}, {10, 10});
+    coinsTarget.transform.SetLocalPosition({590 - 360, 640 - 78, 0});
+
     // The pause panel: a tap anywhere resumes.
     auto& pauseCanvas = ui::Canvas("PauseCanvas", 50);
     auto& pausePanel = ui::FullScreen(pauseCanvas, "PausePanel");
@@ -661,6 +802,7 @@ void BuildMainScene(Scene&) {
     mc.debugBttns = ui.debug;
 
     AddLevelObjects(*w.wheel);
+    AddCoinBurst();
     // After the level: the overlay takes the people colour once the palette has chosen it.
     AddFadeOverlay(false, Color::FromHex(0x3A86FF));
     bool hasLevel = !SceneObject::FindAllByTag("floor").empty();

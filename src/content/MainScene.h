@@ -9,6 +9,14 @@
 // money label, the debug buttons, the settings panel, the pause panel and the fade overlay;
 // MainController and AudioChecker.
 //
+// The win coin burst: "MoneyEmitter" (MoneyEmitter, its Animator, a chest whose lid opens on "open")
+// places itself on the finish platform once the level has laid it; its "SpawnPoint" throws copies of
+// the template "MoneyPiece" (a coin with MoneyPrefab and a collider). The wheel's body weighs 3.5 (a
+// trampoline's impulse of 50 lifts it at about 14 units per second) and its collider slides without
+// friction. For the offline income: the UI parent "Coins" (canvas "CoinsCanvas"), the target
+// "CoinsTarget" at the menu's money label (its transform's local position is that point, centred on
+// the screen and y up) and the coin template "Coin" (a UI image with CoinController).
+//
 // Objects a script can click by name: SettingsButton, CloseSettingsButton, AudioToggle,
 // VibrationToggle, PeopleColorButton, CameraButton, LinkButton, DebugSwitch, DebugPrevious, DebugNext,
 // DebugDelete, DebugReset, DebugCoins, UpgradeUnitsButton, UpgradeIncomeButton; the pause panel is

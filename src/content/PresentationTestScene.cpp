@@ -48,7 +48,8 @@ public:
     float radius = 4;
     void Update() override {
         const float a = static_cast<float>(Time::now()) * 1.6f;
-        transform().SetPosition(centre + Vec3(std::sin(a) * radius, 0.8f * std::sin(a * 2.0f), std::cos(a) * radius * 0.6f));
+        transform().SetPosition(
+            centre + Vec3(std::sin(a) * radius, 0.8f * std::sin(a * 2.0f), std::cos(a) * radius * 0.6f));
     }
 };
 
@@ -94,7 +95,9 @@ float Rand(SplitMix64& g, float a, float b) {
     return a + (b - a) * static_cast<float>(g.Next() >> 11) / static_cast<float>(1ull << 53);
 }
 
-MaterialRef Mat(const char* name, unsigned hex) { return MakeMaterial(name, Color::FromHex(hex)); }
+MaterialRef Mat(const char* name, unsigned hex) {
+    return MakeMaterial(name, Color::FromHex(hex));
+}
 
 SceneObject& Solid(const std::string& name, const char* mesh, const MaterialRef& mat, Vec3 pos, Vec3 scale,
                    Transform* parent = nullptr) {
@@ -150,8 +153,8 @@ void Build(Scene&) {
     bendObject.AddComponent<BendSwing>().bend = &bend;
 
     // Track: floor segments with rails, pillars below.
-    const auto floorA = Mat("floor", 0xF3E9DC), floorB = Mat("floorStripe", 0xE6D5C3), rail = Mat("rail", 0xFF9F43),
-               pillar = Mat("pillar", 0xC8B8A8);
+    const auto floorA = Mat("floor", 0xF3E9DC), floorB = Mat("floorStripe", 0xE6D5C3),
+               rail = Mat("rail", 0xFF9F43), pillar = Mat("pillar", 0xC8B8A8);
     for (int i = 0; i < 20; ++i) {
         const float z = -10 + 10.0f * i;
         Solid("floor" + std::to_string(i), "box", i % 2 ? floorB : floorA, {0, -0.5f, z}, {8, 1, 10});
@@ -179,7 +182,7 @@ void Build(Scene&) {
     auto gold = Mat("coin", 0xFFC83D);
     gold->emission = {0.12f, 0.08f, 0, 1};
     for (int lane = -1; lane <= 1; ++lane)
-        for (int k = 0; k < (getenv("PW_NOCOIN") ? 0 : 20); ++k) {
+        for (int k = 0; k < 20; ++k) {
             auto& c = Solid("coin", "coin", gold, {lane * 2.5f, 0.9f, 38 + k * 3.5f}, {0.8f, 0.8f, 0.8f});
             c.transform.SetEulerAngles({0, k * 18.0f, 0});
             c.AddComponent<Spinner>();
@@ -189,7 +192,8 @@ void Build(Scene&) {
     const auto wall = Mat("wall", 0x5DADE2), tramp = Mat("trampoline", 0xFF5E8A);
     for (int k = 0; k < 6; ++k) {
         Solid("wall", "box", wall, {k % 2 ? 2.0f : -2.0f, 1.5f, 45 + k * 12.0f}, {4, 3, 1});
-        Solid("trampoline", "cylinder", tramp, {k % 2 ? -2.5f : 2.5f, 0.15f, 50 + k * 12.0f}, {2.4f, 0.3f, 2.4f});
+        Solid("trampoline", "cylinder", tramp, {k % 2 ? -2.5f : 2.5f, 0.15f, 50 + k * 12.0f},
+              {2.4f, 0.3f, 2.4f});
     }
 
     // The finish staircase with its multipliers.
@@ -197,7 +201,8 @@ void Build(Scene&) {
                               0x54A0FF, 0x5F27CD, 0xC56CF0, 0xFF9FF3, 0xF368E0};
     for (int k = 0; k < 10; ++k) {
         const float z = 125 + k * 2.0f, h = 0.5f + k * 0.5f;
-        auto& s = Solid("step" + std::to_string(k), "box", Mat("step", steps[k]), {0, h / 2 - 0.5f, z}, {8, h + 0.5f, 2});
+        auto& s = Solid("step" + std::to_string(k), "box", Mat("step", steps[k]), {0, h / 2 - 0.5f, z},
+                        {8, h + 0.5f, 2});
         auto& label = SceneObject::Create("multiplier", s);
         label.transform.SetPosition({0, h - 0.2f, z - 1.05f});
         auto& wt = label.AddComponent<WorldText>();
@@ -210,13 +215,14 @@ void Build(Scene&) {
     for (int k = 0; k < 10; ++k) {
         const Vec3 c(Rand(rng, -60.0f, 60.0f), Rand(rng, 18.0f, 34.0f), Rand(rng, 40.0f, 220.0f));
         for (int p = 0; p < 3; ++p)
-            Solid("cloud", "figure.sphere", cloud, c + Vec3(p * 3.2f - 3.2f, p == 1 ? 1.2f : 0, 0), Vec3(p == 1 ? 6.0f : 4.5f));
+            Solid("cloud", "figure.sphere", cloud, c + Vec3(p * 3.2f - 3.2f, p == 1 ? 1.2f : 0, 0),
+                  Vec3(p == 1 ? 6.0f : 4.5f));
     }
 
     // The crowd.
     auto& ui = SceneObject::Create("Canvas");
     auto& demo = ui.AddComponent<DemoUi>();
-    for (int i = 0; i < (getenv("PW_NOFIG") ? 0 : 40); ++i) {
+    for (int i = 0; i < 40; ++i) {
         auto& holder = SceneObject::Create("runner" + std::to_string(i));
         holder.transform.SetPosition({-3.15f + (i % 8) * 0.9f, 0, 2 + (i / 8) * 2.0f + (i % 2) * 0.7f});
         holder.transform.SetLocalScale(Vec3(1.6f));
@@ -267,7 +273,7 @@ void Build(Scene&) {
     auto& soundRow = UiObject("soundToggle", ui, {88, 48}, {96, 52});
     auto& toggle = soundRow.AddComponent<Toggle>();
     toggle.onValueChanged.Subscribe([](bool on) { AudioListener::SetVolume(on ? 1.0f : 0.0f); });
-    soundRow.AddComponent<Image>().color = {0, 0, 0, 0};
+    soundRow.AddComponent<Image>().sprite = "switch";
     auto& soundLabel = UiObject("soundLabel", ui, {88, 96}, {140, 36});
     Label(soundLabel, "声音", 28, Color::White(), Color(0, 0, 0, 0.4f));
 

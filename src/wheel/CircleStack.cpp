@@ -5,17 +5,24 @@
 
 #include "game/FadeController.h"
 #include "game/MainController.h"
+#include "game/NumberFormat.h"
+#include "level/NewMapGenerator.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
 #include "platform/storage/Settings.h"
+#include "services/SDKManager.h"
 #include "wheel/AngleMath.h"
+#include "wheel/CameraMover.h"
 #include "wheel/CirlceMover.h"
 #include "wheel/FinishScript.h"
 #include "wheel/ParticleController.h"
 
 using engine::Ref;
 using engine::SceneObject;
+using engine::Settings;
 using engine::Vec3;
 
 namespace {
@@ -211,23 +218,86 @@ void CircleStack::SetDownPositions(int maxCount) {
 }
 
 // ---- finish sequence ----
-// Until the finish sequence is in the game, the reports only stop the run and fade to the result
-// scene; celebrating at the finish does nothing.
 
-void CircleStack::SetHumanToFinish() {}
+void CircleStack::SetHumanToFinish() {
+    if (auto* cam = SceneObject::FindFirst<CameraMover>()) {
+        cam->finishMultiplier = 5;
+        cam->playerOffset = 30;
+    }
+    Vec3 anchor = transform().position();
+    if (SceneObject* platform = SceneObject::FindByTag("FinishWin"))
+        anchor = platform->transform.position();
+    else
+        engine::LogError("no finish platform (tag FinishWin): the members celebrate where the ring is");
+    if (winPositions.empty()) engine::LogError("the ring has no celebration places; the members share one");
+
+    const auto members = myParticles;
+    for (size_t i = 0; i < members.size(); ++i) {
+        SceneObject* m = members[i].get();
+        if (!m) continue;
+        auto* p = m->GetComponent<ParticleController>();
+        if (!p) continue;
+        p->isFinish = true;
+        p->ShowDownPose();
+        if (p->animController) p->animController->SetTrigger("win_1");
+        const Vec3 offset = winPositions.empty() ? Vec3(0) : winPositions[std::min(i, winPositions.size() - 1)];
+        p->targetPosition = anchor + offset;
+        m->transform.SetRotation(engine::Quat(1, 0, 0, 0));
+    }
+    for (auto& m : members)
+        if (m)
+            if (auto* p = m->GetComponent<ParticleController>())
+                if (p->animController) p->animController->SetTrigger("dance");
+    if (!members.empty() && members.front()) members.front()->transform.SetParent(nullptr, true);
+    myParticles.clear();
+}
 
 void CircleStack::SetWin() {
     if (isCalledOtherPopup) return;
     isCalledOtherPopup = true;
-    if (crclMover && crclMover->cntrl) crclMover->cntrl->isGame = false;
+    int income = crclMover ? crclMover->moneyLevelIncome : 1;
+    if (income <= 0) {
+        income = 1;
+        if (crclMover) crclMover->moneyLevelIncome = 1;
+    }
+    const float multiplier = static_cast<float>(finishCounter) / 10.0f + 1.0f;
+    Settings::SetFloat("income", multiplier * static_cast<float>(income));
+    Settings::SetFloat("moneyMultiplier", multiplier);
+    if (MainController* cntrl = Controller()) cntrl->isGame = false;
     if (auto* fade = SceneObject::FindFirst<FadeController>()) fade->SetAnimOn("Win");
 }
 
 void CircleStack::SetLose() {
     if (isCalledOtherPopup) return;
     isCalledOtherPopup = true;
-    if (crclMover && crclMover->cntrl) crclMover->cntrl->isGame = false;
+    if (crclMover && SoundOn() && crclMover->auSource && !crclMover->loseSounds.empty()) {
+        const int pick = engine::Random::Range(0, static_cast<int>(crclMover->loseSounds.size()));
+        crclMover->auSource->PlayOneShot(crclMover->loseSounds[static_cast<size_t>(pick)]);
+    }
+    const int picked = crclMover ? crclMover->moneyLevelIncome : 0;
+    Settings::SetInt("income", picked);
+    Settings::SetInt("money", Settings::GetInt("money", 0) + picked);
+    if (auto* hub = Quorvex::SDKManager::Instance.get())
+        hub->SendCurencyEarnedEvent("LoseLevel", picked,
+                                    "level_lose_" + NumberFormat::Pad(Settings::GetInt("level", 0) + 1, 4), true);
+    Settings::SetFloat("lastProgress", Progress());
+    if (MainController* cntrl = Controller()) cntrl->isGame = false;
     StartRoutine("loseWaiter");
+}
+
+float CircleStack::Progress() const {
+    const float z = crclMover && crclMover->rotator ? crclMover->rotator->transform.position().z
+                    : crclMover                     ? crclMover->transform().position().z
+                                                    : transform().position().z;
+    const float length = mapGen ? mapGen->targetLevelDistance : 0.0f;
+    // A level of no length (no builder, or bad data) has no progress to show.
+    if (!(length > 0) || !std::isfinite(z)) return 0.0f;
+    return z / length;
+}
+
+MainController* CircleStack::Controller() const {
+    if (crclMover && crclMover->cntrl) return crclMover->cntrl.get();
+    return SceneObject::FindFirst<MainController>();
 }
 
 engine::Routine CircleStack::SetWinAnimation() {

@@ -12,8 +12,12 @@
 // `checkNewRadius` (every 0.1 s of scaled time: when the wheel asks for it, radius and layout are
 // refreshed); Update copies `targetRadius` into `radius`, so a new radius shows one frame later.
 //
-// The finish operations (SetHumanToFinish, SetWin, SetLose, SetWinAnimation, loseWaiter) belong to the
-// finish sequence; the routines can be started by name ("SetWinAnimation", "loseWaiter").
+// Finish sequence. Once the wheel touches the finish staircase (isFinish), the radius stays as it is and
+// every member removed lights the next number block and counts in finishCounter (the multiplier is
+// 1 + finishCounter / 10). The run ends with one report, the first of SetWin or SetLose in the scene
+// (isCalledOtherPopup): it stores the level's result for the result screen and fades to "Win" or
+// "Lose". The routines can be started by name ("SetWinAnimation", "loseWaiter"); SetWinAnimation may
+// run twice at once (the climb's end and the coin burst start it), the guard makes that harmless.
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -23,6 +27,7 @@
 
 class CirlceMover;
 class NewMapGenerator;
+class MainController;
 
 class CircleStack : public engine::Component {
 public:
@@ -62,12 +67,27 @@ public:
     void SetDownPositions(int maxCount);
 
     // Finish sequence.
+    // The remaining members walk to their celebration places: the finish platform's position (the
+    // object tagged "FinishWin") plus entry min(i, last) of winPositions for member i; they dance and
+    // leave the list (the first is also detached from the ring). No block is lit, nothing is reported.
+    // The camera pulls back (finishMultiplier 5, playerOffset 30).
     void SetHumanToFinish();
+    // A win: "income" = (finishCounter / 10 + 1) x the money picked up (at least 1) and
+    // "moneyMultiplier" = finishCounter / 10 + 1, both floats; the run stops; fade to "Win".
     void SetWin();
+    // A loss: a lose sound; "income" = the money picked up (int), credited to "money"; the earned
+    // currency reported as "LoseLevel" / "level_lose_" + the one-based level in four digits;
+    // "lastProgress" = the wheel's z / the level length (0 when the length is unknown); the run stops;
+    // 1 s later fade to "Lose".
     void SetLose();
+    // Waits 4 s, then SetWin.
     engine::Routine SetWinAnimation();
+    // Waits 1 s, then fades to "Lose".
     engine::Routine loseWaiter();
 
 private:
     engine::Routine checkNewRadius();
+    // The fraction of the level the wheel has covered, for "lastProgress".
+    float Progress() const;
+    MainController* Controller() const;
 };

@@ -1,6 +1,12 @@
 #include "wheel/CirlceMover.h"
 
 #include "game/MainController.h"
+#include "game/MoneyEmitter.h"
+#include "level/BrickController.h"
+#include "level/NewMapGenerator.h"
+#include "platform/engine/Contact.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -9,9 +15,18 @@
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "wheel/CircleStack.h"
+#include "wheel/FinishScript.h"
+#include "wheel/ParticleController.h"
 
+using engine::SceneObject;
 using engine::Settings;
 using engine::Vec3;
+
+namespace {
+bool SoundOn() {
+    return Settings::GetInt("audio", 1) == 1;
+}
+} // namespace
 
 void CirlceMover::OnCreate() {
     crclStack = engine::SceneObject::FindFirst<CircleStack>();
@@ -115,4 +130,153 @@ void CirlceMover::HapticRigid() {
 
 void CirlceMover::HapticSoft() {
     if (Settings::GetInt("vibro", 1) == 1) engine::Haptics::SoftImpact();
+}
+
+// ---- contact rules ----
+
+void CirlceMover::PlayOnce(const engine::AudioClipRef& clip) {
+    if (auSource && clip) auSource->PlayOneShot(clip);
+}
+
+void CirlceMover::OnContactBegin(const engine::Contact& contact) {
+    SceneObject* other = contact.other.get();
+    if (!other) return;
+    const std::string& tag = other->tag;
+
+    if (tag == "FinishWin" && cntrl && cntrl->isGame) {
+        engine::Log("is Level Finish Called");
+        if (SoundOn()) PlayOnce(superWinSound);
+        cntrl->isGame = false;
+        isRecalculate = false;
+        if (auto* emitter = SceneObject::FindFirst<MoneyEmitter>()) {
+            emitter->SetAnimation();
+        } else {
+            // Without the coin burst the win would never be reported: report it the way the burst does.
+            engine::LogError("no MoneyEmitter in the scene; the win is reported without the coin burst");
+            if (crclStack) crclStack->StartRoutine("SetWinAnimation");
+        }
+        const float tenths = static_cast<float>(crclStack ? crclStack->finishCounter : 0) / 10.0f;
+        Settings::SetFloat("income", tenths * static_cast<float>(moneyLevelIncome) + 1.0f);
+        Settings::SetFloat("moneyMultiplier", tenths + 1.0f);
+        linearSpeed = 0;
+    }
+
+    if (trail) {
+        if (tag == "floor") {
+            if (cntrl && cntrl->isTrailActive) trail->emitting = true;
+        } else {
+            trail->emitting = false;
+        }
+    }
+
+    if (tag == "wall") WallRule(*other);
+    if (tag == "fall") GapRule(*other);
+
+    if (tag == "trampoline") {
+        if (SoundOn()) PlayOnce(trampSound[static_cast<size_t>(engine::Random::Range(0, 2))]);
+        if (myCollider) {
+            if (!ownMaterialTaken_) {
+                ownMaterial_ = myCollider->material();
+                ownMaterialTaken_ = true;
+            }
+            myCollider->SetMaterial(myMaterial);
+        }
+        if (myRb) myRb->AddImpulse({0, 50, 0});
+    }
+}
+
+void CirlceMover::WallRule(SceneObject& wall) {
+    if (!crclStack) return;
+    const bool isStaircase = wall.GetComponent<FinishScript>() != nullptr;
+    if (isStaircase) {
+        crclStack->isFinish = true;
+        linearSpeed = linearSpeed / 3.0f;
+    }
+    auto* brick = wall.GetComponent<BrickController>();
+    if (!brick) {
+        engine::LogError("wall '" + wall.name + "' has no BrickController; its rule is skipped");
+        return;
+    }
+    if (brick->isUsed) return;
+
+    const int members = static_cast<int>(crclStack->myParticles.size());
+    if (members == 1 && mpGen &&
+        mpGen->targetLevelDistance - 10.0f > static_cast<float>(mpGen->currentLevelDistance) &&
+        wall.name != "Finish")
+        crclStack->SetLose();
+
+    const Vec3 wallPos = wall.transform.position();
+    const float scaleY = wall.transform.localScale().y;
+    if (cntrl) cntrl->yLevel = wallPos.y - scaleY * 0.5f;
+    if (trail) trail->emitting = false;
+    brick->SetMyFriendsOff();
+    wallHeight = scaleY - 0.6f;
+    wallY = wallPos.y;
+    wallZ = isStaircase ? wallPos.z : transform().localPosition().z + crclStack->radius + 0.5f;
+    stackCounter = 0;
+    const int m = static_cast<int>(wallHeight) / 2;
+    if (members == 1) {
+        if (transform().position().z < wallPos.z) {
+            isHorizontalMoveEnable = false;
+            crclStack->SetDownPositions(m);
+            isLossesUp = true;
+            isRecalculate = false;
+        }
+    } else if (members > 1) {
+        moveDir = moveDirection::up;
+        crclStack->SetDownPositions(m);
+        isLossesUp = true;
+        isRecalculate = false;
+    }
+}
+
+void CirlceMover::GapRule(SceneObject& piece) {
+    auto* brick = piece.GetComponent<BrickController>();
+    if (!brick) {
+        engine::LogError("gap '" + piece.name + "' has no BrickController; its rule is skipped");
+        return;
+    }
+    if (brick->isFinishMode) isFinishMode = true;
+    if (brick->isUsed) return;
+    const Vec3 piecePos = piece.transform.position();
+    const float wheelZ = transform().position().z;
+    isForwardExit = true;
+    wallY = piecePos.z;
+    if (cntrl) cntrl->yLevel = wheelZ;
+    if (trail) trail->emitting = false;
+    brick->SetMyFriendsOff();
+    wallHeight = piecePos.z + (piece.transform.localScale().z - 0.1f) * 0.5f - wheelZ;
+    stackCounter = 0;
+    moveDir = moveDirection::forward;
+    isLossesForward = true;
+    isRecalculate = false;
+}
+
+void CirlceMover::OnContactEnd(const engine::Contact& contact) {
+    SceneObject* other = contact.other.get();
+    if (!other) return;
+    if (other->tag == "trampoline" && myCollider) myCollider->SetMaterial(ownMaterialTaken_ ? ownMaterial_ : nullptr);
+    if (other->tag == "fall") isFinishMode = false;
+}
+
+void CirlceMover::OnTriggerBegin(engine::Collider& other) {
+    SceneObject& o = other.object();
+    if (o.tag == "part") {
+        if (!crclStack) return;
+        crclStack->isFirst = false;
+        if (SoundOn()) PlayOnce(partSound);
+        HapticRigid();
+        // The companions are read first: joining never changes them, but the person's list is its own.
+        std::vector<engine::Ref<SceneObject>> companions;
+        if (auto* person = o.GetComponent<ParticleController>()) companions = person->myChild;
+        crclStack->AddMeOnCircle(o);
+        for (auto& c : companions)
+            if (c) crclStack->AddMeOnCircle(*c);
+    } else if (o.tag == "money") {
+        if (SoundOn()) PlayOnce(coinSound);
+        moneyLevelIncome += 1;
+        if (txtMoney) txtMoney->text = std::to_string(initMoney + moneyLevelIncome);
+        HapticRigid();
+        o.SetActive(false);
+    }
 }

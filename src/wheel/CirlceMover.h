@@ -7,8 +7,16 @@
 // mode (moveDir == up) rises along a wall instead, returning to forward mode once the ring has cleared
 // the wall's top. Before and after the run the body is left to the physics engine.
 //
-// It also keeps the in-run money label and the counters of the obstacle being taken (walls, gaps);
-// the reactions to contacts with the track live in the contact rules.
+// It also keeps the in-run money label and the counters of the obstacle being taken (walls, gaps).
+//
+// Contact rules. The track marks its objects with tags, compared exactly: "floor", "wall" (bricks and
+// the finish staircase, which carries a FinishScript), "fall" (gap pieces), "trampoline", "FinishWin"
+// (the finish platform) are solid; "part" (a person) and "money" are triggers. Every "wall" and "fall"
+// object carries a BrickController: the first contact with any brick of an obstacle marks the whole
+// obstacle used and sets the wheel's obstacle state (wallHeight, wallY, wallZ, stackCounter), which the
+// member figures then read and advance (AddNewPartOnHeight / AddNewPartOnForward). Contacts are handled
+// whether or not the run is going on, except the finish platform's, which needs MainController::isGame.
+// A "wall" or "fall" object without a brick is a content error: logged, and its rule skipped.
 //
 // Scene hierarchy it expects: the wheel object (this component, a RigidBody with frozen rotation and
 // the collider on a child object) > `rotator` (tilt transform, at local (0, -radius, 0)) > `mainStack`
@@ -76,6 +84,19 @@ public:
     // The motion step.
     void FixedUpdate() override;
 
+    // Begin rules, in this order: the finish platform (during the run: stop, store "income" and
+    // "moneyMultiplier" as floats, start the win coin burst), the trail (on for "floor" once the
+    // controller allows it, off for every other tag), a wall (climb, or at the finish staircase the
+    // ring's isFinish and a third of the speed), a gap (the bridge state; a finish-area gap freezes
+    // steering), a trampoline (the bouncy material and an impulse of (0, 50, 0)).
+    void OnContactBegin(const engine::Contact& contact) override;
+    // End rules: off a trampoline the collider takes back the material it had before the first
+    // trampoline (its scene material, or none); off a gap piece isFinishMode clears.
+    void OnContactEnd(const engine::Contact& contact) override;
+    // A person joins the ring with its companions (one sound, one pulse); money is picked up (the
+    // label shows initMoney + moneyLevelIncome; the stored "money" is settled at the end of the run).
+    void OnTriggerBegin(engine::Collider& other) override;
+
     // initMoney + 1, shown in txtMoney (one coin of the win coin burst).
     void plusTextMoney();
     // initMoney = stored "money"; the label is not refreshed.
@@ -91,4 +112,11 @@ public:
 private:
     // Leave climb mode.
     void SetForwardMove();
+    void WallRule(engine::SceneObject& wall);
+    void GapRule(engine::SceneObject& piece);
+    void PlayOnce(const engine::AudioClipRef& clip);
+
+    // The collider's own material, taken back when the wheel leaves a trampoline.
+    engine::PhysicsMaterialRef ownMaterial_;
+    bool ownMaterialTaken_ = false;
 };

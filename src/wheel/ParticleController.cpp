@@ -109,8 +109,9 @@ engine::Routine ParticleController::doubleAnimation() {
 void ParticleController::Update() {
     const float dt = engine::Time::delta();
     if (isInCollection && crclMover) {
-        const Vec3 wheel = crclMover->transform().position();
+        // The positions are taken only when a rule needs them: most members just ride the ring.
         auto towardWheel = [&] {
+            const Vec3 wheel = crclMover->transform().position();
             const Vec3 p = transform().position();
             return Vec3(0, wheel.y - p.y, wheel.z - p.z);
         };

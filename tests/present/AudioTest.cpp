@@ -79,7 +79,8 @@ TEST(Mixer, SumsVoicesAtTheirVolumeAndDropsFinishedOnes) {
 
 TEST(Mixer, LimitsLoudMixesAndVoices) {
     Mixer m;
-    for (int i = 0; i < Mixer::kMaxVoices + 5; ++i) m.Play(Clip("loud", std::vector<float>(8, 0.9f)), 1.0f);
+    for (int i = 0; i < Mixer::kMaxVoices + 5; ++i)
+        m.Play(Clip("loud", std::vector<float>(8, 0.9f)), 1.0f);
     EXPECT_EQ(m.voiceCount(), Mixer::kMaxVoices);
     float out[8];
     m.Mix(out, 8);
@@ -99,7 +100,8 @@ TEST_F(AudioOutputTest, DummyDeviceMixesTheGamesPlays) {
     present::AudioOutput out;
     ASSERT_TRUE(out.Open()) << "SDL_AUDIODRIVER=dummy opens a device";
     SceneManager::ClearRegistry();
-    SceneManager::Register("Sound", [](Scene&) { SceneObject::Create("speaker").AddComponent<AudioSource>(); });
+    SceneManager::Register("Sound",
+                           [](Scene&) { SceneObject::Create("speaker").AddComponent<AudioSource>(); });
     LoadScene("Sound");
     Frames(1);
     auto clip = Clip("long", std::vector<float>(44100 * 5, 0.1f));
@@ -125,8 +127,10 @@ TEST_F(AudioOutputTest, NoDeviceMeansSilenceAndOneLogLine) {
     EXPECT_FALSE(out.Open());
     EXPECT_FALSE(out.isOpen());
     EXPECT_EQ(LogCount(LogLevel::Warning), warnings + 1);
-    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace

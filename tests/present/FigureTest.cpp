@@ -56,7 +56,8 @@ TEST_F(FigureTest, EveryModelHasTheNamedSkeletonAnAnimatorAndStandsAboutOneUnitT
     for (SceneObject* f : figures) {
         SCOPED_TRACE(f->name);
         EXPECT_NE(f->GetComponent<Animator>(), nullptr);
-        for (const char* bone : kFigureBones) EXPECT_NE(f->transform.Find(bone, true), nullptr) << bone;
+        for (const char* bone : kFigureBones)
+            EXPECT_NE(f->transform.Find(bone, true), nullptr) << bone;
         const float headTop = Bone(*f, "head").position().y + 0.23f;
         EXPECT_NEAR(headTop, 1.0f, 0.1f);
         EXPECT_NEAR(Bone(*f, "foot.L").position().y, 0.03f, 0.02f);
@@ -66,14 +67,17 @@ TEST_F(FigureTest, EveryModelHasTheNamedSkeletonAnAnimatorAndStandsAboutOneUnitT
             ++parts;
             EXPECT_NE(r->material, nullptr);
             // Parts hang below the bones, never on them, so posing a bone never scales a part.
-            EXPECT_EQ(std::find(kFigureBones.begin(), kFigureBones.end(), r->object().name), kFigureBones.end());
+            EXPECT_EQ(std::find(kFigureBones.begin(), kFigureBones.end(), r->object().name),
+                      kFigureBones.end());
         }
         EXPECT_GE(parts, 17);
     }
 }
 
 TEST_F(FigureTest, BodyMaterialDressesTheClothesAndModelsKeepSharedMaterials) {
-    auto torso = [](SceneObject& f) { return f.transform.Find("torso.mesh", true)->object().GetComponent<MeshRenderer>(); };
+    auto torso = [](SceneObject& f) {
+        return f.transform.Find("torso.mesh", true)->object().GetComponent<MeshRenderer>();
+    };
     EXPECT_EQ(torso(*figures[1])->material, body);
     EXPECT_NE(torso(*figures[0])->material, body);
     // A second figure of the same model shares its materials, so they batch together.
@@ -98,10 +102,12 @@ TEST_F(FigureTest, FigureAnswersEveryTriggerWithItsClip) {
         const float t = static_cast<float>(Time::now() - anim->stateStartTime());
         EXPECT_LT(PoseError(f, FigureAnimation::Evaluate(clip, t)), 0.5f);
         content::FigurePose now;
-        for (int i = 0; i < content::kFigureBoneCount; ++i) now[i] = Bone(f, kFigureBones[i]).localRotation();
+        for (int i = 0; i < content::kFigureBoneCount; ++i)
+            now[i] = Bone(f, kFigureBones[i]).localRotation();
         for (auto& other : seen) {
             float diff = 0;
-            for (int i = 0; i < content::kFigureBoneCount; ++i) diff = std::max(diff, AngleBetween(now[i], other[i]));
+            for (int i = 0; i < content::kFigureBoneCount; ++i)
+                diff = std::max(diff, AngleBetween(now[i], other[i]));
             EXPECT_GT(diff, 5.0f) << "each clip has its own pose";
         }
         seen.push_back(now);
@@ -112,7 +118,8 @@ TEST_F(FigureTest, LoopingClipsMoveAndLoseHoldsItsPose) {
     for (const char* clip : {"on", "idle", "climb", "win_1", "dance", "SadIdle"}) {
         float moved = 0;
         const auto a = FigureAnimation::Evaluate(clip, 2.0f), b = FigureAnimation::Evaluate(clip, 2.7f);
-        for (int i = 0; i < content::kFigureBoneCount; ++i) moved = std::max(moved, AngleBetween(a[i], b[i]));
+        for (int i = 0; i < content::kFigureBoneCount; ++i)
+            moved = std::max(moved, AngleBetween(a[i], b[i]));
         EXPECT_GT(moved, 1.0f) << clip;
     }
     // The running clip swings the legs against each other.
@@ -122,7 +129,8 @@ TEST_F(FigureTest, LoopingClipsMoveAndLoseHoldsItsPose) {
     EXPECT_GT(std::min(left.x, 360 - left.x), 30.0f);
     // "lose_1" sinks down once and then only sobs a little.
     const auto l1 = FigureAnimation::Evaluate("lose_1", 2.0f), l2 = FigureAnimation::Evaluate("lose_1", 3.0f);
-    for (int i = 0; i < content::kFigureBoneCount; ++i) EXPECT_LT(AngleBetween(l1[i], l2[i]), 6.0f);
+    for (int i = 0; i < content::kFigureBoneCount; ++i)
+        EXPECT_LT(AngleBetween(l1[i], l2[i]), 6.0f);
 }
 
 TEST_F(FigureTest, TriggersCrossFadeFromTheCurrentPose) {
@@ -141,7 +149,9 @@ TEST_F(FigureTest, TriggersCrossFadeFromTheCurrentPose) {
     EXPECT_GT(moved, 1.0f);
     EXPECT_LT(moved, total * 0.5f);
     Seconds(0.2);
-    EXPECT_LT(PoseError(f, FigureAnimation::Evaluate("win_1", static_cast<float>(Time::now() - anim->stateStartTime()))), 0.5f);
+    EXPECT_LT(PoseError(f, FigureAnimation::Evaluate(
+                               "win_1", static_cast<float>(Time::now() - anim->stateStartTime()))),
+              0.5f);
 
     // The same trigger again restarts the clip, again with a fade.
     anim->SetTrigger("win_1");
@@ -171,7 +181,8 @@ TEST_F(FigureTest, LevelOfDetailDataSimplifiesEveryRoundPart) {
     auto lod = content::FigureLodData();
     ASSERT_EQ(lod->levels.size(), 1u);
     std::set<std::string> replaced;
-    for (auto& [full, simple] : lod->levels[0].meshes) replaced.insert(full);
+    for (auto& [full, simple] : lod->levels[0].meshes)
+        replaced.insert(full);
     for (auto* r : figures[0]->GetComponentsInChildren<MeshRenderer>())
         if (r->mesh != "box" && r->mesh != "cone") {
             EXPECT_TRUE(replaced.count(r->mesh)) << r->mesh;

@@ -151,13 +151,14 @@ TEST_F(InputTest, ResizePauseAndQuit) {
         WindowEvent expected;
     } steps[] = {
         {SDL_WINDOWEVENT_FOCUS_LOST, WindowEvent::Pause},
-        {SDL_WINDOWEVENT_MINIMIZED, WindowEvent::None},   // already paused
+        {SDL_WINDOWEVENT_MINIMIZED, WindowEvent::None},    // already paused
         {SDL_WINDOWEVENT_FOCUS_GAINED, WindowEvent::None}, // still minimised
         {SDL_WINDOWEVENT_RESTORED, WindowEvent::Resume},
         {SDL_WINDOWEVENT_FOCUS_GAINED, WindowEvent::None},
         {SDL_WINDOWEVENT_CLOSE, WindowEvent::Quit},
     };
-    for (const Step& s : steps) EXPECT_EQ(input.Handle(Window(s.event)), s.expected) << int(s.event);
+    for (const Step& s : steps)
+        EXPECT_EQ(input.Handle(Window(s.event)), s.expected) << int(s.event);
     // A press held across the pause ends as usual (the system reports its release).
     input.Handle(Mouse(SDL_MOUSEBUTTONUP, 150, 112));
     EXPECT_EQ(clicks, 1);

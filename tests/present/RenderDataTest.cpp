@@ -37,9 +37,11 @@ TEST(Meshes, UnitSizesAsDocumentedAndTrianglesFacingTheirNormals) {
         const char* name;
         Vec3 half; // half extents
     } table[] = {
-        {"box", {0.5f, 0.5f, 0.5f}},      {"cylinder", {0.5f, 0.5f, 0.5f}}, {"sphere", {0.5f, 0.5f, 0.5f}},
-        {"capsule", {0.5f, 1.0f, 0.5f}},  {"cone", {0.5f, 0.5f, 0.5f}},     {"coin", {0.5f, 0.5f, 0.06f}},
-        {"banknote", {0.5f, 0.02f, 0.25f}}, {"plane", {5, 0, 5}},           {"quad", {0.5f, 0.5f, 0}},
+        {"box", {0.5f, 0.5f, 0.5f}},        {"cylinder", {0.5f, 0.5f, 0.5f}},
+        {"sphere", {0.5f, 0.5f, 0.5f}},     {"capsule", {0.5f, 1.0f, 0.5f}},
+        {"cone", {0.5f, 0.5f, 0.5f}},       {"coin", {0.5f, 0.5f, 0.06f}},
+        {"banknote", {0.5f, 0.02f, 0.25f}}, {"plane", {5, 0, 5}},
+        {"quad", {0.5f, 0.5f, 0}},
     };
     for (auto& row : table) {
         SCOPED_TRACE(row.name);
@@ -86,12 +88,12 @@ TEST_F(WorldBendTest, BendGrowsWithTheSquareOfTheDistanceAhead) {
         float h, v, start;
         Vec3 p, camera, expected;
     } table[] = {
-        {0, 0, 0, {1, 2, 100}, {0, 5, 0}, {1, 2, 100}},           // straight
-        {15, 0, 0, {0, 0, 100}, {0, 5, 0}, {15, 0, 100}},         // 15 units to the right at 100
+        {0, 0, 0, {1, 2, 100}, {0, 5, 0}, {1, 2, 100}},   // straight
+        {15, 0, 0, {0, 0, 100}, {0, 5, 0}, {15, 0, 100}}, // 15 units to the right at 100
         {15, 0, 0, {0, 0, 150}, {0, 0, 0}, {33.75f, 0, 150}},
-        {-15, -3, 0, {2, 1, 140}, {0, 0, 40}, {-13, -2, 140}},    // left and down, from the camera's z
-        {15, 0, 0, {0, 0, 30}, {0, 0, 40}, {0, 0, 30}},           // behind the camera: untouched
-        {10, 0, 20, {0, 0, 120}, {0, 0, 0}, {10, 0, 120}},        // straight for the first 20 units
+        {-15, -3, 0, {2, 1, 140}, {0, 0, 40}, {-13, -2, 140}}, // left and down, from the camera's z
+        {15, 0, 0, {0, 0, 30}, {0, 0, 40}, {0, 0, 30}},        // behind the camera: untouched
+        {10, 0, 20, {0, 0, 120}, {0, 0, 0}, {10, 0, 120}},     // straight for the first 20 units
     };
     for (auto& row : table) {
         const Vec3 got = WorldBend::Apply(row.p, row.camera, row.h, row.v, row.start);
@@ -131,9 +133,12 @@ TEST_F(WorldBendTest, LevelOfDetailSwapsByDistanceAndDisappears) {
     EXPECT_EQ(lod.LevelAt(0), 0);
     EXPECT_EQ(lod.LevelAt(175), 0) << "the disappear distance itself still shows";
     EXPECT_EQ(lod.LevelAt(175.5f), LodMesh::kHidden);
-    const MeshRenderer& head = *holder.transform.Find("head.mesh", true)->object().GetComponent<MeshRenderer>();
-    const MeshRenderer& foot = *holder.transform.Find("foot.mesh", true)->object().GetComponent<MeshRenderer>();
-    const MeshRenderer& eye = *holder.transform.Find("eye.L", true)->object().GetComponent<MeshRenderer>();
+    const MeshRenderer& head =
+        *holder.transform.Find("head.mesh", true)->object().GetComponent<MeshRenderer>();
+    const MeshRenderer& foot =
+        *holder.transform.Find("foot.mesh", true)->object().GetComponent<MeshRenderer>();
+    const MeshRenderer& eye =
+        *holder.transform.Find("eyes.mesh", true)->object().GetComponent<MeshRenderer>();
     EXPECT_EQ(lod.MeshFor(head, 0), "sphere.low");
     EXPECT_EQ(lod.MeshFor(foot, 0), "box") << "a mesh the level does not list keeps its mesh";
     EXPECT_EQ(lod.MeshFor(eye, 0), "") << "an empty replacement hides the part";
@@ -148,7 +153,8 @@ TEST_F(WorldBendTest, LevelOfDetailSwapsByDistanceAndDisappears) {
 
 TEST(FrameStats, PercentilesByNearestRank) {
     std::vector<double> v;
-    for (int i = 1; i <= 100; ++i) v.push_back(101 - i);
+    for (int i = 1; i <= 100; ++i)
+        v.push_back(101 - i);
     EXPECT_EQ(present::FrameStats::Percentile(v, 50), 50);
     EXPECT_EQ(present::FrameStats::Percentile(v, 95), 95);
     EXPECT_EQ(present::FrameStats::Percentile(v, 100), 100);
@@ -159,11 +165,14 @@ TEST(FrameStats, PercentilesByNearestRank) {
 TEST(Glyphs, Utf8DecodingAndTheGamesOwnTextsInTheStartupAtlas) {
     EXPECT_EQ(present::DecodeUtf8("关卡 1"), (std::vector<unsigned>{0x5173, 0x5361, 0x20, 0x31}));
     EXPECT_EQ(present::DecodeUtf8("a\xE5\x85"), (std::vector<unsigned>{'a', 0xFFFD, 0xFFFD})) << "cut short";
-    EXPECT_EQ(present::DecodeUtf8("\xFF" "b"), (std::vector<unsigned>{0xFFFD, 'b'}));
+    EXPECT_EQ(present::DecodeUtf8("\xFF"
+                                  "b"),
+              (std::vector<unsigned>{0xFFFD, 'b'}));
     const auto base = present::DecodeUtf8(present::UiDrawer::BaseCharacters());
     const std::set<unsigned> have(base.begin(), base.end());
     for (const char* text : {"关卡 12345", "等级 6", "99% 完成", "max", "x10", "+250", "Version 1.0.0"})
-        for (unsigned cp : present::DecodeUtf8(text)) EXPECT_TRUE(have.count(cp)) << text << " U+" << std::hex << cp;
+        for (unsigned cp : present::DecodeUtf8(text))
+            EXPECT_TRUE(have.count(cp)) << text << " U+" << std::hex << cp;
 }
 
 } // namespace

@@ -65,7 +65,6 @@ protected:
         presenter.Frame(true);
         ASSERT_EQ(presenter.capturedWidth(), kW);
         ASSERT_EQ(presenter.capturedHeight(), kH);
-        if (getenv("PW_DUMP")) presenter.SaveCaptured("/tmp/pwshot/test" + std::to_string(shots) + ".png");
     }
     Rgb At(int x, int y) const {
         const auto& p = presenter.captured();
@@ -78,7 +77,8 @@ protected:
         return {(p.x / (p.z * t * kW / kH) + 1) * 0.5f * kW, (1 - p.y / (p.z * t)) * 0.5f * kH};
     }
     static bool Near(Rgb c, Color want, int tol = 12) {
-        return std::abs(c.r - want.r * 255) <= tol && std::abs(c.g - want.g * 255) <= tol && std::abs(c.b - want.b * 255) <= tol;
+        return std::abs(c.r - want.r * 255) <= tol && std::abs(c.g - want.g * 255) <= tol &&
+               std::abs(c.b - want.b * 255) <= tol;
     }
     static SceneObject& Box(const char* name, Vec3 pos, Vec3 scale, Color color, bool unlit = true) {
         auto& o = SceneObject::Create(name);
@@ -135,7 +135,8 @@ TEST_F(WindowTest, ObjectsLabelAndFigureAppearWhereTheyAre) {
     const Vec2 chest = Project({0, 0.6f + 0.68f, 5});
     int figurePixels = 0;
     for (int y = int(chest.y) - 4; y <= int(chest.y) + 4; ++y)
-        for (int x = int(chest.x) - 4; x <= int(chest.x) + 4; ++x) figurePixels += !Near(At(x, y), kSky, 30);
+        for (int x = int(chest.x) - 4; x <= int(chest.x) + 4; ++x)
+            figurePixels += !Near(At(x, y), kSky, 30);
     EXPECT_GT(figurePixels, 40);
 
     // The label: dark glyph pixels inside the white panel (reference 120..600 x 70..230), and none
@@ -235,6 +236,35 @@ TEST_F(WindowTest, LevelOfDetailHidesFarFiguresAndMaterialChangesShowAtOnce) {
         const Vec2 p = Project({x, 0, 5.6f});
         EXPECT_TRUE(Near(At(int(p.x), int(p.y)), {1, 1, 0, 1}));
     }
+}
+
+TEST_F(WindowTest, WorldLabelsFaceTheCameraAndHideBehindObjects) {
+    auto label = [](const char* name, Vec3 at) {
+        auto& o = SceneObject::Create(name);
+        o.transform.SetPosition(at);
+        o.transform.SetEulerAngles({0, 70, 0}); // turned away: labels still face the screen
+        auto& t = o.AddComponent<WorldText>();
+        t.text = "x5";
+        t.size = 1.5f;
+        t.color = Color::White();
+    };
+    Show([&] {
+        label("hidden", {-1.6f, 0, 10});
+        label("shown", {1.6f, 0, 10});
+        Box("wall", {-0.96f, 0, 6}, {1.6f, 1.6f, 0.2f}, {1, 0, 0, 1}); // on the line of sight
+    });
+    auto whiteAround = [&](Vec3 p) {
+        const Vec2 c = Project(p);
+        int n = 0;
+        for (int y = int(c.y) - 12; y <= int(c.y) + 12; ++y)
+            for (int x = int(c.x) - 16; x <= int(c.x) + 16; ++x) {
+                const Rgb px = At(x, y);
+                n += px.r > 235 && px.g > 235 && px.b > 235;
+            }
+        return n;
+    };
+    EXPECT_GT(whiteAround({1.6f, 0, 10}), 20) << "a label in the open shows";
+    EXPECT_EQ(whiteAround({-1.6f, 0, 10}), 0) << "the box in front hides the other";
 }
 
 TEST_F(WindowTest, ScreenshotOptionWritesThePng) {

@@ -191,7 +191,7 @@ TEST_F(CirlceMoverTest, SpinRateFollowsSpeedAndRadius) {
 
 TEST_F(CirlceMoverTest, TimeScaleZeroFreezesTheRun) {
     Launch();
-    ClearPeople();
+    ClearAllPeople();
     Press({360, 900});
     Seconds(1);
     Time::SetScale(0);

@@ -44,10 +44,18 @@ bool WaitOver(const RoutineWait& w) {
 
 void DestroyScene(std::unique_ptr<Scene>& scene) {
     if (!scene) return;
+    // The objects stay listed (dead) until the scene itself goes: removing them one by one from the
+    // front of a list of thousands made a teardown quadratic.
+    auto& st = State();
+    Scene* previous = st.tearingDown;
+    st.tearingDown = scene.get();
     auto roots = scene->roots();
     for (SceneObject* r : roots) SceneObject::DestroyNow(*r);
-    // Objects left (children detached earlier than their parents died) go too.
-    while (!scene->objects().empty()) SceneObject::DestroyNow(*scene->objects().front());
+    // Objects left (children detached earlier than their parents died, objects made by OnDestroy)
+    // go too; the list may grow while this runs.
+    for (size_t i = 0; i < scene->objects().size(); ++i)
+        if (!scene->objects()[i]->IsDestroyed()) SceneObject::DestroyNow(*scene->objects()[i]);
+    st.tearingDown = previous;
     scene.reset();
 }
 } // namespace

@@ -54,6 +54,11 @@ struct EngineState {
     std::vector<std::unique_ptr<Component>> componentGraveyard;
     std::vector<std::shared_ptr<RoutineState>> routines;
     std::vector<DelayedCall> calls;
+    // The scene being torn down: its objects stay in its list until the whole scene goes, so a
+    // teardown does not shift the list once per object.
+    Scene* tearingDown = nullptr;
+    // Nesting of SceneObject::DestroyNow: the outermost call takes the dead objects out of the lists.
+    int destroyDepth = 0;
 };
 
 EngineState& State();

@@ -7,10 +7,21 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat EulerToQuat(const Vec3& e) {
-    const Quat qx = AngleAxis(e.x, {1, 0, 0});
-    const Quat qy = AngleAxis(e.y, {0, 1, 0});
-    const Quat qz = AngleAxis(e.z, {0, 0, 1});
-    return qy * qx * qz;
+    // qy * qx * qz. A zero angle turns about its axis by the identity exactly, so it is left out of
+    // the product (the figures' poses are mostly zeros): the result is the same, down to the last bit
+    // of every non-zero component. The axes are unit already, so they are not normalised.
+    Quat q(1, 0, 0, 0);
+    bool any = false;
+    auto turn = [&](float degrees, const Vec3& axis) {
+        if (degrees == 0.0f) return;
+        const Quat t = glm::angleAxis(glm::radians(degrees), axis);
+        q = any ? q * t : t;
+        any = true;
+    };
+    turn(e.y, Vec3(0, 1, 0));
+    turn(e.x, Vec3(1, 0, 0));
+    turn(e.z, Vec3(0, 0, 1));
+    return q;
 }
 
 float NormalizeAngle(float d) {

@@ -13,6 +13,11 @@ std::vector<SceneObject*> Scene::roots() const {
 }
 
 int Scene::liveObjectCount() const {
+    // A destroyed object leaves the list when the outermost SceneObject::DestroyNow returns, except
+    // while the whole scene is torn down; the frame counts its objects every frame, so outside those
+    // moments this must not walk them.
+    const auto& st = State();
+    if (st.tearingDown != this && st.destroyDepth == 0) return static_cast<int>(objects_.size());
     int n = 0;
     for (auto& o : objects_)
         if (!o->IsDestroyed()) ++n;

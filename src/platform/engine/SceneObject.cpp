@@ -125,6 +125,9 @@ void SceneObject::Destroy(SceneObject& object) {
 
 void SceneObject::DestroyNow(SceneObject& object) {
     if (object.IsDestroyed()) return;
+    auto& st = State();
+    const bool outermost = st.destroyDepth == 0;
+    ++st.destroyDepth;
     // Children first (depth first), so a parent's OnDestroy still sees a consistent object.
     std::vector<Transform*> kids = object.transform.children_;
     for (Transform* k : kids) DestroyNow(k->object());
@@ -133,11 +136,27 @@ void SceneObject::DestroyNow(SceneObject& object) {
     for (Component* c : comps) ComponentAccess::Kill(*c);
     object.transform.Detach();
     *object.token_ = false;
-    auto& list = object.scene_->objects_;
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
-    if (it != list.end()) {
-        State().objectGraveyard.push_back(std::move(*it));
-        list.erase(it);
+    --st.destroyDepth;
+    if (!outermost) return;
+    // One pass per scene takes out of the lists every object this call destroyed (the subtree and
+    // whatever its OnDestroy hooks destroyed), keeping the others in creation order; removing them
+    // one at a time cost a search and a shift of the list per object. A scene being torn down keeps
+    // its dead objects until it goes as a whole.
+    Scene* scenes[] = {object.scene_, st.active.get(), st.persistent.get(), st.building};
+    for (size_t i = 0; i < std::size(scenes); ++i) {
+        Scene* s = scenes[i];
+        if (!s || s == st.tearingDown || std::find(scenes, scenes + i, s) != scenes + i) continue;
+        auto& list = s->objects_;
+        auto keep = list.begin();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (*(*it)->token_) {
+                if (keep != it) *keep = std::move(*it);
+                ++keep;
+            } else {
+                st.objectGraveyard.push_back(std::move(*it));
+            }
+        }
+        list.erase(keep, list.end());
     }
 }
 

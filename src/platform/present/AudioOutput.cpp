@@ -21,7 +21,8 @@ void Mixer::Mix(float* out, int frames) {
     for (Voice& v : voices_) {
         const auto& s = v.clip->samples;
         const size_t n = std::min(static_cast<size_t>(frames), s.size() - v.position);
-        for (size_t i = 0; i < n; ++i) out[i] += s[v.position + i] * v.volume;
+        for (size_t i = 0; i < n; ++i)
+            out[i] += s[v.position + i] * v.volume;
         v.position += n;
     }
     std::erase_if(voices_, [](const Voice& v) { return v.position >= v.clip->samples.size(); });
@@ -52,7 +53,8 @@ void AudioOutput::Callback(void* self, unsigned char* stream, int bytes) {
 bool AudioOutput::Open() {
     if (device_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::LogWarning(std::string("audio: no audio system (") + SDL_GetError() + "); the game runs silent");
+        engine::LogWarning(std::string("audio: no audio system (") + SDL_GetError() +
+                           "); the game runs silent");
         return false;
     }
     subsystem_ = true;
@@ -65,7 +67,8 @@ bool AudioOutput::Open() {
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
-        engine::LogWarning(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
+        engine::LogWarning(std::string("audio: no audio device (") + SDL_GetError() +
+                           "); the game runs silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
         return false;

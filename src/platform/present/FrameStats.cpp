@@ -33,22 +33,25 @@ std::string FrameStats::Report() const {
     auto mean = [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
     };
-    auto maxOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    auto maxOf = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
     char buf[1024];
     const double meanInterval = mean(interval_);
-    std::snprintf(buf, sizeof buf,
-                  "frames: %d, %.1f fps\n"
-                  "cpu ms per frame (game, animation, render submission): p50 %.2f  p95 %.2f  p99 %.2f  max %.2f\n"
-                  "  main thread's own cpu time: p50 %.2f  p95 %.2f  p99 %.2f\n"
-                  "  of which scene walk p50 %.2f, scene drawing p50 %.2f  p95 %.2f, ui p50 %.2f\n"
-                  "frame interval ms: p50 %.2f  p95 %.2f  p99 %.2f\n"
-                  "draw calls per frame: scene %.1f (max %.0f), ui %.1f (max %.0f)\n"
-                  "first frame shown %.0f ms after start, the first scene %.0f ms\n",
-                  frames(), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, Percentile(cpu_, 50), Percentile(cpu_, 95),
-                  Percentile(cpu_, 99), maxOf(cpu_), Percentile(thread_, 50), Percentile(thread_, 95),
-                  Percentile(thread_, 99), Percentile(collect_, 50), Percentile(submit_, 50),
-                  Percentile(submit_, 95), Percentile(ui_, 50), Percentile(interval_, 50), Percentile(interval_, 95),
-                  Percentile(interval_, 99), mean(draws_), maxOf(draws_), mean(uiDraws_), maxOf(uiDraws_), firstFrameMs_, firstSceneMs_);
+    std::snprintf(
+        buf, sizeof buf,
+        "frames: %d, %.1f fps\n"
+        "cpu ms per frame (game, animation, render submission): p50 %.2f  p95 %.2f  p99 %.2f  max %.2f\n"
+        "  main thread's own cpu time: p50 %.2f  p95 %.2f  p99 %.2f\n"
+        "  of which scene walk p50 %.2f, scene drawing p50 %.2f  p95 %.2f, ui p50 %.2f\n"
+        "frame interval ms: p50 %.2f  p95 %.2f  p99 %.2f\n"
+        "draw calls per frame: scene %.1f (max %.0f), ui %.1f (max %.0f)\n"
+        "first frame shown %.0f ms after start, the first scene %.0f ms\n",
+        frames(), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, Percentile(cpu_, 50), Percentile(cpu_, 95),
+        Percentile(cpu_, 99), maxOf(cpu_), Percentile(thread_, 50), Percentile(thread_, 95),
+        Percentile(thread_, 99), Percentile(collect_, 50), Percentile(submit_, 50), Percentile(submit_, 95),
+        Percentile(ui_, 50), Percentile(interval_, 50), Percentile(interval_, 95), Percentile(interval_, 99),
+        mean(draws_), maxOf(draws_), mean(uiDraws_), maxOf(uiDraws_), firstFrameMs_, firstSceneMs_);
     return buf;
 }
 

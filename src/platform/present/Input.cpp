@@ -62,7 +62,8 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture) {
         return SetPaused(false);
     case SDL_MOUSEBUTTONDOWN:
         // Touches also arrive as mouse events; the finger events below handle them.
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerPressed_) break;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerPressed_)
+            break;
         if (uiCapture) break;
         pointer_ = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         mousePressed_ = true;
@@ -70,11 +71,14 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture) {
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        if (mousePressed_) MoveTo(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-        else pointer_ = Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        if (mousePressed_)
+            MoveTo(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        else
+            pointer_ = Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mousePressed_) break;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mousePressed_)
+            break;
         MoveTo(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         mousePressed_ = false;
         PointerDispatcher::Release();
@@ -103,4 +107,3 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture) {
 }
 
 } // namespace present
-

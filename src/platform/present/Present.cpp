@@ -32,7 +32,8 @@ double MsSinceStart() {
         // Field 22 (starttime) counts from the third field after the command name.
         std::string rest = text.substr(close + 2);
         size_t pos = 0;
-        for (int field = 3; field < 22 && pos != std::string::npos; ++field) pos = rest.find(' ', pos + 1);
+        for (int field = 3; field < 22 && pos != std::string::npos; ++field)
+            pos = rest.find(' ', pos + 1);
         if (pos != std::string::npos) {
             const double ticks = std::strtod(rest.c_str() + pos + 1, nullptr);
             const double started = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -50,7 +51,8 @@ int RunWindowed(const WindowOptions& options) {
     if (!p.Open(options)) return -1;
     // Without a display SDL draws off screen: right for screenshots and counted runs, but nobody
     // could see or close an endless game.
-    if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen" && options.frames < 0 && !options.shouldStop) {
+    if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen" && options.frames < 0 &&
+        !options.shouldStop) {
         engine::LogWarning("window: no display to show the game on");
         p.Close();
         return -1;
@@ -76,7 +78,8 @@ int RunWindowed(const WindowOptions& options) {
             sceneShown = true;
             stats.SetFirstSceneMs(MsSinceStart());
         }
-        stats.Add(p.lastCpuMs(), p.lastThreadMs(), n == 0 ? 0.0 : std::chrono::duration<double, std::milli>(start - last).count(),
+        stats.Add(p.lastCpuMs(), p.lastThreadMs(),
+                  n == 0 ? 0.0 : std::chrono::duration<double, std::milli>(start - last).count(),
                   p.lastDrawCalls(), p.lastUiDrawCalls());
         stats.AddParts(p.renderStats().collectMs, p.renderStats().drawMs, p.lastUiMs());
         last = start;
@@ -88,7 +91,8 @@ int RunWindowed(const WindowOptions& options) {
             const auto now = Clock::now();
             if (next > now + std::chrono::milliseconds(2))
                 std::this_thread::sleep_for(next - now - std::chrono::milliseconds(1));
-            while (Clock::now() < next) std::this_thread::yield();
+            while (Clock::now() < next)
+                std::this_thread::yield();
         }
     }
 

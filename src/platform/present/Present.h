@@ -7,9 +7,9 @@ namespace present {
 
 struct WindowOptions {
     int width = 720, height = 1280;
-    std::string screenshot; // write a PNG of the window after `frames` frames, then stop
-    int frames = -1;        // -1: until the window is closed
-    bool stats = false;     // print frame-time percentiles and draw calls at exit
+    std::string screenshot;    // write a PNG of the window after `frames` frames, then stop
+    int frames = -1;           // -1: until the window is closed
+    bool stats = false;        // print frame-time percentiles and draw calls at exit
     bool virtualClock = false; // fixed 1/60 s frames (screenshots are reproducible)
     // Called at the start of every frame, before the engine's frame (scripted input, autoplay).
     std::function<void()> beforeFrame;

@@ -7,6 +7,8 @@
 #include <stb_image_write.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/engine/Application.h"
@@ -33,6 +35,9 @@ bool Presenter::Open(const WindowOptions& options) {
     options_ = options;
     quit_ = false;
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // With Mesa's software renderer (no GPU, as under Xvfb) a few raster threads keep 60 frames a
+    // second while leaving the game's main thread a core of its own; more make the frame slower.
+    setenv("LP_NUM_THREADS", "4", 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::LogWarning(std::string("window: no display (") + SDL_GetError() + ")");
@@ -80,7 +85,7 @@ bool Presenter::Open(const WindowOptions& options) {
     ImGui_ImplOpenGL3_Init("#version 330 core");
     ui_.Init();
 
-    if (!renderer_.Init()) {
+    if (!renderer_.Init() || !labels_.Init()) {
         Close();
         return false;
     }
@@ -111,7 +116,10 @@ void Presenter::Close() {
     if (synthesis_.valid()) synthesis_.wait();
     synthesis_ = {};
     audio_.Close();
-    if (context_) renderer_.Shutdown();
+    if (context_) {
+        renderer_.Shutdown();
+        labels_.Shutdown();
+    }
     if (imgui_) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -151,26 +159,31 @@ void Presenter::PollEvents() {
 }
 
 void Presenter::Draw() {
-    int dw = 0, dh = 0, ww = 0, wh = 0;
+    int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    SDL_GetWindowSize(window_, &ww, &wh);
     renderer_.Render(dw, dh);
     const auto uiStart = std::chrono::steady_clock::now();
 
-    if (ui_.PrepareFonts()) {
+    if (ui_.PrepareFonts(renderer_.labels())) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    // The labels go into the scene (depth-tested) before the UI is drawn over everything.
+    ImFont* font = ui_.font() ? ui_.font() : ImGui::GetFont();
+    labelDrawCalls_ = labels_.Draw(
+        renderer_.labels(), *font,
+        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ImGui::GetIO().Fonts->TexID)), dw, dh);
     const engine::Vec2 at = input_.pointer();
-    ui_.Draw(renderer_.labels(), {static_cast<float>(ww), static_cast<float>(wh)}, input_.pressed() ? &at : nullptr);
+    ui_.Draw(input_.pressed() ? &at : nullptr);
     if (options_.overlay) options_.overlay();
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     uiDrawCalls_ = 0;
-    for (int i = 0; i < data->CmdListsCount; ++i) uiDrawCalls_ += data->CmdLists[i]->CmdBuffer.Size;
+    for (int i = 0; i < data->CmdListsCount; ++i)
+        uiDrawCalls_ += data->CmdLists[i]->CmdBuffer.Size;
     ImGui_ImplOpenGL3_RenderDrawData(data);
     uiMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - uiStart).count();
 }
@@ -194,7 +207,8 @@ void Presenter::Frame(bool capture) {
         glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
         pixels_.resize(raw.size());
         const size_t row = static_cast<size_t>(dw) * 4;
-        for (int y = 0; y < dh; ++y) std::copy_n(&raw[(dh - 1 - y) * row], row, &pixels_[y * row]);
+        for (int y = 0; y < dh; ++y)
+            std::copy_n(&raw[(dh - 1 - y) * row], row, &pixels_[y * row]);
         pixelsW_ = dw;
         pixelsH_ = dh;
     }
@@ -215,7 +229,8 @@ bool Presenter::SaveCaptured(const std::string& path) const {
     }
     std::vector<unsigned char> rgb(static_cast<size_t>(pixelsW_) * pixelsH_ * 3);
     for (size_t i = 0, n = static_cast<size_t>(pixelsW_) * pixelsH_; i < n; ++i)
-        for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = pixels_[i * 4 + c];
+        for (int c = 0; c < 3; ++c)
+            rgb[i * 3 + c] = pixels_[i * 4 + c];
     if (!stbi_write_png(path.c_str(), pixelsW_, pixelsH_, 3, rgb.data(), pixelsW_ * 3)) {
         engine::LogError("screenshot: cannot write " + path);
         return false;

@@ -13,6 +13,7 @@
 #include "platform/present/Present.h"
 #include "platform/present/Synth.h"
 #include "platform/present/UiDrawer.h"
+#include "platform/present/WorldLabels.h"
 #include "platform/render/gl/Renderer.h"
 
 struct SDL_Window;
@@ -27,8 +28,8 @@ public:
     Presenter& operator=(const Presenter&) = delete;
 
     // Opens the window (title: the product name); the sound effects are synthesised meanwhile and the
-    // audio device opens when they are ready (silent without one). False, logged and with nothing left open, when no window or GL 3.3
-    // context can be made.
+    // audio device opens when they are ready (silent without one). False, logged and with nothing left open,
+    // when no window or GL 3.3 context can be made.
     bool Open(const WindowOptions& options);
     void Close();
     bool isOpen() const { return window_ != nullptr; }
@@ -50,7 +51,7 @@ public:
     double lastCpuMs() const { return cpuMs_; }
     double lastThreadMs() const { return threadMs_; }
     double lastUiMs() const { return uiMs_; }
-    int lastDrawCalls() const { return renderer_.stats().drawCalls; }
+    int lastDrawCalls() const { return renderer_.stats().drawCalls + labelDrawCalls_; }
     int lastUiDrawCalls() const { return uiDrawCalls_; }
     const render::RenderStats& renderStats() const { return renderer_.stats(); }
     AudioOutput& audio() { return audio_; }
@@ -71,6 +72,8 @@ private:
     bool quit_ = false;
     render::Renderer renderer_;
     UiDrawer ui_;
+    WorldLabelPass labels_;
+    int labelDrawCalls_ = 0;
     AudioOutput audio_;
     InputMapper input_;
     std::future<std::vector<ClipJob>> synthesis_;

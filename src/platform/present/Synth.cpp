@@ -40,9 +40,12 @@ public:
     }
     void Note(double start, double length, double freq, const std::vector<std::array<double, 3>>& partials,
               double gain, double attack, double decay, double vibrato = 0, double vibratoRate = 5.5) {
-        Tone(start, length,
-             [=](double t) { return freq * (1.0 + vibrato * std::sin(kTau * vibratoRate * t) * std::min(1.0, t * 4)); },
-             partials, gain, attack, decay);
+        Tone(
+            start, length,
+            [=](double t) {
+                return freq * (1.0 + vibrato * std::sin(kTau * vibratoRate * t) * std::min(1.0, t * 4));
+            },
+            partials, gain, attack, decay);
     }
     // Filtered noise whose one-pole low-pass cut-off moves from c0 to c1 (Hz).
     void Noise(double start, double length, double c0, double c1, double gain, double attack, unsigned seed) {
@@ -86,21 +89,27 @@ public:
                 out[i] = y;
             }
         }
-        for (size_t i = 0; i < s_.size(); ++i) s_[i] += out[i] * static_cast<float>(wet);
+        for (size_t i = 0; i < s_.size(); ++i)
+            s_[i] += out[i] * static_cast<float>(wet);
     }
     // Peak to `peak`, short fades at both ends, a trimmed silent tail.
     std::vector<float> Finish(double peak) {
         float m = 0;
-        for (float v : s_) m = std::max(m, std::abs(v));
+        for (float v : s_)
+            m = std::max(m, std::abs(v));
         if (m > 0)
-            for (float& v : s_) v *= static_cast<float>(peak / m);
+            for (float& v : s_)
+                v *= static_cast<float>(peak / m);
         size_t end = s_.size();
-        while (end > 0 && std::abs(s_[end - 1]) < 1e-4f) --end;
+        while (end > 0 && std::abs(s_[end - 1]) < 1e-4f)
+            --end;
         s_.resize(end);
         const size_t fadeIn = std::min(s_.size(), static_cast<size_t>(rate_ * 0.002));
         const size_t fadeOut = std::min(s_.size(), static_cast<size_t>(rate_ * 0.02));
-        for (size_t i = 0; i < fadeIn; ++i) s_[i] *= static_cast<float>(i) / fadeIn;
-        for (size_t i = 0; i < fadeOut; ++i) s_[s_.size() - 1 - i] *= static_cast<float>(i) / fadeOut;
+        for (size_t i = 0; i < fadeIn; ++i)
+            s_[i] *= static_cast<float>(i) / fadeIn;
+        for (size_t i = 0; i < fadeOut; ++i)
+            s_[s_.size() - 1 - i] *= static_cast<float>(i) / fadeOut;
         return std::move(s_);
     }
 
@@ -120,7 +129,9 @@ const Partials kMarimba = {{1, 1, 0}, {4, 0.35, 30}, {10, 0.08, 60}};
 const Partials kBrass = {{1, 1, 0}, {2, 0.5, 1}, {3, 0.33, 2}, {4, 0.2, 3}, {5, 0.12, 4}, {6, 0.07, 5}};
 const Partials kReed = {{1, 1, 0}, {3, 0.3, 1}, {5, 0.12, 2}, {7, 0.05, 3}};
 
-double Hz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double Hz(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 using Recipe = std::function<std::vector<float>(int)>;
 
@@ -137,7 +148,9 @@ const std::map<std::string, Recipe>& Recipes() {
         {"part",
          [](int rate) {
              Track t(rate, 0.5);
-             t.Tone(0.0, 0.14, [](double x) { return 420 + 900 * std::min(1.0, x / 0.07); }, kSoft, 0.9, 0.003, 18);
+             t.Tone(
+                 0.0, 0.14, [](double x) { return 420 + 900 * std::min(1.0, x / 0.07); }, kSoft, 0.9, 0.003,
+                 18);
              t.Note(0.05, 0.25, Hz(93), kBell, 0.18, 0.002, 14);
              t.Room(0.12);
              return t.Finish(0.5);
@@ -145,18 +158,24 @@ const std::map<std::string, Recipe>& Recipes() {
         {"tramp1",
          [](int rate) {
              Track t(rate, 0.9);
-             t.Tone(0.0, 0.55,
-                    [](double x) { return 170 * (1 + 0.9 * x) + 70 * std::sin(kTau * 11 * x) * std::exp(-5 * x); },
-                    kSoft, 1.0, 0.004, 4.5);
+             t.Tone(
+                 0.0, 0.55,
+                 [](double x) {
+                     return 170 * (1 + 0.9 * x) + 70 * std::sin(kTau * 11 * x) * std::exp(-5 * x);
+                 },
+                 kSoft, 1.0, 0.004, 4.5);
              t.Room(0.15);
              return t.Finish(0.6);
          }},
         {"tramp2",
          [](int rate) {
              Track t(rate, 0.9);
-             t.Tone(0.0, 0.5,
-                    [](double x) { return 240 * (1 + 1.1 * x) + 90 * std::sin(kTau * 14 * x) * std::exp(-6 * x); },
-                    kSoft, 1.0, 0.004, 5);
+             t.Tone(
+                 0.0, 0.5,
+                 [](double x) {
+                     return 240 * (1 + 1.1 * x) + 90 * std::sin(kTau * 14 * x) * std::exp(-6 * x);
+                 },
+                 kSoft, 1.0, 0.004, 5);
              t.Room(0.15);
              return t.Finish(0.6);
          }},
@@ -164,10 +183,13 @@ const std::map<std::string, Recipe>& Recipes() {
          [](int rate) {
              Track t(rate, 2.2);
              const int arp[] = {72, 76, 79, 84};
-             for (int i = 0; i < 4; ++i) t.Note(i * 0.1, 0.18, Hz(arp[i]), kBrass, 0.5, 0.01, 6);
-             for (int n : {72, 76, 79, 84}) t.Note(0.42, 1.1, Hz(n), kBrass, 0.35, 0.02, 2.2, 0.006);
+             for (int i = 0; i < 4; ++i)
+                 t.Note(i * 0.1, 0.18, Hz(arp[i]), kBrass, 0.5, 0.01, 6);
+             for (int n : {72, 76, 79, 84})
+                 t.Note(0.42, 1.1, Hz(n), kBrass, 0.35, 0.02, 2.2, 0.006);
              const int sparkle[] = {96, 100, 103, 98, 101, 108};
-             for (int i = 0; i < 6; ++i) t.Note(0.45 + i * 0.09, 0.3, Hz(sparkle[i]), kBell, 0.12, 0.002, 10);
+             for (int i = 0; i < 6; ++i)
+                 t.Note(0.45 + i * 0.09, 0.3, Hz(sparkle[i]), kBell, 0.12, 0.002, 10);
              t.Room(0.2);
              return t.Finish(0.6);
          }},
@@ -184,7 +206,8 @@ const std::map<std::string, Recipe>& Recipes() {
              Track t(rate, 1.0);
              t.Noise(0.0, 0.35, 300, 4000, 0.9, 0.05, 7);
              const int up[] = {72, 79, 84};
-             for (int i = 0; i < 3; ++i) t.Note(0.12 + i * 0.08, 0.3, Hz(up[i]), kMarimba, 0.7, 0.002, 9);
+             for (int i = 0; i < 3; ++i)
+                 t.Note(0.12 + i * 0.08, 0.3, Hz(up[i]), kMarimba, 0.7, 0.002, 9);
              t.Room(0.15);
              return t.Finish(0.55);
          }},
@@ -200,7 +223,8 @@ const std::map<std::string, Recipe>& Recipes() {
         {"lose2",
          [](int rate) {
              Track t(rate, 1.2);
-             t.Tone(0.0, 0.75, [](double x) { return 560 * std::pow(0.35, x / 0.75); }, kSoft, 1.0, 0.01, 2.5);
+             t.Tone(
+                 0.0, 0.75, [](double x) { return 560 * std::pow(0.35, x / 0.75); }, kSoft, 1.0, 0.01, 2.5);
              t.Room(0.18);
              return t.Finish(0.5);
          }},
@@ -225,11 +249,12 @@ const std::map<std::string, Recipe>& Recipes() {
              Partials voice;
              for (int k = 1; k <= 12; ++k) {
                  const double f = 270.0 * k;
-                 const double w = std::exp(-std::pow((f - 750) / 260, 2)) + 0.6 * std::exp(-std::pow((f - 1250) / 300, 2)) +
-                                  (k == 1 ? 0.4 : 0.0);
+                 const double w = std::exp(-std::pow((f - 750) / 260, 2)) +
+                                  0.6 * std::exp(-std::pow((f - 1250) / 300, 2)) + (k == 1 ? 0.4 : 0.0);
                  voice.push_back({static_cast<double>(k), w, 0});
              }
-             t.Tone(0.0, 0.2, [](double x) { return 250 + 90 * std::min(1.0, x / 0.12); }, voice, 0.8, 0.012, 9);
+             t.Tone(
+                 0.0, 0.2, [](double x) { return 250 + 90 * std::min(1.0, x / 0.12); }, voice, 0.8, 0.012, 9);
              t.Room(0.1);
              return t.Finish(0.5);
          }},
@@ -239,15 +264,17 @@ const std::map<std::string, Recipe>& Recipes() {
 
 std::vector<float> Pop(int rate) {
     Track t(rate, 0.3);
-    t.Tone(0.0, 0.12, [](double x) { return 500 + 500 * std::min(1.0, x / 0.05); }, kSoft, 1.0, 0.003, 20);
+    t.Tone(
+        0.0, 0.12, [](double x) { return 500 + 500 * std::min(1.0, x / 0.05); }, kSoft, 1.0, 0.003, 20);
     return t.Finish(0.4);
 }
 
 } // namespace
 
 const std::vector<std::string>& GameClipNames() {
-    static const std::vector<std::string> names = {"coin",  "part",  "tramp1",      "tramp2", "superWin", "basicFinish",
-                                                   "start", "lose1", "lose2", "finishStack", "click", "person"};
+    static const std::vector<std::string> names = {"coin",     "part",        "tramp1", "tramp2",
+                                                   "superWin", "basicFinish", "start",  "lose1",
+                                                   "lose2",    "finishStack", "click",  "person"};
     return names;
 }
 
@@ -258,14 +285,16 @@ std::vector<float> SynthesizeClip(const std::string& name, int sampleRate) {
 
 std::vector<ClipJob> ClipsToSynthesize() {
     std::vector<ClipJob> jobs;
-    for (const std::string& name : GameClipNames()) engine::AudioClips::Get(name);
+    for (const std::string& name : GameClipNames())
+        engine::AudioClips::Get(name);
     for (auto& clip : engine::AudioClips::All())
         if (clip->samples.empty()) jobs.push_back({clip, clip->name, clip->sampleRate, {}});
     return jobs;
 }
 
 void Synthesize(std::vector<ClipJob>& jobs) {
-    for (ClipJob& j : jobs) j.samples = SynthesizeClip(j.name, j.sampleRate);
+    for (ClipJob& j : jobs)
+        j.samples = SynthesizeClip(j.name, j.sampleRate);
 }
 
 void Deliver(std::vector<ClipJob>& jobs) {

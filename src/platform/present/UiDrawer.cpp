@@ -29,21 +29,17 @@ ImU32 ToU32(const Color& c, float alpha = 1.0f) {
     return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
 }
 
-Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Scaled(const Color& c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
-// One UI element in drawing order.
-struct Element {
-    SceneObject* object;
-    int sortOrder;
-    int order;
-};
-
-void Gather(SceneObject& o, int sortOrder, int& order, std::vector<Element>& out) {
+void Gather(SceneObject& o, int sortOrder, int& order, std::vector<UiDrawer::Element>& out) {
     if (!o.IsActive()) return;
     if (auto* cv = o.GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled()) sortOrder = cv->sortOrder;
     ++order;
     if (o.GetComponent<UIRect>()) out.push_back({&o, sortOrder, order});
-    for (Transform* k : o.transform.children()) Gather(k->object(), sortOrder, order, out);
+    for (Transform* k : o.transform.children())
+        Gather(k->object(), sortOrder, order, out);
 }
 
 struct Box {
@@ -54,7 +50,21 @@ struct Box {
     float s() const { return std::min(w(), h()); }
 };
 
-ImVec2 At(const Box& b, float u, float v) { return {b.c().x + u * b.s() * 0.5f, b.c().y + v * b.s() * 0.5f}; }
+ImVec2 At(const Box& b, float u, float v) {
+    return {b.c().x + u * b.s() * 0.5f, b.c().y + v * b.s() * 0.5f};
+}
+
+// A switch filling the box: a green track with the knob on the right when on, grey with the knob on
+// the left when off.
+void Switch(ImDrawList& dl, const Box& b, bool on, float alpha) {
+    const float rr = b.h() * 0.5f;
+    dl.AddRectFilled(b.min, b.max,
+                     on ? IM_COL32(76, 217, 100, static_cast<int>(255 * alpha))
+                        : IM_COL32(190, 190, 198, static_cast<int>(255 * alpha)),
+                     rr);
+    const float kx = on ? b.max.x - rr : b.min.x + rr;
+    dl.AddCircleFilled({kx, b.c().y}, rr * 0.82f, IM_COL32(255, 255, 255, static_cast<int>(255 * alpha)), 32);
+}
 
 void Icon(ImDrawList& dl, const std::string& name, const Box& b, ImU32 col, float alpha) {
     const float r = b.s() * 0.5f;
@@ -82,8 +92,8 @@ void Icon(ImDrawList& dl, const std::string& name, const Box& b, ImU32 col, floa
         for (int i = 0; i < 8; ++i) {
             const float a = i * 3.14159265f / 4;
             const ImVec2 d(std::cos(a), std::sin(a));
-            dl.AddLine({c.x + d.x * r * 0.5f, c.y + d.y * r * 0.5f}, {c.x + d.x * r * 0.92f, c.y + d.y * r * 0.92f}, col,
-                       r * 0.3f);
+            dl.AddLine({c.x + d.x * r * 0.5f, c.y + d.y * r * 0.5f},
+                       {c.x + d.x * r * 0.92f, c.y + d.y * r * 0.92f}, col, r * 0.3f);
         }
         dl.AddCircleFilled(c, r * 0.62f, col);
         dl.AddCircleFilled(c, r * 0.26f, white);
@@ -112,7 +122,9 @@ void Icon(ImDrawList& dl, const std::string& name, const Box& b, ImU32 col, floa
             const float a = -3.14159265f / 2 + i * 3.14159265f / 5, rr = (i % 2 ? 0.42f : 1.0f) * r;
             p[i] = {c.x + std::cos(a) * rr, c.y + std::sin(a) * rr};
         }
-        for (int i = 0; i < 10; i += 2) dl.AddTriangleFilled(c, p[i], p[(i + 1) % 10], col), dl.AddTriangleFilled(c, p[(i + 9) % 10], p[i], col);
+        for (int i = 0; i < 10; i += 2)
+            dl.AddTriangleFilled(c, p[i], p[(i + 1) % 10], col),
+                dl.AddTriangleFilled(c, p[(i + 9) % 10], p[i], col);
     } else if (name == "arrow") {
         dl.AddTriangleFilled(At(b, 0, -0.7f), At(b, 0.6f, -0.05f), At(b, -0.6f, -0.05f), col);
         dl.AddRectFilled(At(b, -0.22f, -0.1f), At(b, 0.22f, 0.65f), col);
@@ -128,7 +140,8 @@ void Icon(ImDrawList& dl, const std::string& name, const Box& b, ImU32 col, floa
         dl.AddRectFilled(At(b, -0.45f, -0.05f), At(b, 0.45f, 0.75f), col, r * 0.3f);
     } else if (name == "person") {
         dl.AddCircleFilled(At(b, 0, -0.45f), r * 0.3f, col);
-        dl.AddRectFilled(At(b, -0.45f, -0.05f), At(b, 0.45f, 0.8f), col, r * 0.35f, ImDrawFlags_RoundCornersTop);
+        dl.AddRectFilled(At(b, -0.45f, -0.05f), At(b, 0.45f, 0.8f), col, r * 0.35f,
+                         ImDrawFlags_RoundCornersTop);
     } else {
         dl.AddRectFilled(b.min, b.max, col, r * 0.25f);
     }
@@ -187,13 +200,15 @@ bool UiDrawer::Init(const std::string& fontPath) {
 
 bool UiDrawer::Build() {
     ImGuiIO& io = ImGui::GetIO();
-    for (unsigned cp : wanted_) glyphs_.insert(cp);
+    for (unsigned cp : wanted_)
+        glyphs_.insert(cp);
     wanted_.clear();
     ranges_.clear();
     for (auto it = glyphs_.begin(); it != glyphs_.end();) {
         const unsigned first = *it;
         unsigned last = first;
-        for (++it; it != glyphs_.end() && *it == last + 1; ++it) last = *it;
+        for (++it; it != glyphs_.end() && *it == last + 1; ++it)
+            last = *it;
         ranges_.push_back(static_cast<unsigned short>(first));
         ranges_.push_back(static_cast<unsigned short>(last));
     }
@@ -220,16 +235,20 @@ bool UiDrawer::Build() {
     return io.Fonts->Build();
 }
 
-bool UiDrawer::PrepareFonts() {
-    if (!fontOk_) return false;
+bool UiDrawer::PrepareFonts(const std::vector<render::ProjectedLabel>& labels) {
+    elements_.clear();
+    int order = 0;
     for (Scene* s : Scene::Loaded())
-        for (auto& o : s->objects()) {
-            if (!o->IsActive()) continue;
-            for (auto& c : o->components()) {
-                if (auto* t = dynamic_cast<Text*>(c.get())) Collect(t->text);
-                else if (auto* w = dynamic_cast<WorldText*>(c.get())) Collect(w->text);
-            }
-        }
+        for (SceneObject* r : s->roots())
+            Gather(*r, 0, order, elements_);
+    std::stable_sort(elements_.begin(), elements_.end(),
+                     [](const Element& a, const Element& b) { return a.sortOrder < b.sortOrder; });
+    if (!fontOk_) return false;
+    for (const Element& e : elements_)
+        for (auto* t : e.object->GetComponents<Text>())
+            Collect(t->text);
+    for (const auto& l : labels)
+        Collect(l.text);
     if (wanted_.empty()) return false;
     Build();
     return true;
@@ -253,7 +272,8 @@ void DrawTextIn(ImDrawList& dl, ImFont* font, const Text& t, const Box& b, float
     }
     float size = t.fontSize * scale;
     float widest = 0;
-    for (auto& [a, z] : lines) widest = std::max(widest, font->CalcTextSizeA(size, FLT_MAX, 0, a, z).x);
+    for (auto& [a, z] : lines)
+        widest = std::max(widest, font->CalcTextSizeA(size, FLT_MAX, 0, a, z).x);
     if (widest > b.w() && widest > 0) size *= b.w() / widest;
     const float lineH = size * 1.15f;
     float y = b.c().y - lineH * lines.size() * 0.5f + (lineH - size) * 0.5f;
@@ -263,7 +283,9 @@ void DrawTextIn(ImDrawList& dl, ImFont* font, const Text& t, const Box& b, float
     const float o = std::max(1.0f, size * 0.06f);
     for (auto& [a, z] : lines) {
         const float w = font->CalcTextSizeA(size, FLT_MAX, 0, a, z).x;
-        float x = t.align == TextAlign::Left ? b.min.x : t.align == TextAlign::Right ? b.max.x - w : b.c().x - w * 0.5f;
+        float x = t.align == TextAlign::Left    ? b.min.x
+                  : t.align == TextAlign::Right ? b.max.x - w
+                                                : b.c().x - w * 0.5f;
         x = std::round(x);
         const ImVec2 p(x, std::round(y));
         if (outline) {
@@ -280,38 +302,19 @@ void DrawTextIn(ImDrawList& dl, ImFont* font, const Text& t, const Box& b, float
 
 } // namespace
 
-void UiDrawer::Draw(const std::vector<render::ProjectedLabel>& labels, Vec2 window, const Vec2* pressedAt) {
+void UiDrawer::Draw(const Vec2* pressedAt) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     ImFont* font = font_ ? font_ : ImGui::GetFont();
 
-    for (const auto& l : labels) {
-        const float size = l.lineHeight * window.y;
-        if (size < 2 || l.text.empty()) continue;
-        const char* a = l.text.c_str();
-        const char* z = a + l.text.size();
-        const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, a, z);
-        const ImVec2 p(l.position.x * window.x - ts.x * 0.5f, l.position.y * window.y - ts.y * 0.5f);
-        const float o = std::max(1.0f, size * 0.06f);
-        const ImU32 shade = IM_COL32(0, 0, 0, static_cast<int>(110 * std::clamp(l.color.a, 0.0f, 1.0f)));
-        dl.AddText(font, size, {p.x + o, p.y + o}, shade, a, z);
-        dl.AddText(font, size, p, ToU32(l.color), a, z);
-    }
-
-    std::vector<Element> elements;
-    int order = 0;
-    for (Scene* s : Scene::Loaded())
-        for (SceneObject* r : s->roots()) Gather(*r, 0, order, elements);
-    std::stable_sort(elements.begin(), elements.end(),
-                     [](const Element& a, const Element& b) { return a.sortOrder < b.sortOrder; });
-
     const Button* pressed = nullptr;
     if (pressedAt) {
-        if (SceneObject* hit = PointerDispatcher::HitTest(*pressedAt)) pressed = hit->GetComponentInParent<Button>();
+        if (SceneObject* hit = PointerDispatcher::HitTest(*pressedAt))
+            pressed = hit->GetComponentInParent<Button>();
     }
     const float scale = std::min(static_cast<float>(Screen::width()) / Screen::kReferenceWidth,
                                  static_cast<float>(Screen::height()) / Screen::kReferenceHeight);
 
-    for (const Element& e : elements) {
+    for (const Element& e : elements_) {
         SceneObject& o = *e.object;
         const float alpha = OpacityGroup::EffectiveAlpha(o);
         if (alpha <= 0.002f) continue;
@@ -322,15 +325,21 @@ void UiDrawer::Draw(const std::vector<render::ProjectedLabel>& labels, Vec2 wind
         if (image && image->IsActiveAndEnabled()) {
             Color c = image->color;
             if (auto* button = o.GetComponent<Button>()) {
-                if (!button->interactable || !OpacityGroup::AllowsInteraction(o)) c = {c.r * 0.7f + 0.1f, c.g * 0.7f + 0.1f, c.b * 0.7f + 0.1f, c.a * 0.6f};
-                else if (button == pressed) c = Scaled(c, 0.82f);
+                if (!button->interactable || !OpacityGroup::AllowsInteraction(o))
+                    c = {c.r * 0.7f + 0.1f, c.g * 0.7f + 0.1f, c.b * 0.7f + 0.1f, c.a * 0.6f};
+                else if (button == pressed)
+                    c = Scaled(c, 0.82f);
             }
+            const bool isSwitch = image->sprite == "switch";
+            const bool on = !toggle || !toggle->IsActiveAndEnabled() || toggle->isOn();
             float a = alpha;
-            if (toggle && toggle->IsActiveAndEnabled() && !toggle->isOn()) a *= 0.45f;
+            if (!on && !isSwitch) a *= 0.45f;
             const ImU32 col = ToU32(c, a);
             const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
             if (fill > 0) {
-                if (!image->sprite.empty()) {
+                if (isSwitch) {
+                    Switch(dl, b, on, a);
+                } else if (!image->sprite.empty()) {
                     Icon(dl, image->sprite, b, col, a * c.a);
                 } else {
                     const Box fb{b.min, {b.min.x + b.w() * fill, b.max.y}};
@@ -342,7 +351,8 @@ void UiDrawer::Draw(const std::vector<render::ProjectedLabel>& labels, Vec2 wind
                         dl.AddRectFilled(fb.min, fb.max, col, std::min(b.s() * 0.3f, 28.0f * scale));
                         break;
                     case ImageShape::Circle:
-                        if (fill >= 0.999f) dl.AddCircleFilled(b.c(), b.s() * 0.5f, col, 48);
+                        if (fill >= 0.999f)
+                            dl.AddCircleFilled(b.c(), b.s() * 0.5f, col, 48);
                         else {
                             dl.PushClipRect(fb.min, fb.max, true);
                             dl.AddCircleFilled(b.c(), b.s() * 0.5f, col, 48);
@@ -353,12 +363,7 @@ void UiDrawer::Draw(const std::vector<render::ProjectedLabel>& labels, Vec2 wind
                 }
             }
         } else if (toggle && toggle->IsActiveAndEnabled()) {
-            const bool on = toggle->isOn();
-            const float rr = b.h() * 0.5f;
-            dl.AddRectFilled(b.min, b.max, on ? IM_COL32(76, 217, 100, static_cast<int>(255 * alpha))
-                                              : IM_COL32(190, 190, 198, static_cast<int>(255 * alpha)), rr);
-            const float kx = on ? b.max.x - rr : b.min.x + rr;
-            dl.AddCircleFilled({kx, b.c().y}, rr * 0.82f, IM_COL32(255, 255, 255, static_cast<int>(255 * alpha)), 32);
+            Switch(dl, b, toggle->isOn(), alpha);
         }
         for (auto* t : o.GetComponents<Text>())
             if (t->IsActiveAndEnabled()) DrawTextIn(dl, font, *t, b, scale, alpha);

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the UI components (platform/ui) and the world labels with Dear ImGui draw lists, in the CJK
+// Draws the UI components (platform/ui) with Dear ImGui draw lists, in the CJK
 // font, scaled from the 720 x 1280 reference layout to the window. Elements are drawn in the order the
 // pointer dispatcher hit-tests them in reverse: canvases by ascending sortOrder, then the hierarchy in
 // depth-first order, so what is drawn on top is what takes the press.
@@ -7,12 +7,12 @@
 // - Image: a flat rectangle (Rect), rounded rectangle (Rounded) or circle (Circle) in its colour,
 //   filled from the left to fillAmount; a named sprite draws an icon instead: "circle", "coin",
 //   "check", "cross", "play", "pause", "gear", "sound", "mute", "vibro", "star", "arrow", "ad",
-//   "lock", "hand", "person". A Button's image darkens while pressed and greys out while the button
-//   cannot be used.
+//   "lock", "hand", "person", and "switch" (a switch showing the state of the Toggle on the same
+//   object). A Button's image darkens while pressed and greys out while the button cannot be used.
 // - Text: its string in its colour, aligned in its rectangle and centred vertically, one line per
 //   '\n', shrunk to fit the rectangle's width; `bold` thickens it, `outline` draws a border.
-// - Toggle: on an object without an Image, a switch (track and knob) filling its rectangle; with an
-//   Image, the image, dimmed while off.
+// - Toggle: its Image (the pointer needs one to hit), dimmed while off unless it is a "switch"; on an
+//   object without an Image, a switch.
 // - OpacityGroup alpha multiplies everything below it.
 // The font atlas holds the glyphs of the game's own texts; a text with a glyph not in it adds the
 // glyph before the next frame.
@@ -24,6 +24,9 @@
 #include "platform/render/gl/Renderer.h"
 
 struct ImFont;
+namespace engine {
+class SceneObject;
+}
 
 namespace present {
 
@@ -32,17 +35,26 @@ public:
     // Loads the font into the current ImGui context (false, logged, when the font file is missing:
     // ImGui's own font is used and Chinese glyphs do not show).
     bool Init(const std::string& fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
-    // Before ImGui::NewFrame: adds the glyphs of texts seen for the first time; returns true when the
-    // font atlas was rebuilt (the caller renews the font texture).
-    bool PrepareFonts();
-    // Inside an ImGui frame: world labels first, then the UI. `pressedAt` is where the pointer is held
-    // down (window pixels), if it is.
-    void Draw(const std::vector<render::ProjectedLabel>& labels, engine::Vec2 windowSize, const engine::Vec2* pressedAt);
+    // Before ImGui::NewFrame: gathers this frame's UI elements and adds the glyphs of texts (and of the
+    // world labels) seen for the first time; returns true when the font atlas was rebuilt (the caller
+    // renews the font texture).
+    bool PrepareFonts(const std::vector<render::ProjectedLabel>& labels);
+    // Inside an ImGui frame, after PrepareFonts: the UI. `pressedAt` is where the pointer is held down
+    // (window pixels), if it is.
+    void Draw(const engine::Vec2* pressedAt);
+    // The font the texts are drawn in (the world labels use it too).
+    ImFont* font() const { return font_; }
 
     int glyphCount() const { return static_cast<int>(glyphs_.size()); }
     bool HasGlyph(unsigned codepoint) const { return glyphs_.count(codepoint) > 0; }
     // The texts' characters that the game writes or may write (also the start-up atlas).
     static const char* BaseCharacters();
+
+    struct Element {
+        engine::SceneObject* object;
+        int sortOrder;
+        int order;
+    };
 
 private:
     bool Build();
@@ -54,6 +66,7 @@ private:
     std::set<unsigned> wanted_;
     std::vector<unsigned short> ranges_;
     ImFont* font_ = nullptr;
+    std::vector<Element> elements_;
 };
 
 // Decodes UTF-8 (invalid bytes become U+FFFD).

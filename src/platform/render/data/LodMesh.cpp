@@ -7,7 +7,8 @@ namespace engine {
 
 void LodMesh::CollectMeshes() {
     collected_.clear();
-    for (MeshRenderer* r : object().GetComponentsInChildren<MeshRenderer>(true)) collected_.emplace_back(r);
+    for (MeshRenderer* r : object().GetComponentsInChildren<MeshRenderer>(true))
+        collected_.emplace_back(r);
 }
 
 int LodMesh::LevelAt(float distance) const {

@@ -23,19 +23,20 @@ using MaterialRef = std::shared_ptr<Material>;
 MaterialRef MakeMaterial(const std::string& name, Color color);
 
 // Mesh names the renderer knows, as unit meshes centred on the object's origin (scale them):
-//   "box"        1 x 1 x 1 (each face a 4 x 4 grid, so the world bend stays smooth along it; build long
-//                track pieces from segments of about 20 units or less)
+//   "box"        1 x 1 x 1
 //   "cylinder"   axis along y, height 1, radius 0.5
 //   "sphere"     radius 0.5
 //   "capsule"    axis along y, height 2 (caps included), radius 0.5
 //   "cone"       axis along y, height 1 (base at y = -0.5, tip at +0.5), base radius 0.5
-//   "coin"       standing upright, faces toward -z and +z: radius 0.5, 0.12 thick (a raised rim)
+//   "coin"       standing upright, faces toward -z and +z: radius 0.5, 0.12 thick, bevelled
 //   "banknote"   lying flat: 1 along x, 0.04 thick, 0.5 along z
-//   "plane"      10 x 10 in xz facing +y (a 10 x 10 grid), drawn from above only
+//   "plane"      10 x 10 in xz facing +y (a 10 x 10 grid), seen from above only
 //   "quad"       1 x 1 in xy, both faces
-// Figure parts and simplified meshes (level of detail): "figure.eye", "sphere.low", "capsule.low",
-// "cylinder.low" (same sizes as the full ones). An empty name draws nothing; an unknown one draws
-// nothing and is logged once.
+// Simplified versions (same sizes): "sphere.low", "capsule.low", "cylinder.low", "cap.low" (the upper
+// half of "sphere.low"). The figures use their own low-poly parts, "figure.*" (content/Figures.cpp).
+// The world bend moves vertices, so a long piece bends along its length only through its vertices:
+// keep track pieces to segments of about 20 units or less. An empty name draws nothing; an unknown
+// one draws nothing and is logged once.
 class MeshRenderer : public Component {
 public:
     std::string mesh = "box";

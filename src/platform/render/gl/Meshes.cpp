@@ -17,7 +17,8 @@ class Builder {
 public:
     std::uint32_t Vertex(vec3 p, vec3 n) {
         n = glm::normalize(n);
-        for (float f : {p.x, p.y, p.z, n.x, n.y, n.z}) m.vertices.push_back(f);
+        for (float f : {p.x, p.y, p.z, n.x, n.y, n.z})
+            m.vertices.push_back(f);
         m.radius = std::max(m.radius, glm::length(p));
         return static_cast<std::uint32_t>(m.vertices.size() / 6 - 1);
     }
@@ -36,7 +37,8 @@ public:
     void Grid(vec3 origin, vec3 u, vec3 v, vec3 n, int su, int sv) {
         const auto base = static_cast<std::uint32_t>(m.vertices.size() / 6);
         for (int j = 0; j <= sv; ++j)
-            for (int i = 0; i <= su; ++i) Vertex(origin + u * (float(i) / su) + v * (float(j) / sv), n);
+            for (int i = 0; i <= su; ++i)
+                Vertex(origin + u * (float(i) / su) + v * (float(j) / sv), n);
         const auto row = static_cast<std::uint32_t>(su + 1);
         for (int j = 0; j < sv; ++j)
             for (int i = 0; i < su; ++i) {
@@ -62,7 +64,8 @@ public:
             const float a = 2 * kPi * i / seg;
             ring.push_back(Vertex(Axis(axis, at, r * std::cos(a), r * std::sin(a)), Axis(axis, sign, 0, 0)));
         }
-        for (int i = 0; i < seg; ++i) Tri(c, ring[i], ring[i + 1]);
+        for (int i = 0; i < seg; ++i)
+            Tri(c, ring[i], ring[i + 1]);
     }
     // An annulus from r0 to r1 at `at` on the axis, facing sign * axis.
     void Annulus(int axis, float at, float r0, float r1, float sign, int seg) {
@@ -83,11 +86,14 @@ public:
                 const float a = 2 * kPi * i / seg;
                 const float c = std::cos(a), s = std::sin(a);
                 const float at = a0 + (a1 - a0) * j / sub;
-                idx.push_back(Vertex(Axis(axis, at, r * c, r * s), Axis(axis, 0, c, s) * (inward ? -1.0f : 1.0f)));
+                idx.push_back(
+                    Vertex(Axis(axis, at, r * c, r * s), Axis(axis, 0, c, s) * (inward ? -1.0f : 1.0f)));
             }
         const int row = seg + 1;
         for (int j = 0; j < sub; ++j)
-            for (int i = 0; i < seg; ++i) Quad(idx[j * row + i], idx[j * row + i + 1], idx[(j + 1) * row + i + 1], idx[(j + 1) * row + i]);
+            for (int i = 0; i < seg; ++i)
+                Quad(idx[j * row + i], idx[j * row + i + 1], idx[(j + 1) * row + i + 1],
+                     idx[(j + 1) * row + i]);
     }
     // A sphere of radius r; with `stretch` the upper half is raised and the lower half lowered by it
     // (a capsule).
@@ -104,10 +110,13 @@ public:
         };
         const int half = rings / 2;
         if (stretch > 0) {
-            for (int j = 0; j <= half; ++j) row(-kPi / 2 + kPi * j / rings, -stretch);
-            for (int j = half; j <= rings; ++j) row(-kPi / 2 + kPi * j / rings, stretch);
+            for (int j = 0; j <= half; ++j)
+                row(-kPi / 2 + kPi * j / rings, -stretch);
+            for (int j = half; j <= rings; ++j)
+                row(-kPi / 2 + kPi * j / rings, stretch);
         } else {
-            for (int j = upperHalf ? half : 0; j <= rings; ++j) row(-kPi / 2 + kPi * j / rings, 0);
+            for (int j = upperHalf ? half : 0; j <= rings; ++j)
+                row(-kPi / 2 + kPi * j / rings, 0);
         }
         const int w = seg + 1;
         for (int j = 0; j + 1 < rows; ++j)
@@ -115,9 +124,12 @@ public:
                 const std::uint32_t a = idx[j * w + i], b = idx[j * w + i + 1], c = idx[(j + 1) * w + i + 1],
                                     d = idx[(j + 1) * w + i];
                 // The poles are single points: skip the degenerate half of their quads.
-                if (j == 0 && !upperHalf) Tri(a, c, d);
-                else if (j + 2 == rows) Tri(a, b, c);
-                else Quad(a, b, c, d);
+                if (j == 0 && !upperHalf)
+                    Tri(a, c, d);
+                else if (j + 2 == rows)
+                    Tri(a, b, c);
+                else
+                    Quad(a, b, c, d);
             }
     }
     void Cone(float r, float h, int seg) {
@@ -134,8 +146,12 @@ public:
     MeshData m;
 
 private:
-    vec3 P(std::uint32_t i) const { return {m.vertices[i * 6], m.vertices[i * 6 + 1], m.vertices[i * 6 + 2]}; }
-    vec3 N(std::uint32_t i) const { return {m.vertices[i * 6 + 3], m.vertices[i * 6 + 4], m.vertices[i * 6 + 5]}; }
+    vec3 P(std::uint32_t i) const {
+        return {m.vertices[i * 6], m.vertices[i * 6 + 1], m.vertices[i * 6 + 2]};
+    }
+    vec3 N(std::uint32_t i) const {
+        return {m.vertices[i * 6 + 3], m.vertices[i * 6 + 4], m.vertices[i * 6 + 5]};
+    }
     // A point with coordinate `a` on the axis and (u, v) on the two others in cyclic order.
     static vec3 Axis(int axis, float a, float u, float v) {
         if (axis == 0) return {a, u, v};
@@ -148,16 +164,16 @@ using Make = std::function<void(Builder&)>;
 
 const std::map<std::string, Make>& Table() {
     static const std::map<std::string, Make> t = {
-        {"box", [](Builder& b) { b.Box({1, 1, 1}, 1); }},
+        {"box",
+         [](Builder& b) {
+             b.Box({1, 1, 1}, 1);
+         }},
         {"figure.sphere", [](Builder& b) { b.Sphere(0.5f, 8, 6); }},
         {"figure.limb", [](Builder& b) { b.Sphere(0.5f, 6, 2, 0.5f); }},
         // The upper half of a sphere (hair, caps), open below.
         {"figure.cap", [](Builder& b) { b.Sphere(0.5f, 8, 6, 0, true); }},
         {"cap.low", [](Builder& b) { b.Sphere(0.5f, 6, 4, 0, true); }},
         {"figure.torso", [](Builder& b) { b.Sphere(0.5f, 8, 4, 0.5f); }},
-        {"figure.cylinder", [](Builder& b) {
-             b.Tube(1, -0.5f, 0.5f, 0.5f, 6, 1);
-         }},
         {"cylinder",
          [](Builder& b) {
              b.Tube(1, -0.5f, 0.5f, 0.5f, 20, 2);
@@ -175,8 +191,17 @@ const std::map<std::string, Make>& Table() {
         {"capsule", [](Builder& b) { b.Sphere(0.5f, 16, 10, 0.5f); }},
         {"capsule.low", [](Builder& b) { b.Sphere(0.5f, 6, 2, 0.5f); }},
         {"cone", [](Builder& b) { b.Cone(0.5f, 1, 20); }},
-        // A flat oval facing +z, on the front of the head.
-        {"figure.eye", [](Builder& b) { b.Disk(2, 0, 0.5f, 1, 6); }},
+        // Two flat eyes facing +z, 2.5 apart, on the front of the head.
+        {"figure.eyes",
+         [](Builder& b) {
+             for (float x : {-1.25f, 1.25f}) {
+                 const auto first = static_cast<std::uint32_t>(b.m.vertices.size() / 6);
+                 b.Disk(2, 0, 0.5f, 1, 6);
+                 for (size_t v = first * 6; v < b.m.vertices.size(); v += 6)
+                     b.m.vertices[v] += x;
+             }
+             b.m.radius = 1.75f;
+         }},
         {"figure.hand", [](Builder& b) { b.Sphere(0.5f, 6, 3); }},
         // A coin standing upright, its faces toward -z and +z, with bevelled edges.
         {"coin",
@@ -186,16 +211,26 @@ const std::map<std::string, Make>& Table() {
              for (float side : {1.0f, -1.0f}) {
                  for (int i = 0; i < n; ++i) {
                      const float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
-                     auto ring = [&](float a, float r, float z) { return vec3(r * std::cos(a), r * std::sin(a), z); };
+                     auto ring = [&](float a, float r, float z) {
+                         return vec3(r * std::cos(a), r * std::sin(a), z);
+                     };
                      auto nrm = [&](float a) { return vec3(std::cos(a), std::sin(a), side * 1.2f); };
-                     b.Quad(b.Vertex(ring(a0, 0.5f, side * 0.045f), nrm(a0)), b.Vertex(ring(a1, 0.5f, side * 0.045f), nrm(a1)),
-                            b.Vertex(ring(a1, 0.42f, side * 0.06f), nrm(a1)), b.Vertex(ring(a0, 0.42f, side * 0.06f), nrm(a0)));
+                     b.Quad(b.Vertex(ring(a0, 0.5f, side * 0.045f), nrm(a0)),
+                            b.Vertex(ring(a1, 0.5f, side * 0.045f), nrm(a1)),
+                            b.Vertex(ring(a1, 0.42f, side * 0.06f), nrm(a1)),
+                            b.Vertex(ring(a0, 0.42f, side * 0.06f), nrm(a0)));
                  }
                  b.Disk(2, side * 0.06f, 0.42f, side, n);
              }
          }},
-        {"banknote", [](Builder& b) { b.Box({1, 0.04f, 0.5f}, 1); }},
-        {"plane", [](Builder& b) { b.Grid({-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0}, 10, 10); }},
+        {"banknote",
+         [](Builder& b) {
+             b.Box({1, 0.04f, 0.5f}, 1);
+         }},
+        {"plane",
+         [](Builder& b) {
+             b.Grid({-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0}, 10, 10);
+         }},
         // Both faces, so it shows from the front (-z) and the back.
         {"quad",
          [](Builder& b) {
@@ -211,7 +246,8 @@ const std::map<std::string, Make>& Table() {
 const std::vector<std::string>& MeshNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (auto& [k, v] : Table()) n.push_back(k);
+        for (auto& [k, v] : Table())
+            n.push_back(k);
         return n;
     }();
     return names;

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <set>
 #include <unordered_map>
-
-#include <cstdint>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -225,7 +224,9 @@ struct CameraView {
     bool fog;
 };
 
-Vec3 ToVec(const Color& c) { return {c.r, c.g, c.b}; }
+Vec3 ToVec(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 
 } // namespace
 
@@ -278,7 +279,9 @@ struct Renderer::Impl {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::Init() { return impl_->Init(); }
+bool Renderer::Init() {
+    return impl_->Init();
+}
 
 bool Renderer::Impl::Init() {
     meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
@@ -301,7 +304,8 @@ bool Renderer::Impl::Init() {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, d.indices.size() * sizeof(std::uint32_t), d.indices.data(),
@@ -314,7 +318,6 @@ bool Renderer::Impl::Init() {
         glBindVertexArray(0);
         meshIds[name] = static_cast<int>(meshes.size());
         meshes.push_back(g);
-
     }
 
     glGenVertexArrays(1, &ribbonVao);
@@ -324,7 +327,8 @@ bool Renderer::Impl::Init() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
 
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -369,8 +373,8 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
             if (!(std::abs(det) > 1e-12f)) continue; // scaled to nothing
             static const Material kDefault{"default", Color(0.8f, 0.8f, 0.8f, 1)};
             const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
-            items.push_back({r, id, r->material ? r->material.get() : &kDefault, model, glm::inverseTranspose(m3),
-                             Vec3(model[3]), meshes[id].radius * scale});
+            items.push_back({r, id, r->material ? r->material.get() : &kDefault, model,
+                             glm::inverseTranspose(m3), Vec3(model[3]), meshes[id].radius * scale});
         } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
             cameras.push_back(cam);
         } else if (auto* l = dynamic_cast<Light*>(comp)) {
@@ -385,7 +389,8 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
             if (!bend) bend = wb;
         }
     }
-    for (Transform* child : o.transform.children()) Visit(child->object(), model, stats);
+    for (Transform* child : o.transform.children())
+        Visit(child->object(), model, stats);
 }
 
 void Renderer::Impl::Collect(RenderStats& stats) {
@@ -397,8 +402,10 @@ void Renderer::Impl::Collect(RenderStats& stats) {
     light = nullptr;
     bend = nullptr;
     for (Scene* s : Scene::Loaded())
-        for (SceneObject* root : s->roots()) Visit(*root, Mat4(1.0f), stats);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+        for (SceneObject* root : s->roots())
+            Visit(*root, Mat4(1.0f), stats);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     bendH = bend ? bend->horizontal : 0.0f;
     bendV = bend ? bend->vertical : 0.0f;
     bendStart = bend ? bend->startDistance : 0.0f;
@@ -467,7 +474,8 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         planes[2 * i] = glm::row(vp, 3) + glm::row(vp, i);
         planes[2 * i + 1] = glm::row(vp, 3) - glm::row(vp, i);
     }
-    for (auto& p : planes) p /= glm::length(Vec3(p));
+    for (auto& p : planes)
+        p /= glm::length(Vec3(p));
     batches.clear();
     batchIndex.clear();
     for (const Item& it : items) {
@@ -498,7 +506,8 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
                      [](const Batch& a, const Batch& b) { return a.transparent < b.transparent; });
 
     upload.clear();
-    for (auto& b : batches) upload.insert(upload.end(), b.data.begin(), b.data.end());
+    for (auto& b : batches)
+        upload.insert(upload.end(), b.data.begin(), b.data.end());
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
 
@@ -560,7 +569,8 @@ void Renderer::Impl::UpdateTrails() {
             st.points.clear();
             t->clearRequested = false;
         }
-        while (!st.points.empty() && now - st.points.front().time > t->time) st.points.pop_front();
+        while (!st.points.empty() && now - st.points.front().time > t->time)
+            st.points.pop_front();
         if (!t->emitting) continue;
         const Vec3 p = t->transform().position();
         // The newest point follows the object; a new one starts every 0.1 units.
@@ -587,7 +597,8 @@ void Renderer::Impl::DrawTrails(const CameraView& v, RenderStats& stats) {
             Vec3 side = glm::cross(dir, v.position - pts[i].position);
             const float len = glm::length(side);
             side = len > 1e-6f ? side / len : Vec3(1, 0, 0);
-            const float life = t->time > 0 ? std::clamp(1.0f - float(now - pts[i].time) / t->time, 0.0f, 1.0f) : 1.0f;
+            const float life =
+                t->time > 0 ? std::clamp(1.0f - float(now - pts[i].time) / t->time, 0.0f, 1.0f) : 1.0f;
             const float half = t->width * 0.5f * (0.35f + 0.65f * life);
             left[i] = pts[i].position - side * half;
             right[i] = pts[i].position + side * half;
@@ -633,7 +644,8 @@ void Renderer::Render(int width, int height) {
     const auto t0 = std::chrono::steady_clock::now();
     m.Collect(stats_);
     m.UpdateTrails();
-    stats_.collectMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    stats_.collectMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
@@ -675,7 +687,8 @@ void Renderer::Render(int width, int height) {
         const CameraView v = m.ViewOf(*main, aspect);
         for (const WorldText* t : m.texts) {
             if (t->text.empty()) continue;
-            const Vec3 p = WorldBend::Apply(t->transform().position(), v.position, m.bendH, m.bendV, m.bendStart);
+            const Vec3 p =
+                WorldBend::Apply(t->transform().position(), v.position, m.bendH, m.bendV, m.bendStart);
             const Vec4 view = v.view * Vec4(p, 1);
             const float depth = -view.z;
             if (depth <= main->nearPlane || depth >= main->farPlane) continue;
@@ -683,14 +696,22 @@ void Renderer::Render(int width, int height) {
             const Vec2 ndc(clip.x / clip.w, clip.y / clip.w);
             if (std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) continue;
             Color c = t->color;
+            float visible = 1;
             if (v.fog) {
                 const float span = std::max(RenderSettings::fogEnd - RenderSettings::fogStart, 1e-4f);
-                const float f = std::clamp((RenderSettings::fogEnd - depth) / span, 0.0f, 1.0f);
+                visible = std::clamp((RenderSettings::fogEnd - depth) / span, 0.0f, 1.0f);
                 const Color fc = RenderSettings::fogColor;
-                c = {fc.r + (c.r - fc.r) * f, fc.g + (c.g - fc.g) * f, fc.b + (c.b - fc.b) * f, c.a};
+                c = {fc.r + (c.r - fc.r) * visible, fc.g + (c.g - fc.g) * visible,
+                     fc.b + (c.b - fc.b) * visible, c.a};
             }
+            if (visible < 0.02f) continue; // lost in the fog
             labels_.push_back({{ndc.x * 0.5f + 0.5f, 0.5f - ndc.y * 0.5f},
-                               t->size * v.proj[1][1] / depth * 0.5f, c, t->text, depth});
+                               t->size * v.proj[1][1] / depth * 0.5f,
+                               c,
+                               visible,
+                               t->text,
+                               depth,
+                               clip.z / clip.w});
         }
         std::sort(labels_.begin(), labels_.end(),
                   [](const ProjectedLabel& a, const ProjectedLabel& b) { return a.depth > b.depth; });

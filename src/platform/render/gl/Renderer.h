@@ -17,22 +17,25 @@
 namespace render {
 
 struct RenderStats {
-    int drawCalls = 0;     // GL draw calls of the last frame
-    int instances = 0;     // mesh instances drawn (summed over cameras)
-    int culled = 0;        // instances outside the view or hidden by level of detail
+    int drawCalls = 0; // GL draw calls of the last frame
+    int instances = 0; // mesh instances drawn (summed over cameras)
+    int culled = 0;    // instances outside the view or hidden by level of detail
     int cameras = 0;
-    double collectMs = 0;  // walking the scene
-    double drawMs = 0;     // culling, batching and the GL calls
+    double collectMs = 0; // walking the scene
+    double drawMs = 0;    // culling, batching and the GL calls
 };
 
-// A world label as the main camera sees it: position in 0..1 of the screen (origin top-left) and the
-// height of a line as a fraction of the screen height. Back to front.
+// A world label as the main camera sees it: position in 0..1 of the screen (origin top-left), the
+// height of a line as a fraction of the screen height, its colour with the fog applied and how much
+// of it the fog leaves (1: all), its distance and its depth for the depth test (-1..1). Back to front.
 struct ProjectedLabel {
     engine::Vec2 position;
     float lineHeight;
     engine::Color color;
+    float visibility;
     std::string text;
     float depth;
+    float ndcDepth;
 };
 
 class Renderer {

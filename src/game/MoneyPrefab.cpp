@@ -1,0 +1,36 @@
+#include "game/MoneyPrefab.h"
+
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/RigidBody.h"
+
+using engine::Random;
+using engine::Vec3;
+
+void MoneyPrefab::OnCreate() {
+    isMoveInDirection = false;
+}
+
+void MoneyPrefab::Start() {
+    myTransform = &object();
+}
+
+void MoneyPrefab::Update() {
+    if (isMoveInDirection) return;
+    engine::Transform& t = myTransform ? myTransform->transform : transform();
+    Vec3 e = t.eulerAngles();
+    e.y += engine::Time::delta() * 200.0f;
+    t.SetEulerAngles(e);
+}
+
+void MoneyPrefab::SetDirection() {
+    auto* body = GetComponent<engine::RigidBody>();
+    if (!body) body = &object().AddComponent<engine::RigidBody>();
+    const float x = static_cast<float>(Random::Range(-7, 7));
+    const float z = static_cast<float>(Random::Range(-7, 7));
+    body->AddImpulse({x, 23, z});
+    const float a = static_cast<float>(Random::Range(-10, 10));
+    const float b = static_cast<float>(Random::Range(-10, 10));
+    const float c = static_cast<float>(Random::Range(-10, 10));
+    body->SetAngularVelocity({a, b, c});
+}

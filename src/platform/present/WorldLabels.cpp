@@ -1,0 +1,163 @@
+#include "platform/present/WorldLabels.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/present/UiDrawer.h"
+#include "platform/render/gl/Gl.h"
+
+namespace present {
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+#ifdef GL_ES
+precision mediump float;
+#endif
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).a);
+}
+)";
+
+GLuint Stage(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        engine::LogError(std::string("world labels: shader does not compile: ") + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+} // namespace
+
+bool WorldLabelPass::Init() {
+    const GLuint v = Stage(GL_VERTEX_SHADER, kVertex), f = Stage(GL_FRAGMENT_SHADER, kFragment);
+    if (!v || !f) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, v);
+    glAttachShader(program_, f);
+    glLinkProgram(program_);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        engine::LogError("world labels: program does not link");
+        glDeleteProgram(program_);
+        program_ = 0;
+        return false;
+    }
+    texLocation_ = glGetUniformLocation(program_, "uAtlas");
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    vao_ = vao;
+    vbo_ = vbo;
+    return true;
+}
+
+void WorldLabelPass::Shutdown() {
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+    vbo_ = vao_ = program_ = 0;
+}
+
+int WorldLabelPass::Draw(const std::vector<render::ProjectedLabel>& labels, const ImFont& font,
+                         unsigned texture, int width, int height) {
+    if (!program_ || labels.empty() || width <= 0 || height <= 0) return 0;
+    vertices_.clear();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    auto quad = [&](float x0, float y0, float x1, float y1, const ImFontGlyph& g, float z,
+                    const engine::Color& c) {
+        auto put = [&](float x, float y, float u, float v) {
+            vertices_.insert(vertices_.end(), {x / w * 2 - 1, 1 - y / h * 2, z, u, v, c.r, c.g, c.b, c.a});
+        };
+        put(x0, y0, g.U0, g.V0);
+        put(x1, y0, g.U1, g.V0);
+        put(x1, y1, g.U1, g.V1);
+        put(x0, y0, g.U0, g.V0);
+        put(x1, y1, g.U1, g.V1);
+        put(x0, y1, g.U0, g.V1);
+    };
+    for (const auto& l : labels) {
+        const float size = l.lineHeight * h;
+        if (size < 3) continue;
+        const float scale = size / font.FontSize;
+        const char* a = l.text.c_str();
+        const float textW = font.CalcTextSizeA(size, FLT_MAX, 0, a, a + l.text.size()).x;
+        const float ox = l.position.x * w - textW * 0.5f, oy = l.position.y * h - size * 0.5f;
+        const float shadow = std::max(1.0f, size * 0.06f);
+        const engine::Color shade(0, 0, 0, 0.45f * l.color.a * l.visibility);
+        for (int pass = 0; pass < 2; ++pass) {
+            float x = ox;
+            for (unsigned cp : DecodeUtf8(l.text)) {
+                const ImFontGlyph* g = font.FindGlyph(static_cast<ImWchar>(cp > 0xFFFF ? 0xFFFD : cp));
+                if (!g) continue;
+                const float d = pass == 0 ? shadow : 0;
+                if (g->Visible)
+                    quad(x + g->X0 * scale + d, oy + g->Y0 * scale + d, x + g->X1 * scale + d,
+                         oy + g->Y1 * scale + d, *g, l.ndcDepth, pass == 0 ? shade : l.color);
+                x += g->AdvanceX * scale;
+            }
+        }
+    }
+    if (vertices_.empty()) return 0;
+    glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(texLocation_, 0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(float), vertices_.data(), GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / 9));
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    return 1;
+}
+
+} // namespace present
