@@ -96,6 +96,11 @@ struct Game {
     }
 };
 
+// One timed frame (kept out of line so a profiler can be told to look at the timed frames only).
+[[gnu::noinline]] void TimedFrame() {
+    Engine::Get().Frame();
+}
+
 Game& TheGame() {
     static Game* g = new Game();
     return *g;
@@ -117,7 +122,7 @@ void BM_LevelFrame(benchmark::State& state) {
         g.Steer();
         g.timing = true;
         const auto t0 = WallClock::now();
-        Engine::Get().Frame();
+        TimedFrame();
         const double s = std::chrono::duration<double>(WallClock::now() - t0).count();
         g.timing = false;
         frameSeconds += s;

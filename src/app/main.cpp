@@ -1,6 +1,7 @@
 // peoplewheel: the game in a window, headless (tests, benchmarks, the autoplay bot), and the `prefs`
 // tool for the settings store. See Options.cpp for the command line.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/AutoPlayer.h"
@@ -8,8 +9,10 @@
 #include "app/Options.h"
 #include "app/Prefs.h"
 #include "content/Boot.h"
+#include "content/PresentationTestScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/present/Present.h"
 
@@ -51,6 +54,12 @@ int main(int argc, char** argv) {
         if (bot) bot->BeforeFrame();
     };
     auto finished = [&] { return bot && bot->Done(); };
+
+    // PEOPLEWHEEL_TEST_SCENE=1 shows the renderer's test scene (400 objects, 40 running figures).
+    if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE"); windowed && scene && std::string(scene) == "1") {
+        content::RegisterPresentationTestScene();
+        engine::SceneManager::LoadScene("PresentationTest");
+    }
 
     int rc = -1;
     if (windowed) {

@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "content/FigureAnimation.h"
 #include "content/Figures.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/data/Render.h"
 #include "wheel/ParticleController.h"
 
 namespace content {
@@ -33,6 +35,50 @@ const std::vector<std::pair<const char*, engine::Vec3>>& UpPoseBones() {
     };
     return bones;
 }
+
+// The animated figure of a person far from the camera holds its pose: its movements would not show at
+// that size in the haze, and animating the dozens of people waiting along the track is most of a
+// frame's work. Looked at every few frames, each person on its own beat. The still figure of the up
+// pose has no animator, so its animation component is switched off for good.
+class FigureLod : public engine::Component {
+public:
+    void Update() override {
+        if (--wait_ > 0) return;
+        wait_ = kEvery;
+        if (!bound_ && !Bind()) return;
+        if (!figure_ || !person_ || !person_->myDownPose || !person_->myDownPose->IsActiveSelf()) return;
+        if (!camera_) {
+            engine::Camera* main = engine::Camera::Main();
+            if (!main) return;
+            camera_ = &main->object();
+        }
+        const engine::Vec3 d = transform().position() - camera_->transform.position();
+        const bool near = glm::dot(d, d) < kAnimateWithin * kAnimateWithin;
+        if (figure_->IsEnabled() != near) figure_->SetEnabled(near);
+    }
+
+    static constexpr float kAnimateWithin = 70.0f; // from the camera, a little beyond the fog's start
+    static constexpr int kEvery = 6;
+
+private:
+    bool Bind() {
+        person_ = GetComponent<ParticleController>();
+        if (!person_ || !person_->myDownPose) return false;
+        figure_ = person_->myDownPose->GetComponentInChildren<FigureAnimation>(true);
+        if (person_->angleParent)
+            if (auto* still = person_->angleParent->GetComponentInChildren<FigureAnimation>(true))
+                still->SetEnabled(false);
+        bound_ = true;
+        return true;
+    }
+
+    static inline engine::Ref<engine::SceneObject> camera_; // shared by every person of the scene
+    static inline int beat_ = 0;
+    engine::Ref<ParticleController> person_;
+    engine::Ref<FigureAnimation> figure_;
+    bool bound_ = false;
+    int wait_ = 1 + beat_++ % kEvery;
+};
 
 void BuildMember(engine::SceneObject& root) {
     using namespace engine;
@@ -72,6 +118,8 @@ void BuildMember(engine::SceneObject& root) {
     box.SetTrigger(true);
     box.SetSize({0.9f, kFigureHeight, 0.9f});
     box.SetCenter({0, -kStandHeight + kFigureHeight * 0.5f, 0});
+
+    root.AddComponent<FigureLod>();
 }
 
 } // namespace

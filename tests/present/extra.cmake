@@ -1,4 +1,4 @@
 # The presentation tests drive the window, GL, ImGui and SDL audio; those needing a display skip
 # without one. Mesa and libdbus leak at exit, which AddressSanitizer would report.
 target_link_libraries(test_present PRIVATE pw_present)
-set(test_env "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0")
+# The leak checker is turned off in AsanOptions.cpp.

@@ -1,6 +1,7 @@
 #include "support/HeadlessGame.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <random>
 #include <unistd.h>
 
@@ -35,3 +36,11 @@ void HeadlessGame::ReopenSettings() {
     engine::Settings::Close();
     engine::Settings::Open(dataDir / "settings.db");
 }
+
+namespace {
+// Every test program opens no sound device (SDL's dummy audio driver) unless the environment asks for
+// another. Test programs use this file's fixture, so the linker keeps it.
+struct TestEnvironment {
+    TestEnvironment() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+} gTestEnvironment;
+} // namespace

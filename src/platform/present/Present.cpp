@@ -10,7 +10,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "content/PresentationTestScene.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -57,11 +56,6 @@ int RunWindowed(const WindowOptions& options) {
         p.Close();
         return -1;
     }
-    if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE"); scene && std::string(scene) == "1") {
-        content::RegisterPresentationTestScene();
-        engine::SceneManager::LoadScene("PresentationTest");
-    }
-
     FrameStats stats;
     const bool screenshot = !options.screenshot.empty();
     const int frames = screenshot ? std::max(options.frames, 1) : options.frames;
