@@ -70,8 +70,10 @@ void AutoPlayer::BeforeFrame() {
             OnResult(scene_);
         }
     }
-    if (scene_ == "Main") InGame();
-    else if ((scene_ == "Win" || scene_ == "Lose") && !clicked_ && !Done() && Time::now() - sceneStart_ > 1.5) {
+    if (scene_ == "Main")
+        InGame();
+    else if ((scene_ == "Win" || scene_ == "Lose") && !clicked_ && !Done() &&
+             Time::now() - sceneStart_ > 1.5) {
         // Take the result screen's way on, as a player would: press and release on the button.
         if (SceneObject* b = SceneObject::FindByName("ContinueButton")) {
             if (auto* r = b->GetComponent<UIRect>()) {
@@ -188,8 +190,8 @@ void AutoPlayer::OnResult(const std::string& scene) {
                  "{\"level\": %d, \"result\": \"%s\", \"members_start\": %d, \"members_max\": %d, "
                  "\"finish_counter\": %d, \"money_picked\": %d, \"income\": %.2f, \"multiplier\": %.2f, "
                  "\"game_seconds\": %.2f, \"wall_seconds\": %.3f}\n",
-                 level_, win ? "win" : "lose", membersStart_, membersMax_, finishCounter_, moneyPicked_, income,
-                 multiplier, Time::now() - levelStart_, wall);
+                 level_, win ? "win" : "lose", membersStart_, membersMax_, finishCounter_, moneyPicked_,
+                 income, multiplier, Time::now() - levelStart_, wall);
     std::fflush(out_);
     ++played_;
     if (win) ++wins_;

@@ -275,7 +275,8 @@ void AddWheel(World& w) {
     // Celebration places on the finish platform, around its centre: a front row of four and a back
     // row of four, at the height a person stands.
     for (float z : {-1.5f, 1.5f})
-        for (float x : {-3.0f, -1.0f, 1.0f, 3.0f}) stack.winPositions.push_back({x, kStandHeight, z});
+        for (float x : {-3.0f, -1.0f, 1.0f, 3.0f})
+            stack.winPositions.push_back({x, kStandHeight, z});
     ring.AddComponent<CircleRotator>();
 
     auto& source = wheel.AddComponent<AudioSource>();
@@ -345,8 +346,9 @@ void AddFallbackTrack() {
 const Color kChest = Color::FromHex(0xB5651D);
 const Color kChestBand = Color::FromHex(0xFFC93C);
 
-// The chest of the coin burst stands on the finish platform, behind the celebration places; the
-// platform is laid with the level, so the chest finds it once it exists. Its lid swings open (over
+// The chest of the coin burst stands on the finish platform, behind the celebration places, and the
+// wheel comes to rest against it; the platform is laid with the level, so the chest finds it once it
+// exists. Its lid swings open (over
 // 0.35 s of scaled time) when the emitter's animator takes "open".
 class ChestLook : public Component {
 public:
@@ -447,6 +449,12 @@ void AddCoinBurst() {
     part(hinge, "Lock", {0, 0.15f, -2.06f}, {0.5f, 0.5f, 0.1f}, band);
     auto& spawn = SceneObject::Create("SpawnPoint", chest);
     spawn.transform.SetLocalPosition({0, 1.4f, 0});
+
+    // An invisible stop across the platform in front of the chest: the wheel slides without friction,
+    // so once the run is over nothing else would hold it on the platform during the celebration.
+    auto& stop = chest.AddComponent<BoxCollider>();
+    stop.SetSize({40, 30, 2});
+    stop.SetCenter({0, 15, -2});
 
     auto& anim = chest.AddComponent<Animator>();
     anim.defaultState = "closed";

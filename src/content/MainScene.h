@@ -10,7 +10,8 @@
 // MainController and AudioChecker.
 //
 // The win coin burst: "MoneyEmitter" (MoneyEmitter, its Animator, a chest whose lid opens on "open")
-// places itself on the finish platform once the level has laid it; its "SpawnPoint" throws copies of
+// places itself on the finish platform once the level has laid it (with an invisible stop in front of
+// it, where the frictionless wheel comes to rest after the run); its "SpawnPoint" throws copies of
 // the template "MoneyPiece" (a coin with MoneyPrefab and a collider). The wheel's body weighs 3.5 (a
 // trampoline's impulse of 50 lifts it at about 14 units per second) and its collider slides without
 // friction. For the offline income: the UI parent "Coins" (canvas "CoinsCanvas"), the target

@@ -36,15 +36,19 @@ const std::vector<std::pair<const char*, engine::Vec3>>& UpPoseBones() {
     return bones;
 }
 
-// The animated figure of a person far from the camera holds its pose: its movements would not show at
-// that size in the haze, and animating the dozens of people waiting along the track is most of a
-// frame's work. Looked at every few frames, each person on its own beat. The still figure of the up
-// pose has no animator, so its animation component is switched off for good.
+// Levels of detail for a person's animated figure, by its distance from the camera: near, every frame;
+// further, every second frame; beyond the fog's start, it holds its pose. Their movements would not
+// show at that size in the haze, and animating the dozens of people waiting along the track was most
+// of a frame's work. The distance is looked at every few frames, each person on its own beat. The
+// still figure of the up pose has no animator, so its animation component is switched off for good.
 class FigureLod : public engine::Component {
 public:
     void Update() override {
+        // At half rate the animation is switched on every second frame (it ticks after this).
+        if (halfRate_ && figure_) figure_->SetEnabled(!figure_->IsEnabled());
         if (--wait_ > 0) return;
         wait_ = kEvery;
+        halfRate_ = false;
         if (!bound_ && !Bind()) return;
         if (!figure_ || !person_ || !person_->myDownPose || !person_->myDownPose->IsActiveSelf()) return;
         if (!camera_) {
@@ -53,12 +57,16 @@ public:
             camera_ = &main->object();
         }
         const engine::Vec3 d = transform().position() - camera_->transform.position();
-        const bool near = glm::dot(d, d) < kAnimateWithin * kAnimateWithin;
-        if (figure_->IsEnabled() != near) figure_->SetEnabled(near);
+        const float d2 = glm::dot(d, d);
+        halfRate_ = d2 >= kEveryFrameWithin * kEveryFrameWithin && d2 < kAnimateWithin * kAnimateWithin;
+        const bool on = d2 < kAnimateWithin * kAnimateWithin;
+        if (figure_->IsEnabled() != on) figure_->SetEnabled(on);
     }
 
-    static constexpr float kAnimateWithin = 70.0f; // from the camera, a little beyond the fog's start
-    static constexpr int kEvery = 6;
+    // From the camera (which follows about 18 behind the wheel).
+    static constexpr float kEveryFrameWithin = 35.0f;
+    static constexpr float kAnimateWithin = 60.0f; // about the fog's start ahead of the wheel
+    static constexpr int kEvery = 12;
 
 private:
     bool Bind() {
@@ -77,6 +85,7 @@ private:
     engine::Ref<ParticleController> person_;
     engine::Ref<FigureAnimation> figure_;
     bool bound_ = false;
+    bool halfRate_ = false;
     int wait_ = 1 + beat_++ % kEvery;
 };
 

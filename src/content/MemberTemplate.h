@@ -2,8 +2,8 @@
 // The person template ("Member"): one person of the game, standing on the track or riding the ring.
 //
 //   Member (tag "part"; ParticleController, AudioSource with the person's own sound, trigger box, and
-//           a level of detail for the animation: beyond 70 units from the camera the figure holds
-//           its pose)
+//           levels of detail for the animation: from 35 units from the camera it moves every second
+//           frame, from 60 it holds its pose)
 //     UpPose      > AngleParent > the still figure copy (made on enable), lying centred on the root
 //     DownPose    > the animated figure copy (made on enable), feet kStandHeight below the root
 //     Skeleton    (inactive) the reference skeleton of the up pose: arms out, holding the ring

@@ -240,7 +240,8 @@ void CircleStack::SetHumanToFinish() {
         p->isFinish = true;
         p->ShowDownPose();
         if (p->animController) p->animController->SetTrigger("win_1");
-        const Vec3 offset = winPositions.empty() ? Vec3(0) : winPositions[std::min(i, winPositions.size() - 1)];
+        const Vec3 offset =
+            winPositions.empty() ? Vec3(0) : winPositions[std::min(i, winPositions.size() - 1)];
         p->targetPosition = anchor + offset;
         m->transform.SetRotation(engine::Quat(1, 0, 0, 0));
     }
@@ -279,7 +280,8 @@ void CircleStack::SetLose() {
     Settings::SetInt("money", Settings::GetInt("money", 0) + picked);
     if (auto* hub = Quorvex::SDKManager::Instance.get())
         hub->SendCurencyEarnedEvent("LoseLevel", picked,
-                                    "level_lose_" + NumberFormat::Pad(Settings::GetInt("level", 0) + 1, 4), true);
+                                    "level_lose_" + NumberFormat::Pad(Settings::GetInt("level", 0) + 1, 4),
+                                    true);
     Settings::SetFloat("lastProgress", Progress());
     if (MainController* cntrl = Controller()) cntrl->isGame = false;
     StartRoutine("loseWaiter");

@@ -255,7 +255,8 @@ void CirlceMover::GapRule(SceneObject& piece) {
 void CirlceMover::OnContactEnd(const engine::Contact& contact) {
     SceneObject* other = contact.other.get();
     if (!other) return;
-    if (other->tag == "trampoline" && myCollider) myCollider->SetMaterial(ownMaterialTaken_ ? ownMaterial_ : nullptr);
+    if (other->tag == "trampoline" && myCollider)
+        myCollider->SetMaterial(ownMaterialTaken_ ? ownMaterial_ : nullptr);
     if (other->tag == "fall") isFinishMode = false;
 }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/Random.h"
 #include "support/HeadlessGame.h"
 
 using namespace engine;
@@ -18,7 +18,8 @@ class DestroyTest : public HeadlessGame {
 protected:
     static std::vector<std::string> Names() {
         std::vector<std::string> out;
-        for (auto& o : Scene::Active()->objects()) out.push_back(o->name);
+        for (auto& o : Scene::Active()->objects())
+            out.push_back(o->name);
         return out;
     }
 };
@@ -64,7 +65,8 @@ TEST_F(DestroyTest, SceneTeardownTakesEverythingAndWhatHooksMake) {
     SceneManager::ClearRegistry();
     SceneManager::Register("One", [](Scene&) {
         auto& root = SceneObject::Create("root");
-        for (int i = 0; i < 200; ++i) SceneObject::Create("child" + std::to_string(i), root);
+        for (int i = 0; i < 200; ++i)
+            SceneObject::Create("child" + std::to_string(i), root);
         auto& loose = SceneObject::Create("loose");
         auto& t = root.AddComponent<Takes>();
         t.other = &loose;
@@ -86,10 +88,11 @@ TEST(EulerToQuat, SameAsTheProductOfItsAxisTurns) {
         return AngleAxis(e.y, {0, 1, 0}) * AngleAxis(e.x, {1, 0, 0}) * AngleAxis(e.z, {0, 0, 1});
     };
     Random::Seed(7);
-    std::vector<Vec3> cases = {{0, 0, 0}, {90, 0, 0}, {0, -45, 0}, {0, 0, 30}, {-0.0f, 180, 0}, {10, 20, 30},
-                               {0, 720.5f, -3}, {359.999f, 0, 0.001f}};
+    std::vector<Vec3> cases = {{0, 0, 0},       {90, 0, 0},   {0, -45, 0},     {0, 0, 30},
+                               {-0.0f, 180, 0}, {10, 20, 30}, {0, 720.5f, -3}, {359.999f, 0, 0.001f}};
     for (int i = 0; i < 300; ++i) {
-        Vec3 e(Random::Range(-400.0f, 400.0f), Random::Range(-400.0f, 400.0f), Random::Range(-400.0f, 400.0f));
+        Vec3 e(Random::Range(-400.0f, 400.0f), Random::Range(-400.0f, 400.0f),
+               Random::Range(-400.0f, 400.0f));
         // Most figure poses leave one or two angles at zero.
         if (i % 3 == 0) e.x = 0;
         if (i % 4 == 0) e.z = 0;

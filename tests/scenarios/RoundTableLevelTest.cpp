@@ -183,7 +183,8 @@ TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RoundTableLevelTest,
-                         ::testing::Values(Way{"won_with_consent", true, true}, Way{"won_without_consent", false, true},
+                         ::testing::Values(Way{"won_with_consent", true, true},
+                                           Way{"won_without_consent", false, true},
                                            Way{"lost_with_consent", true, false},
                                            Way{"lost_without_consent", false, false}),
                          [](const ::testing::TestParamInfo<Way>& i) { return std::string(i.param.name); });

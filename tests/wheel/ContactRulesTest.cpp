@@ -330,7 +330,8 @@ TEST_F(ContactRulesTest, TrampolinesClearTheirObstacles) {
         const char* piece;
         int members;
     };
-    for (const Case& c : {Case{"jump-wall", 1}, Case{"jump-wall", 9}, Case{"jump-gap", 1}, Case{"jump-gap", 9}}) {
+    for (const Case& c :
+         {Case{"jump-wall", 1}, Case{"jump-wall", 9}, Case{"jump-gap", 1}, Case{"jump-gap", 9}}) {
         SCOPED_TRACE(std::string(c.piece) + " " + std::to_string(c.members));
         TearDown();
         SetUp();

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "content/LevelPieces.h"
 #include "content/MemberTemplate.h"
 #include "game/MainController.h"
-#include "content/LevelPieces.h"
 #include "level/BrickController.h"
 #include "level/LevelController.h"
 #include "level/NewMapGenerator.h"
 #include "level/PieceActivator.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/engine/Template.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
 #include "support/GameFixture.h"
@@ -33,7 +33,8 @@ protected:
 
     // Removes every person waiting on the track, those still asleep in pieces far ahead included.
     void ClearAllPeople() {
-        for (PieceActivator* a : engine::SceneObject::FindAll<PieceActivator>()) a->Wake();
+        for (PieceActivator* a : engine::SceneObject::FindAll<PieceActivator>())
+            a->Wake();
         ClearPeople();
     }
 
@@ -41,11 +42,14 @@ protected:
     // can lay its own.
     void ClearTrack() {
         std::vector<engine::SceneObject*> doomed;
-        for (LevelController* l : engine::SceneObject::FindAll<LevelController>()) doomed.push_back(&l->object());
+        for (LevelController* l : engine::SceneObject::FindAll<LevelController>())
+            doomed.push_back(&l->object());
         if (auto* gen = engine::SceneObject::FindFirst<NewMapGenerator>())
             if (gen->floorParent)
-                for (engine::Transform* t : gen->floorParent->transform.children()) doomed.push_back(&t->object());
-        for (engine::SceneObject* o : doomed) engine::SceneObject::DestroyNow(*o);
+                for (engine::Transform* t : gen->floorParent->transform.children())
+                    doomed.push_back(&t->object());
+        for (engine::SceneObject* o : doomed)
+            engine::SceneObject::DestroyNow(*o);
     }
 
     // Lays the catalogue piece `name` with its start at `z` (on the surface y = 0) and wakes what it
@@ -56,8 +60,8 @@ protected:
             ADD_FAILURE() << "no piece " << name;
             return nullptr;
         }
-        engine::SceneObject* piece = engine::Spawn(
-            content::PieceTemplate(name), nullptr, {0, 0, z + static_cast<float>(spec->length / 2)});
+        engine::SceneObject* piece = engine::Spawn(content::PieceTemplate(name), nullptr,
+                                                   {0, 0, z + static_cast<float>(spec->length / 2)});
         if (auto* a = piece->GetComponent<PieceActivator>()) a->Wake();
         z += static_cast<float>(spec->length);
         return piece;
