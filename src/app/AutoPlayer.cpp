@@ -72,7 +72,7 @@ void AutoPlayer::BeforeFrame() {
     }
     if (scene_ == "Main")
         InGame();
-    else if ((scene_ == "Win" || scene_ == "Lose") && !clicked_ && !Done() &&
+    else if ((scene_ == "Win" || scene_ == "Lose") && !clicked_ &&
              Time::now() - sceneStart_ > 1.5) {
         // Take the result screen's way on, as a player would: press and release on the button.
         if (SceneObject* b = SceneObject::FindByName("ContinueButton")) {

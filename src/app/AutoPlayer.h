@@ -28,7 +28,8 @@ public:
     explicit AutoPlayer(int levels, std::FILE* out = stdout) : levels_(levels), out_(out) {}
     // Call once before every engine frame.
     void BeforeFrame();
-    bool Done() const { return played_ >= levels_; }
+    // Every level played and the last result screen left (so its payout is made), or stuck.
+    bool Done() const { return played_ >= levels_ && (clicked_ || stuck_); }
     int played() const { return played_; }
     int wins() const { return wins_; }
     // True when a level ran past the time limit (the bot then stops).

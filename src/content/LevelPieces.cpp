@@ -336,21 +336,16 @@ void BuildFinish(SceneObject& root, float width) {
 }
 
 // Beyond the staircase, its origin 1.1 below the staircase's top: the landing (flush with the top),
-// the golden finish bridge (gap pieces of the finish area: steering is frozen on them) and the finish
-// platform "FinishWin" whose origin, on the platform's surface, anchors the celebration places.
+// the golden finish bridge and the finish platform "FinishWin" whose origin, on the platform's
+// surface, anchors the celebration places. The bridge is plain floor: the members who cleared the top
+// still ride the ring there, and a gap would lay them down as planks instead of letting them celebrate.
 void BuildTopFinish(SceneObject& root, float width) {
     const LevelMaterials& m = GetLevelMaterials();
     const float top = 1.1f;
     Solid(root, "Landing", "floor", Vec3(0, 0, -2.5f), Vec3(width + 2.0f, 2.2f, 7.0f), m.floorUp);
-    SceneObject* bridges[2];
-    for (int i = 0; i < 2; ++i) {
-        bridges[i] =
-            &Solid(root, "FinishBridge", "fall", Vec3(0, top - 0.5f, 3.0f + 4.0f * static_cast<float>(i)),
-                   Vec3(width + 2.0f, 1.0f, 4.0f), m.finish);
-        bridges[i]->AddComponent<BrickController>().isFinishMode = true;
-    }
-    bridges[0]->GetComponent<BrickController>()->myFriends.emplace_back(*bridges[1]);
-    bridges[1]->GetComponent<BrickController>()->myFriends.emplace_back(*bridges[0]);
+    for (int i = 0; i < 2; ++i)
+        Solid(root, "FinishBridge", "floor", Vec3(0, top - 0.5f, 3.0f + 4.0f * static_cast<float>(i)),
+              Vec3(width + 2.0f, 1.0f, 4.0f), m.finish);
     SceneObject& win = SceneObject::Create("FinishWin", root);
     win.tag = "FinishWin";
     win.transform.SetLocalPosition(Vec3(0, top, 19.0f));

@@ -1,9 +1,12 @@
 #include "content/ResultScenes.h"
 
+#include <functional>
+
 #include "content/MainScene.h"
 #include "content/MemberTemplate.h"
 #include "game/LoadSceneScript.h"
 #include "game/LoseController.h"
+#include "game/LevelUI.h"
 #include "game/WinController.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
@@ -60,8 +63,10 @@ void Stage(const std::string& state, Color sky) {
         }
 }
 
-// Title, an optional second line, and the continue button.
-Text* Screen(const std::string& title, Color titleColor, const std::string& button, Color buttonColor) {
+// Title, an optional second line, and the continue button; `beforeLeaving` runs on its click before
+// the game scene is loaded.
+Text* Screen(const std::string& title, Color titleColor, const std::string& button, Color buttonColor,
+             std::function<void()> beforeLeaving = nullptr) {
     auto& canvas = ui::Canvas("Canvas", 0);
     auto& t = ui::Label(canvas, "Title", {360, 250}, {680, 120}, title, 92, titleColor, true);
     t.outline = Color(0, 0, 0, 0.3f);
@@ -72,8 +77,9 @@ Text* Screen(const std::string& title, Color titleColor, const std::string& butt
     load.auSource = &b.object().AddComponent<AudioSource>();
     load.auClip = AudioClips::Get("click");
     Ref<LoadSceneScript> script(load);
-    b.onClick.Subscribe([script] {
+    b.onClick.Subscribe([script, beforeLeaving] {
         if (!script) return;
+        if (beforeLeaving) beforeLeaving();
         script->ClickOnButtonSound();
         script->SetScene();
     });
@@ -84,7 +90,11 @@ Text* Screen(const std::string& title, Color titleColor, const std::string& butt
 
 void BuildWinScene(Scene&) {
     Stage("dance", Color::FromHex(0xFFE8A3));
-    Screen("太棒了!", Color::FromHex(0xFFC93C), "继续", Color::FromHex(0x2ECC71));
+    auto& payout = SceneObject::Create("LevelUI").AddComponent<LevelUI>();
+    Ref<LevelUI> pay(payout);
+    payout.txtBaseMoney = Screen("太棒了!", Color::FromHex(0xFFC93C), "继续", Color::FromHex(0x2ECC71), [pay] {
+        if (pay) pay->GetBaseMoney();
+    });
     SceneObject::Create("WinController").AddComponent<WinController>();
     AddFadeOverlay(true, PeopleColour());
 }

@@ -91,9 +91,11 @@ void CircleStack::UpdateParticlePositions() {
     const int n = static_cast<int>(myParticles.size());
     if (n != 1 && !isFirst) {
         CalculateRadius();
-        const auto members = myParticles;
+        // Laying a member out never changes the list, so it is walked in place (this runs for every
+        // member ten times a second).
         int i = 0;
-        for (auto& m : members) {
+        for (size_t k = 0; k < myParticles.size(); ++k) {
+            SceneObject* m = myParticles[k].get();
             if (!m) continue;
             const float theta = static_cast<float>(i) * 6.28f / static_cast<float>(n);
             m->transform.SetLocalEulerAngles(

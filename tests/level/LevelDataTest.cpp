@@ -275,10 +275,9 @@ TEST_F(LevelData, FinishStaircaseAndPlatform) {
 
     Census census;
     Count(*top, census);
-    ASSERT_EQ(census.falls.size(), 2u);
-    for (SceneObject* g : census.falls)
-        EXPECT_TRUE(g->GetComponent<BrickController>()->isFinishMode);
-    ASSERT_EQ(census.floors.size(), 1u);
+    // Past the staircase there is no gap: the members who cleared the top celebrate, not bridge.
+    EXPECT_TRUE(census.falls.empty());
+    ASSERT_EQ(census.floors.size(), 3u); // the landing and the two bridge plates
     SceneObject* win = SceneObject::FindByTag("FinishWin");
     ASSERT_NE(win, nullptr);
     ASSERT_NE(win->GetComponent<Collider>(), nullptr);

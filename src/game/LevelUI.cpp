@@ -1,0 +1,30 @@
+#include "game/LevelUI.h"
+
+#include <cmath>
+
+#include "game/NumberFormat.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Graphics.h"
+#include "services/SDKManager.h"
+
+using namespace engine;
+
+float LevelUI::RoundEarnings(float income) {
+    if (!std::isfinite(income)) return 0;
+    return std::nearbyint(income); // the default rounding mode: halves to even
+}
+
+void LevelUI::Start() {
+    baseMoneyIncome = RoundEarnings(Settings::GetFloat("income", 0));
+    if (txtBaseMoney) txtBaseMoney->text = "+" + std::to_string(static_cast<long long>(baseMoneyIncome));
+}
+
+void LevelUI::GetBaseMoney() {
+    // A second press (or the scene load it starts) must not pay twice.
+    if (isPaid) return;
+    isPaid = true;
+    Settings::SetInt("money", Settings::GetInt("money", 0) + static_cast<int>(baseMoneyIncome));
+    if (auto* hub = Quorvex::SDKManager::Instance.get())
+        hub->SendCurencyEarnedEvent("CompleteLevel", static_cast<int>(Settings::GetFloat("income", 0)),
+                                    "level_win_" + NumberFormat::Pad(Settings::GetInt("level", 0), 4), true);
+}

@@ -1,0 +1,27 @@
+#include "game/LevelUI.h"
+#include "platform/storage/Settings.h"
+#include "support/HeadlessGame.h"
+
+using namespace engine;
+
+namespace {
+
+class LevelUITest : public HeadlessGame {};
+
+TEST_F(LevelUITest, EarningsRoundHalvesToEven) {
+    const std::pair<float, float> cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {51.0f, 51}, {1.4f, 1}, {17.6f, 18}};
+    for (auto [in, out] : cases) EXPECT_EQ(LevelUI::RoundEarnings(in), out) << in;
+}
+
+TEST_F(LevelUITest, BaseRewardIsPaidOnce) {
+    Settings::SetFloat("income", 61.5f);
+    Settings::SetInt("money", 300);
+    auto& ui = SceneObject::Create("LevelUI").AddComponent<LevelUI>();
+    Frames(1);
+    EXPECT_EQ(ui.baseMoneyIncome, 62.0f);
+    ui.GetBaseMoney();
+    ui.GetBaseMoney();
+    EXPECT_EQ(Settings::GetInt("money", 0), 362);
+}
+
+} // namespace
