@@ -20,9 +20,9 @@ using namespace engine;
 
 namespace {
 
-std::vector<floorPrefab> PieceList(const std::vector<PieceSpec>& specs) {
+std::vector<floorPrefab> PieceList(const std::vector<PieceSpec>& pieceSpecs) {
     std::vector<floorPrefab> list;
-    for (const PieceSpec& s : specs)
+    for (const PieceSpec& s : pieceSpecs)
         list.push_back({PieceTemplate(s.name), s.chance});
     return list;
 }

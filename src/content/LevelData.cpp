@@ -191,16 +191,16 @@ void BuildHandmade(SceneObject& root, const HandmadeLevel& level) {
     int z = -10;
     float y = 0;
     for (const std::string& name : level.pieces) {
-        const PieceSpec* spec = c.Find(name);
-        if (!spec) {
+        const PieceSpec* pieceSpec = c.Find(name);
+        if (!pieceSpec) {
             LogError("hand-made level '" + level.name + "': no piece '" + name + "'");
             continue;
         }
         Spawn(PieceTemplate(name), &root.transform,
-              root.transform.TransformPoint(Vec3(0, y, static_cast<float>(z + spec->length / 2))));
-        profile.push_back({static_cast<float>(z), static_cast<float>(z + spec->length), y, y + spec->rise});
-        z += spec->length;
-        y += static_cast<float>(spec->rise);
+              root.transform.TransformPoint(Vec3(0, y, static_cast<float>(z + pieceSpec->length / 2))));
+        profile.push_back({static_cast<float>(z), static_cast<float>(z + pieceSpec->length), y, y + pieceSpec->rise});
+        z += pieceSpec->length;
+        y += static_cast<float>(pieceSpec->rise);
     }
     auto surface = [&](float at) {
         for (const Span& s : profile)

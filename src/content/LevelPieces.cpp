@@ -221,19 +221,19 @@ void AddMoney(SceneObject& root, const MoneyRow& row, float y) {
 
 // ---- pieces ----
 
-void BuildPiece(SceneObject& root, const PieceSpec& spec, float width) {
+void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
     const LevelMaterials& m = GetLevelMaterials();
     auto& config = root.AddComponent<FloorConfig>();
-    config.myLength = spec.length;
-    config.myHeight = spec.rise;
-    config.humans = spec.humans;
+    config.myLength = pieceSpec.length;
+    config.myHeight = pieceSpec.rise;
+    config.humans = pieceSpec.humans;
 
-    const float zs = -static_cast<float>(spec.length / 2);
-    const float ze = zs + static_cast<float>(spec.length);
+    const float zs = -static_cast<float>(pieceSpec.length / 2);
+    const float ze = zs + static_cast<float>(pieceSpec.length);
     auto local = [&](float fromStart) { return zs + fromStart; };
 
-    if (spec.kind == PieceSpec::Kind::Gap) {
-        const float g0 = local(spec.at), g1 = local(spec.at + spec.gap);
+    if (pieceSpec.kind == PieceSpec::Kind::Gap) {
+        const float g0 = local(pieceSpec.at), g1 = local(pieceSpec.at + pieceSpec.gap);
         AddSlab(root, zs, g0, 0, 0, width);
         AddSlab(root, g1, ze, 0, 0, width);
         // The gap itself: a solid piece flush with the track that the wheel crosses while members lie
@@ -241,25 +241,25 @@ void BuildPiece(SceneObject& root, const PieceSpec& spec, float width) {
         SceneObject& gap = SceneObject::Create("Gap", root);
         gap.tag = "fall";
         gap.transform.SetLocalPosition(Vec3(0, -0.5f, (g0 + g1) * 0.5f));
-        gap.transform.SetLocalScale(Vec3(width, 1.0f, spec.gap));
+        gap.transform.SetLocalScale(Vec3(width, 1.0f, pieceSpec.gap));
         gap.AddComponent<BoxCollider>();
         gap.AddComponent<BrickController>();
         // Dark lips on both edges mark the drop.
         Block(root, "GapEdge", Vec3(0, -0.54f, g0 - 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.gapEdge);
         Block(root, "GapEdge", Vec3(0, -0.54f, g1 + 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.gapEdge);
     } else {
-        AddSlab(root, zs, ze, 0, static_cast<float>(spec.rise), width);
+        AddSlab(root, zs, ze, 0, static_cast<float>(pieceSpec.rise), width);
     }
 
-    if (spec.kind == PieceSpec::Kind::Wall) {
-        const int n = std::max(1, spec.bricks);
+    if (pieceSpec.kind == PieceSpec::Kind::Wall) {
+        const int n = std::max(1, pieceSpec.bricks);
         const float bw = width / static_cast<float>(n);
         std::vector<SceneObject*> bricks;
         for (int i = 0; i < n; ++i) {
             const float x = -width * 0.5f + bw * (static_cast<float>(i) + 0.5f);
             SceneObject& b =
-                Solid(root, "Wall", "wall", Vec3(x, spec.height * 0.5f, local(spec.at) + kWallDepth * 0.5f),
-                      Vec3(bw - 0.06f, spec.height, kWallDepth), m.walls);
+                Solid(root, "Wall", "wall", Vec3(x, pieceSpec.height * 0.5f, local(pieceSpec.at) + kWallDepth * 0.5f),
+                      Vec3(bw - 0.06f, pieceSpec.height, kWallDepth), m.walls);
             b.AddComponent<BrickController>();
             b.AddComponent<WallEnableController>();
             bricks.push_back(&b);
@@ -271,8 +271,8 @@ void BuildPiece(SceneObject& root, const PieceSpec& spec, float width) {
         }
     }
 
-    if (spec.trampoline) {
-        const TrampolineSpot& t = *spec.trampoline;
+    if (pieceSpec.trampoline) {
+        const TrampolineSpot& t = *pieceSpec.trampoline;
         const float zc = local(t.z) + t.depth * 0.5f;
         Solid(root, "Trampoline", "trampoline", Vec3(t.x, -0.2f, zc), Vec3(t.width, 0.5f, t.depth),
               m.trampoline);
@@ -283,18 +283,18 @@ void BuildPiece(SceneObject& root, const PieceSpec& spec, float width) {
               m.walls);
     }
 
-    if (spec.people.empty() && spec.money.empty()) return;
+    if (pieceSpec.people.empty() && pieceSpec.money.empty()) return;
     // People and money sleep until the wheel comes near.
     SceneObject& content = SceneObject::Create("Content", root);
     content.SetActive(false);
     root.AddComponent<PieceActivator>().sleeping = &content;
-    for (const auto& p : spec.people)
-        AddPeople(content, {p.x, local(p.z), p.tower}, SurfaceAt(spec, p.z));
-    for (const auto& row : spec.money) {
+    for (const auto& p : pieceSpec.people)
+        AddPeople(content, {p.x, local(p.z), p.tower}, SurfaceAt(pieceSpec, p.z));
+    for (const auto& row : pieceSpec.money) {
         for (int i = 0; i < row.count; ++i) {
             const float z = row.z + row.step * static_cast<float>(i);
             AddMoney(content, {row.x + row.dx * static_cast<float>(i), local(z), 1, 0, 0},
-                     SurfaceAt(spec, z));
+                     SurfaceAt(pieceSpec, z));
         }
     }
 }
@@ -404,9 +404,9 @@ void RegisterPieceTemplates() {
     Templates::Register("TopFinish", [width](SceneObject& root) { BuildTopFinish(root, width); });
     Templates::Register("Building", [](SceneObject& root) { BuildBuilding(root); });
     for (const auto* list : {&c.floors, &c.troubles})
-        for (const PieceSpec& spec : *list)
-            Templates::Register(PieceTemplateName(spec.name),
-                                [spec, width](SceneObject& root) { BuildPiece(root, spec, width); });
+        for (const PieceSpec& pieceSpec : *list)
+            Templates::Register(PieceTemplateName(pieceSpec.name),
+                                [pieceSpec, width](SceneObject& root) { BuildPiece(root, pieceSpec, width); });
 }
 
 } // namespace content

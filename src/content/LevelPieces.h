@@ -93,7 +93,7 @@ std::string PieceTemplateName(const std::string& pieceName);
 engine::TemplateRef PersonTemplate();
 
 // Builds a piece's content under `root` (used by the piece templates and by hand-made levels).
-void BuildPiece(engine::SceneObject& root, const PieceSpec& spec, float width);
+void BuildPiece(engine::SceneObject& root, const PieceSpec& pieceSpec, float width);
 // People (a person and its companions stacked above, facing the oncoming wheel) and one row of money
 // standing on the track surface at height `y`, in `root`'s local coordinates.
 void AddPeople(engine::SceneObject& root, const PersonSpot& spot, float y);

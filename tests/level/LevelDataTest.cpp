@@ -177,20 +177,20 @@ void Count(SceneObject& o, Census& c) {
 
 TEST_F(LevelData, PieceTemplatesMatchTheirDescriptions) {
     for (const auto* list : {&c.floors, &c.troubles}) {
-        for (const PieceSpec& spec : *list) {
-            SCOPED_TRACE(spec.name);
-            SceneObject* piece = Spawn(PieceTemplate(spec.name), Vec3(0, 0, 100));
+        for (const PieceSpec& pieceSpec : *list) {
+            SCOPED_TRACE(pieceSpec.name);
+            SceneObject* piece = Spawn(PieceTemplate(pieceSpec.name), Vec3(0, 0, 100));
             ASSERT_NE(piece, nullptr);
             Frames(1);
             auto* config = piece->GetComponent<FloorConfig>();
             ASSERT_NE(config, nullptr);
-            EXPECT_EQ(config->myLength, spec.length);
-            EXPECT_EQ(config->myHeight, spec.rise);
-            EXPECT_EQ(config->humans, spec.humans);
+            EXPECT_EQ(config->myLength, pieceSpec.length);
+            EXPECT_EQ(config->myHeight, pieceSpec.rise);
+            EXPECT_EQ(config->humans, pieceSpec.humans);
 
             Census census;
             Count(*piece, census);
-            EXPECT_EQ(census.people, spec.People());
+            EXPECT_EQ(census.people, pieceSpec.People());
             EXPECT_FALSE(census.floors.empty());
             for (SceneObject* f : census.floors)
                 EXPECT_NE(f->GetComponent<Collider>(), nullptr);
@@ -216,26 +216,26 @@ TEST_F(LevelData, PieceTemplatesMatchTheirDescriptions) {
                     ++listed;
                 }
             }
-            EXPECT_EQ(bases, static_cast<int>(spec.people.size()));
-            EXPECT_EQ(bases + listed, spec.People());
+            EXPECT_EQ(bases, static_cast<int>(pieceSpec.people.size()));
+            EXPECT_EQ(bases + listed, pieceSpec.People());
 
             // Every wall and gap object has a brick; the bricks of one obstacle list each other.
             for (SceneObject* w : census.walls) {
                 auto* brick = w->GetComponent<BrickController>();
                 ASSERT_NE(brick, nullptr);
                 EXPECT_EQ(brick->myFriends.size(), census.walls.size() - 1);
-                EXPECT_FLOAT_EQ(w->transform.localScale().y, spec.height);
-                EXPECT_FLOAT_EQ(w->transform.position().y, spec.height / 2);
+                EXPECT_FLOAT_EQ(w->transform.localScale().y, pieceSpec.height);
+                EXPECT_FLOAT_EQ(w->transform.position().y, pieceSpec.height / 2);
             }
             for (SceneObject* g : census.falls) {
                 ASSERT_NE(g->GetComponent<BrickController>(), nullptr);
                 EXPECT_FALSE(g->GetComponent<BrickController>()->isFinishMode);
                 // The gap's forward scale is its length (the contact rules measure the gap by it).
-                EXPECT_FLOAT_EQ(g->transform.localScale().z, spec.gap);
+                EXPECT_FLOAT_EQ(g->transform.localScale().z, pieceSpec.gap);
             }
-            EXPECT_EQ(census.walls.empty(), spec.kind != PieceSpec::Kind::Wall);
-            EXPECT_EQ(census.falls.size(), spec.kind == PieceSpec::Kind::Gap ? 1u : 0u);
-            EXPECT_EQ(census.trampolines.size(), spec.trampoline ? 1u : 0u);
+            EXPECT_EQ(census.walls.empty(), pieceSpec.kind != PieceSpec::Kind::Wall);
+            EXPECT_EQ(census.falls.size(), pieceSpec.kind == PieceSpec::Kind::Gap ? 1u : 0u);
+            EXPECT_EQ(census.trampolines.size(), pieceSpec.trampoline ? 1u : 0u);
             SceneObject::DestroyNow(*piece);
         }
     }

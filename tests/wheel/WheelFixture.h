@@ -55,15 +55,15 @@ protected:
     // Lays the catalogue piece `name` with its start at `z` (on the surface y = 0) and wakes what it
     // carries; `z` moves on to its end.
     engine::SceneObject* Lay(const std::string& name, float& z) {
-        const content::PieceSpec* spec = content::Pieces().Find(name);
-        if (!spec) {
+        const content::PieceSpec* pieceSpec = content::Pieces().Find(name);
+        if (!pieceSpec) {
             ADD_FAILURE() << "no piece " << name;
             return nullptr;
         }
         engine::SceneObject* piece = engine::Spawn(content::PieceTemplate(name), nullptr,
-                                                   {0, 0, z + static_cast<float>(spec->length / 2)});
+                                                   {0, 0, z + static_cast<float>(pieceSpec->length / 2)});
         if (auto* a = piece->GetComponent<PieceActivator>()) a->Wake();
-        z += static_cast<float>(spec->length);
+        z += static_cast<float>(pieceSpec->length);
         return piece;
     }
 

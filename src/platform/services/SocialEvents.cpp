@@ -17,8 +17,8 @@ bool SocialEvents::IsInitialized() {
     return gInitialized.load();
 }
 
-void SocialEvents::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideUnity) {
-    (void)onHideUnity;
+void SocialEvents::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideGame) {
+    (void)onHideGame;
     const int generation = gGeneration.load();
     if (!gInitialized.load() && ServiceConfig::String("social/appId").empty())
         LogWarning("social events: no app id in the service configuration");
