@@ -20,15 +20,6 @@ using namespace engine;
 
 namespace {
 
-// Progression events recorded so far, as "status name".
-std::vector<std::string> Progressions() {
-    std::vector<std::string> out;
-    for (auto& e : Analytics::Events())
-        if (e.value("kind", "") == "progression")
-            out.push_back(e.value("status", "") + " " + e.value("name", ""));
-    return out;
-}
-
 class MainControllerTest : public GameFixture {
 protected:
     MainController& mc() { return Get<MainController>(); }

@@ -22,14 +22,6 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string> Progressions() {
-    std::vector<std::string> out;
-    for (auto& e : Analytics::Events())
-        if (e.value("kind", "") == "progression")
-            out.push_back(e.value("status", "") + " " + e.value("name", ""));
-    return out;
-}
-
 class SceneFlowTest : public GameFixture {};
 
 TEST_F(SceneFlowTest, TheFirstFadeRequestWins) {

@@ -87,3 +87,11 @@ void GameFixture::ClearPeople() {
         if (p && !p->isInCollection) engine::SceneObject::DestroyNow(*o);
     }
 }
+
+std::vector<std::string> Progressions() {
+    std::vector<std::string> out;
+    for (auto& e : engine::Analytics::Events())
+        if (e.value("kind", "") == "progression")
+            out.push_back(e.value("status", "") + " " + e.value("name", ""));
+    return out;
+}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
@@ -60,3 +61,6 @@ protected:
 
     std::filesystem::path dataDir;
 };
+
+// The analytics progression events recorded so far, as "status name" (e.g. "start Level-0001").
+std::vector<std::string> Progressions();
