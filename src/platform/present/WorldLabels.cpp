@@ -13,7 +13,7 @@
 namespace present {
 namespace {
 
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -26,7 +26,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 #ifdef GL_ES
 precision mediump float;
 #endif
@@ -39,41 +39,11 @@ void main() {
 }
 )";
 
-GLuint Stage(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        engine::LogError(std::string("world labels: shader does not compile: ") + log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 } // namespace
 
 bool WorldLabelPass::Init() {
-    const GLuint v = Stage(GL_VERTEX_SHADER, kVertex), f = Stage(GL_FRAGMENT_SHADER, kFragment);
-    if (!v || !f) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, v);
-    glAttachShader(program_, f);
-    glLinkProgram(program_);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        engine::LogError("world labels: program does not link");
-        glDeleteProgram(program_);
-        program_ = 0;
-        return false;
-    }
+    program_ = render::LinkProgram(kVertex, kFragment, "world labels");
+    if (!program_) return false;
     texLocation_ = glGetUniformLocation(program_, "uAtlas");
     GLuint vao = 0, vbo = 0;
     glGenVertexArrays(1, &vao);

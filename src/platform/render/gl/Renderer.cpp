@@ -25,6 +25,47 @@
 
 namespace render {
 
+static constexpr const char* kVersion = "#version 330 core\n";
+
+static GLuint Compile(GLenum type, const char* body, const char* what) {
+    GLuint s = glCreateShader(type);
+    const char* parts[] = {kVersion, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        engine::LogError(std::string("renderer: ") + what + " shader does not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint LinkProgram(const char* vs, const char* fs, const char* what) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        engine::LogError(std::string("renderer: ") + what + " program does not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+
 using namespace engine;
 
 namespace {
@@ -120,46 +161,6 @@ void main() {
     fragColor = vec4(mix(uFogColor, vColor.rgb, f), vColor.a);
 }
 )";
-
-constexpr const char* kVersion = "#version 330 core\n";
-
-GLuint Compile(GLenum type, const char* body, const char* what) {
-    GLuint s = glCreateShader(type);
-    const char* parts[] = {kVersion, body};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        LogError(std::string("renderer: ") + what + " shader does not compile: " + log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const char* vs, const char* fs, const char* what) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
-    if (!v || !f) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        LogError(std::string("renderer: ") + what + " program does not link: " + log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 struct Uniforms {
     GLint view = -1, proj = -1, camPos = -1, bend = -1, color = -1, emission = -1, lit = -1, lightDir = -1,
@@ -284,8 +285,8 @@ bool Renderer::Init() {
 }
 
 bool Renderer::Impl::Init() {
-    meshProgram = Link(kMeshVertex, kMeshFragment, "mesh");
-    ribbonProgram = Link(kRibbonVertex, kRibbonFragment, "ribbon");
+    meshProgram = LinkProgram(kMeshVertex, kMeshFragment, "mesh");
+    ribbonProgram = LinkProgram(kRibbonVertex, kRibbonFragment, "ribbon");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
     ru.Find(ribbonProgram);
