@@ -142,6 +142,41 @@ void AdManager::OnInterstitialHiddenEvent(const std::string& adUnitId) {
     isInterstitialOnScreen = false;
 }
 
+// ---- rewarded ----
+// The ad network does not deliver rewarded advertisements yet: nothing is ever ready.
+
+bool AdManager::IsRewardedAvailable() {
+    return false;
+}
+
+AdManager& AdManager::ShowRewarded() {
+    if (OnRewardedAdNotAvailableDelegate) OnRewardedAdNotAvailableDelegate();
+    return *this;
+}
+
+AdManager& AdManager::OnRewardedAdReceivedReward(
+    std::function<void(const std::string&, const engine::AdReward&)> callback) {
+    OnRewardedAdReceivedRewardDelegate = std::move(callback);
+    return *this;
+}
+
+AdManager& AdManager::OnRewardedAdDismissed(std::function<void(const std::string&)> callback) {
+    OnRewardedDismissedDelegate = std::move(callback);
+    return *this;
+}
+
+AdManager& AdManager::OnRewardedAdFailedToDisplay(std::function<void(const std::string&, int)> callback) {
+    OnRewardedFailedToDisplayDelegate = std::move(callback);
+    return *this;
+}
+
+AdManager& AdManager::OnRewardedNotAvailable(std::function<void()> callback) {
+    OnRewardedAdNotAvailableDelegate = std::move(callback);
+    return *this;
+}
+
+void AdManager::LoadRewardedAd() {}
+
 engine::AdError AdManager::GetLatestAdError(int errorCode) {
     switch (errorCode) {
     case engine::AdMediation::kErrorUnspecified:

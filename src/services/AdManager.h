@@ -18,6 +18,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
 
 namespace Quorvex {
@@ -41,6 +42,10 @@ public:
     // Callback slots, set by the requester; each holds at most one callback and is never cleared here.
     std::function<void(const std::string&, int)> OnInterstitialFailedToDisplayDelegate;
     std::function<void(const std::string&)> OnInterstitialDismissedDelegate;
+    std::function<void(const std::string&, int)> OnRewardedFailedToDisplayDelegate;
+    std::function<void(const std::string&)> OnRewardedDismissedDelegate;
+    std::function<void(const std::string&, const engine::AdReward&)> OnRewardedAdReceivedRewardDelegate;
+    std::function<void()> OnRewardedAdNotAvailableDelegate;
 
     // Seconds of play required between interstitials once the first one has closed; from
     // "int_ad_delay" (default 25).
@@ -64,6 +69,19 @@ public:
     AdManager& OnInterstitialDismissed(std::function<void(const std::string&)> callback);
     AdManager& OnInterstitialFailedToDisplay(std::function<void(const std::string&, int)> callback);
     void LoadInterstitial();
+
+    // Rewarded advertisements. The requesting screen asks IsRewardedAvailable() to decide whether to
+    // offer the reward (a false answer starts a load when none is pending); on the player's request it
+    // calls ShowRewarded() and registers its callbacks in the same frame: the show's outcome arrives
+    // later, so the fresh callbacks receive it. When nothing is ready ShowRewarded() calls the
+    // not-available callback stored at that moment (the previous request's).
+    bool IsRewardedAvailable();
+    AdManager& ShowRewarded();
+    AdManager& OnRewardedAdReceivedReward(std::function<void(const std::string&, const engine::AdReward&)> callback);
+    AdManager& OnRewardedAdDismissed(std::function<void(const std::string&)> callback);
+    AdManager& OnRewardedAdFailedToDisplay(std::function<void(const std::string&, int)> callback);
+    AdManager& OnRewardedNotAvailable(std::function<void()> callback);
+    void LoadRewardedAd();
 
     // The analytics error category of a mediation error code.
     static engine::AdError GetLatestAdError(int errorCode);

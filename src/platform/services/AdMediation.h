@@ -21,6 +21,12 @@ struct AdImpression {
     double revenue = 0;
 };
 
+// What a rewarded advertisement grants.
+struct AdReward {
+    std::string label;
+    int amount = 0;
+};
+
 class AdMediation {
 public:
     // The service's error codes.
