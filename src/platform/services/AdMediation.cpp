@@ -28,6 +28,15 @@ Event<const AdImpression&>& AdMediation::OnAdRevenuePaid() {
     return e;
 }
 
+Event<const SdkConfiguration&>& AdMediation::OnSdkInitialized() {
+    static Event<const SdkConfiguration&> e;
+    return e;
+}
+
+void AdMediation::ShowMediationDebugger() {
+    Log("ads: the mediation debugger is not available");
+}
+
 void AdMediation::LoadInterstitial(const std::string& adUnitId) {
     ++gLoads;
     Log("ads: interstitial load requested for " + adUnitId);

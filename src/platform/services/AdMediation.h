@@ -27,6 +27,15 @@ struct AdReward {
     int amount = 0;
 };
 
+// Whether the player's region requires a consent dialog, as the service reports it when initialised.
+enum class ConsentDialogState { Unknown, Applies, DoesNotApply };
+
+// What the service's initialised event delivers.
+struct SdkConfiguration {
+    ConsentDialogState consentDialogState = ConsentDialogState::Applies;
+    std::string countryCode;
+};
+
 class AdMediation {
 public:
     // The service's error codes.
@@ -48,6 +57,11 @@ public:
     // (ad unit id)
     static Event<const std::string&>& OnInterstitialHidden();
     static Event<const AdImpression&>& OnAdRevenuePaid();
+    // Raised once the service has initialised (asynchronously, after Initialize).
+    static Event<const SdkConfiguration&>& OnSdkInitialized();
+
+    // The mediation debugger: a window listing the ad units and their state.
+    static void ShowMediationDebugger();
 
     // ---- the local stand-in ----
     // Makes every interstitial ad unit ready (or not). A show uses up the ready ad.
