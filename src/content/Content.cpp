@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/DebugContent.h"
 #include "content/MainScene.h"
 #include "content/MemberTemplate.h"
 #include "content/ResultScenes.h"
@@ -13,6 +14,7 @@ void RegisterContent() {
     engine::SceneManager::Register("Win", BuildWinScene);
     engine::SceneManager::Register("Lose", BuildLoseScene);
     RegisterMemberTemplate();
+    RegisterDebugContent();
 }
 
 } // namespace content

@@ -29,7 +29,9 @@
 #include "platform/physics/CylinderCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
+#include "platform/services/DebugPanel.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/ClosableWindow.h"
 #include "platform/ui/UIRect.h"
 #include "services/ServiceObjects.h"
 #include "wheel/CameraMover.h"
@@ -648,13 +650,16 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
                                   {"DebugReset", "重开", &MainController::ResetLevel},
                                   {"DebugCoins", "+1000", &MainController::AddCoins}};
     for (int i = 0; i < 5; ++i) {
-        auto& b = ui::BigButton(debug, debugButtons[i].name, {70.0f + 140.0f * static_cast<float>(i), 32},
-                                {124, 58}, Color::FromHex(0x6C5CE7), debugButtons[i].label, 26);
+        auto& b = ui::BigButton(debug, debugButtons[i].name, {60.0f + 116.0f * static_cast<float>(i), 32},
+                                {106, 58}, Color::FromHex(0x6C5CE7), debugButtons[i].label, 24);
         auto action = debugButtons[i].action;
         b.onClick.Subscribe([cntrl, action] {
             if (cntrl) (cntrl.get()->*action)();
         });
     }
+    // The debug options panel (also F1 or the backquote key in debug mode).
+    ui::BigButton(debug, "DebugOptionsButton", {640, 32}, {106, 58}, Color::FromHex(0xE17055), "选项", 24)
+        .onClick.Subscribe([] { DebugPanel::Show(); });
 
     // The settings panel, over everything but the pause panel and the fade.
     auto& settingsCanvas = ui::Canvas("SettingsCanvas", 10);
@@ -727,9 +732,15 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     });
     auto& debugSwitch =
         ui::BigButton(card, "DebugSwitch", {540, 790}, {90, 40}, Color::FromHex(0xE9ECF1), "调试", 20, kGrey);
+    // Turning debug mode on opens the debug options panel; turning it off closes it.
     debugSwitch.onClick.Subscribe([cntrl] {
         if (cntrl) cntrl->clickOnDebug();
+        if (Settings::GetString("debug", "off") == "on")
+            DebugPanel::Show();
+        else
+            DebugPanel::Hide();
     });
+    settings.AddComponent<ClosableWindow>().closeButton = &close;
     settings.SetActive(false);
     settingsButton.onClick.Subscribe([cntrl, panel] {
         if (panel) panel->SetActive(true);
@@ -753,9 +764,14 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     Label(pausePanel, "Title", {360, 560}, {600, 100}, "暂停", 80, kWhite, true);
     auto& resume = Label(pausePanel, "Hint", {360, 680}, {600, 60}, "点击屏幕继续", 40, kWhite);
     resume.object().AddComponent<HintPulse>();
-    pausePanel.SetActive(false);
     auto& pause = SceneObject::Create("PauseScreen");
-    pause.AddComponent<PauseScreen>().panelPause = &pausePanel;
+    auto& pauseScreen = pause.AddComponent<PauseScreen>();
+    pauseScreen.panelPause = &pausePanel;
+    Ref<PauseScreen> resumer(pauseScreen);
+    pausePanel.AddComponent<ClosableWindow>().onClose = [resumer] {
+        if (resumer) resumer->SetPlay();
+    };
+    pausePanel.SetActive(false);
 }
 
 } // namespace

@@ -20,8 +20,8 @@
 //
 // Objects a script can click by name: SettingsButton, CloseSettingsButton, AudioToggle,
 // VibrationToggle, PeopleColorButton, CameraButton, LinkButton, DebugSwitch, DebugPrevious, DebugNext,
-// DebugDelete, DebugReset, DebugCoins, UpgradeUnitsButton, UpgradeIncomeButton; the pause panel is
-// "PausePanel".
+// DebugDelete, DebugReset, DebugCoins, DebugOptionsButton, UpgradeUnitsButton, UpgradeIncomeButton; the
+// pause panel is "PausePanel". The settings panel and the pause panel close with Esc (ClosableWindow).
 #include <string>
 
 #include "platform/engine/Math.h"

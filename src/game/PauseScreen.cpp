@@ -9,8 +9,7 @@ void PauseScreen::OnCreate() {
 
 void PauseScreen::OnAppPause(bool paused) {
     if (engine::Time::unscaledNow() - loadedAt_ <= 1.0) return;
-    engine::Time::SetScale(0);
-    if (panelPause) panelPause->SetActive(true);
+    Pause();
     engine::Log(std::string("application paused: ") + (paused ? "true" : "false"));
 }
 
@@ -18,3 +17,10 @@ void PauseScreen::SetPlay() {
     engine::Time::SetScale(1);
     if (panelPause) panelPause->SetActive(false);
 }
+
+void PauseScreen::Pause() {
+    engine::Time::SetScale(0);
+    if (panelPause) panelPause->SetActive(true);
+}
+
+bool PauseScreen::IsPaused() const { return panelPause && panelPause->IsActiveSelf(); }

@@ -11,6 +11,10 @@ public:
 
     void OnCreate() override;
     void OnAppPause(bool paused) override;
+    // Freezes the game behind the pause panel (time scale 0), as a pause of the application does but
+    // at any time (the Esc key).
+    void Pause();
+    bool IsPaused() const;
     // Resumes the game: time scale 1, panel hidden.
     void SetPlay();
 

@@ -31,7 +31,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
         } catch (...) {
             return fail("the frame must be a whole number >= 1");
         }
-        if (!(ls >> verb)) return fail("missing action (press, move, release or click)");
+        if (!(ls >> verb)) return fail("missing action (press, move, release, click or key)");
         if (verb == "press" || verb == "move") {
             a.kind = verb == "press" ? ScriptAction::Press : ScriptAction::Move;
             float x, y;
@@ -43,6 +43,13 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
         } else if (verb == "click") {
             a.kind = ScriptAction::Click;
             if (!(ls >> a.object)) return fail("click needs an object name");
+        } else if (verb == "key") {
+            a.kind = ScriptAction::KeyPress;
+            std::string name;
+            if (!(ls >> name)) return fail("key needs a key name");
+            const auto key = KeyFromName(name);
+            if (!key) return fail("unknown key '" + name + "'");
+            a.key = *key;
         } else {
             return fail("unknown action '" + verb + "'");
         }
@@ -74,6 +81,7 @@ void ScriptedInput::Apply(long long frame) {
         case ScriptAction::Move: PointerDispatcher::Move(PointerDispatcher::ReferenceToWindow(a.position)); break;
         case ScriptAction::Release: PointerDispatcher::Release(); break;
         case ScriptAction::Click: PointerDispatcher::ClickObject(a.object); break;
+        case ScriptAction::KeyPress: Keyboard::Press(a.key); break;
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Timed pointer actions read from a text file, one a line:
-//   FRAME press X Y | FRAME move X Y | FRAME release | FRAME click OBJECT_NAME
-// X and Y in the 720 x 1280 reference layout; '#' starts a comment; blank lines are skipped. Frames
+//   FRAME press X Y | FRAME move X Y | FRAME release | FRAME click OBJECT_NAME | FRAME key NAME
+// X and Y in the 720 x 1280 reference layout, NAME a key name of input/Keyboard.h; '#' starts a comment; blank lines are skipped. Frames
 // count from 1 (the first frame of the run). Actions of one frame run in file order, before the
 // engine's frame.
 #include <optional>
@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/input/Keyboard.h"
 
 namespace engine {
 
 struct ScriptAction {
     long long frame = 0;
-    enum Kind { Press, Move, Release, Click } kind = Press;
+    enum Kind { Press, Move, Release, Click, KeyPress } kind = Press;
     Vec2 position{0, 0};
     std::string object;
+    Key key = Key::Escape;
 };
 
 class ScriptedInput {
@@ -24,7 +26,7 @@ public:
     // Parses a script; on a malformed line fills `error` with "line N: ..." and returns nullopt.
     static std::optional<ScriptedInput> Parse(const std::string& text, std::string& error);
     static std::optional<ScriptedInput> Load(const std::string& path, std::string& error);
-    // Sends the actions due at `frame` to the pointer dispatcher.
+    // Sends the actions due at `frame` to the pointer dispatcher and the keyboard.
     void Apply(long long frame);
     bool Finished() const { return next_ >= actions_.size(); }
     const std::vector<ScriptAction>& actions() const { return actions_; }

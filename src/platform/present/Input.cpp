@@ -1,18 +1,71 @@
 #include "platform/present/Input.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "platform/engine/Screen.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/Pointer.h"
 
 namespace present {
 
+using engine::Key;
 using engine::PointerDispatcher;
 using engine::Vec2;
+
+namespace {
+
+std::optional<Key> KeyOf(SDL_Keycode k) {
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - SDLK_0));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_KP_1));
+    switch (k) {
+    case SDLK_KP_0: return Key::Digit0;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_F1: return Key::F1;
+    case SDLK_BACKQUOTE: return Key::Backquote;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return Key::Minus;
+    case SDLK_SPACE: return Key::Space;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+Viewport FitPortrait(int windowWidth, int windowHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0) return {};
+    const double ref = static_cast<double>(engine::Screen::kReferenceWidth) / engine::Screen::kReferenceHeight;
+    int w = windowWidth, h = windowHeight;
+    if (static_cast<double>(windowWidth) / windowHeight > ref)
+        w = std::max(1, static_cast<int>(std::lround(windowHeight * ref)));
+    else
+        h = std::max(1, static_cast<int>(std::lround(windowWidth / ref)));
+    return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+}
 
 void InputMapper::SetWindowSize(int width, int height) {
     if (width <= 0 || height <= 0) return;
     width_ = width;
     height_ = height;
-    engine::Screen::SetSize(width, height);
+    view_ = FitPortrait(width, height);
+    engine::Screen::SetSize(view_.w, view_.h);
+}
+
+Vec2 InputMapper::ToView(float windowX, float windowY) const {
+    return {windowX - static_cast<float>(view_.x), windowY - static_cast<float>(view_.y)};
+}
+
+bool InputMapper::InView(Vec2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(view_.w) && p.y <= static_cast<float>(view_.h);
 }
 
 void InputMapper::MoveTo(Vec2 p) {
@@ -27,8 +80,16 @@ WindowEvent InputMapper::SetPaused(bool paused) {
     return paused ? WindowEvent::Pause : WindowEvent::Resume;
 }
 
-WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture) {
+WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCapture) {
     switch (e.type) {
+    case SDL_KEYDOWN: {
+        if (textCapture) break;
+        const auto key = KeyOf(e.key.keysym.sym);
+        // Held keys repeat for moving and typing, not for opening and closing.
+        if (!key || (e.key.repeat && (*key == Key::Escape || *key == Key::F1 || *key == Key::Backquote))) break;
+        engine::Keyboard::Press(*key);
+        break;
+    }
     case SDL_QUIT:
         return WindowEvent::Quit;
     case SDL_WINDOWEVENT:
@@ -64,39 +125,40 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture) {
         // Touches also arrive as mouse events; the finger events below handle them.
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerPressed_)
             break;
-        if (uiCapture) break;
-        pointer_ = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        if (uiCapture || !InView(ToView(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))) break;
+        pointer_ = ToView(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         mousePressed_ = true;
         PointerDispatcher::Press(pointer_);
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         if (mousePressed_)
-            MoveTo(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            MoveTo(ToView(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         else
-            pointer_ = Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            pointer_ = ToView(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mousePressed_)
             break;
-        MoveTo(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        MoveTo(ToView(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         mousePressed_ = false;
         PointerDispatcher::Release();
         break;
     case SDL_FINGERDOWN:
-        if (fingerPressed_ || mousePressed_ || uiCapture) break;
+        if (fingerPressed_ || mousePressed_ || uiCapture || !InView(ToView(e.tfinger.x * width_, e.tfinger.y * height_)))
+            break;
         fingerPressed_ = true;
         finger_ = e.tfinger.fingerId;
-        pointer_ = Vec2(e.tfinger.x * width_, e.tfinger.y * height_);
+        pointer_ = ToView(e.tfinger.x * width_, e.tfinger.y * height_);
         PointerDispatcher::Press(pointer_);
         break;
     case SDL_FINGERMOTION:
         if (!fingerPressed_ || e.tfinger.fingerId != finger_) break;
-        MoveTo(Vec2(e.tfinger.x * width_, e.tfinger.y * height_));
+        MoveTo(ToView(e.tfinger.x * width_, e.tfinger.y * height_));
         break;
     case SDL_FINGERUP:
         if (!fingerPressed_ || e.tfinger.fingerId != finger_) break;
-        MoveTo(Vec2(e.tfinger.x * width_, e.tfinger.y * height_));
+        MoveTo(ToView(e.tfinger.x * width_, e.tfinger.y * height_));
         fingerPressed_ = false;
         PointerDispatcher::Release();
         break;

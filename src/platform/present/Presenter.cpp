@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Pointer.h"
+#include "platform/present/DebugPanelDrawer.h"
 #include "platform/present/Synth.h"
 #include "platform/render/gl/Gl.h"
 
@@ -142,7 +143,7 @@ void Presenter::PollEvents() {
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
         const bool capture = ImGui::GetIO().WantCaptureMouse;
-        switch (input_.Handle(e, capture)) {
+        switch (input_.Handle(e, capture, ImGui::GetIO().WantTextInput)) {
         case WindowEvent::Quit:
             quit_ = true;
             break;
@@ -159,9 +160,18 @@ void Presenter::PollEvents() {
 }
 
 void Presenter::Draw() {
-    int dw = 0, dh = 0;
+    int dw = 0, dh = 0, ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    renderer_.Render(dw, dh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // The game's view, letterboxed in the window; in drawable pixels for GL (y from the bottom).
+    const Viewport view = input_.viewport();
+    const double sx = ww > 0 ? static_cast<double>(dw) / ww : 1.0, sy = wh > 0 ? static_cast<double>(dh) / wh : 1.0;
+    const int vx = static_cast<int>(view.x * sx), vw = static_cast<int>(view.w * sx);
+    const int vh = static_cast<int>(view.h * sy), vy = dh - static_cast<int>(view.y * sy) - vh;
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer_.Render(vw, vh, vx, vy);
     const auto uiStart = std::chrono::steady_clock::now();
 
     if (ui_.PrepareFonts(renderer_.labels())) {
@@ -173,11 +183,14 @@ void Presenter::Draw() {
     ImGui::NewFrame();
     // The labels go into the scene (depth-tested) before the UI is drawn over everything.
     ImFont* font = ui_.font() ? ui_.font() : ImGui::GetFont();
+    glViewport(vx, vy, vw, vh);
     labelDrawCalls_ = labels_.Draw(
         renderer_.labels(), *font,
-        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ImGui::GetIO().Fonts->TexID)), dw, dh);
+        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ImGui::GetIO().Fonts->TexID)), vw, vh);
     const engine::Vec2 at = input_.pointer();
-    ui_.Draw(input_.pressed() ? &at : nullptr);
+    ui_.Draw(input_.pressed() ? &at : nullptr,
+             engine::Vec2(static_cast<float>(view.x), static_cast<float>(view.y)));
+    DrawDebugPanel(view);
     if (options_.overlay) options_.overlay();
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();

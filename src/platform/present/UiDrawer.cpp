@@ -302,7 +302,7 @@ void DrawTextIn(ImDrawList& dl, ImFont* font, const Text& t, const Box& b, float
 
 } // namespace
 
-void UiDrawer::Draw(const Vec2* pressedAt) {
+void UiDrawer::Draw(const Vec2* pressedAt, Vec2 origin) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     ImFont* font = font_ ? font_ : ImGui::GetFont();
 
@@ -319,7 +319,7 @@ void UiDrawer::Draw(const Vec2* pressedAt) {
         const float alpha = OpacityGroup::EffectiveAlpha(o);
         if (alpha <= 0.002f) continue;
         const Rect r = o.GetComponent<UIRect>()->ScreenRect();
-        const Box b{{r.x, r.y}, {r.x + r.w, r.y + r.h}};
+        const Box b{{origin.x + r.x, origin.y + r.y}, {origin.x + r.x + r.w, origin.y + r.y + r.h}};
         auto* image = o.GetComponent<Image>();
         auto* toggle = o.GetComponent<Toggle>();
         if (image && image->IsActiveAndEnabled()) {

@@ -39,9 +39,10 @@ public:
     // world labels) seen for the first time; returns true when the font atlas was rebuilt (the caller
     // renews the font texture).
     bool PrepareFonts(const std::vector<render::ProjectedLabel>& labels);
-    // Inside an ImGui frame, after PrepareFonts: the UI. `pressedAt` is where the pointer is held down
-    // (window pixels), if it is.
-    void Draw(const engine::Vec2* pressedAt);
+    // Inside an ImGui frame, after PrepareFonts: the UI, in the game's view whose top-left corner is at
+    // `origin` (window pixels). `pressedAt` is where the pointer is held down (pixels of the view), if
+    // it is.
+    void Draw(const engine::Vec2* pressedAt, engine::Vec2 origin = {0, 0});
     // The font the texts are drawn in (the world labels use it too).
     ImFont* font() const { return font_; }
 

@@ -637,7 +637,7 @@ void Renderer::Impl::DrawTrails(const CameraView& v, RenderStats& stats) {
 
 // --------------------------------------------------------------------------------------------- a frame
 
-void Renderer::Render(int width, int height) {
+void Renderer::Render(int width, int height, int x, int y) {
     auto& m = *impl_;
     stats_ = {};
     labels_.clear();
@@ -648,7 +648,9 @@ void Renderer::Render(int width, int height) {
     stats_.collectMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
+    glScissor(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -678,6 +680,7 @@ void Renderer::Render(int width, int height) {
         ++stats_.cameras;
     }
 
+    glDisable(GL_SCISSOR_TEST);
     stats_.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() -
                     stats_.collectMs;
 

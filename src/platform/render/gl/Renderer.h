@@ -48,7 +48,10 @@ public:
     void Shutdown();
 
     // Draws one frame into a framebuffer of width x height pixels.
-    void Render(int width, int height);
+    void Render(int width, int height) { Render(width, height, 0, 0); }
+    // Into the part of the framebuffer whose lower-left corner is at (x, y); nothing outside it is
+    // touched.
+    void Render(int width, int height, int x, int y);
 
     const RenderStats& stats() const { return stats_; }
     const std::vector<ProjectedLabel>& labels() const { return labels_; }

@@ -1,0 +1,100 @@
+#include "services/DebugOptions.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/services/AdMediation.h"
+#include "platform/services/DebugPanel.h"
+#include "platform/storage/Settings.h"
+
+using engine::DebugOption;
+using engine::DebugPanel;
+using engine::Settings;
+
+namespace {
+constexpr const char* kGroupKey = "AssignedGroup_UpdateLevel6_9";
+}
+
+DebugOptions::~DebugOptions() {
+    if (_current.get() == this) DebugPanel::Unregister(kPanelName);
+}
+
+void DebugOptions::OnStartup() {
+    auto options = std::make_unique<DebugOptions>();
+    options->selectedLevel = 1;
+    options->selectedFPS = 1;
+    options->Register();
+    _current = std::move(options);
+}
+
+void DebugOptions::Register() {
+    using Kind = DebugOption::Kind;
+    auto button = [this](const char* category, const char* name, void (DebugOptions::*fn)()) {
+        DebugOption o;
+        o.category = category;
+        o.name = name;
+        o.kind = Kind::Button;
+        o.action = [this, fn] { (this->*fn)(); };
+        return o;
+    };
+    auto field = [](const char* category, const char* name, int lo, int hi, int* value) {
+        DebugOption o;
+        o.category = category;
+        o.name = name;
+        o.kind = Kind::Integer;
+        o.min = lo;
+        o.max = hi;
+        o.step = 1;
+        o.get = [value] { return *value; };
+        o.set = [value](int v) { *value = v; };
+        return o;
+    };
+    DebugPanel::Register(kPanelName, {
+                                         button("Debug Menu", "ShowMediationDebugger", &DebugOptions::ShowMediationDebugger),
+                                         button("Debug Menu", "AddFreeCash_1000", &DebugOptions::AddFreeCash_1000),
+                                         field("Level Select", "SelectLevel", 1, 150, &selectedLevel),
+                                         button("Level Select", "C_Controller", &DebugOptions::C_Controller),
+                                         button("Level Select", "C_1", &DebugOptions::C_1),
+                                         button("Level Select", "StartLevel", &DebugOptions::StartLevel),
+                                         field("Set FPS", "SelectFPS", 1, 60, &selectedFPS),
+                                         button("Set FPS", "SetThisFPS", &DebugOptions::SetThisFPS),
+                                     });
+}
+
+void DebugOptions::OnPropertyChanged(const std::string& propertyName) {
+    if (PropertyChanged.Count() > 0) PropertyChanged.Raise(*this, propertyName);
+    if (InterfacePropertyChangedEventHandler.Count() > 0)
+        InterfacePropertyChangedEventHandler.Raise(*this, PropertyChangedEventArgs{propertyName});
+}
+
+void DebugOptions::ShowMediationDebugger() { engine::AdMediation::ShowMediationDebugger(); }
+
+void DebugOptions::AddFreeCash_1000() {
+    // Saturates at the largest 32-bit amount rather than wrapping into debt.
+    const long long money = static_cast<long long>(Settings::GetInt("money", 0)) + 1000;
+    Settings::SetInt("money", static_cast<int>(std::min<long long>(money, INT_MAX)));
+}
+
+void DebugOptions::C_Controller() {
+    Settings::SetString(kGroupKey, "C_Control");
+    StartLevel();
+}
+
+void DebugOptions::C_1() {
+    Settings::SetString(kGroupKey, "C_1");
+    StartLevel();
+}
+
+void DebugOptions::StartLevel() {
+    if (selectedLevel <= 0) return;
+    Settings::SetInt("level", selectedLevel - 1);
+    engine::SceneManager::LoadScene(0);
+    DebugPanel::Hide();
+}
+
+void DebugOptions::SetThisFPS() {
+    engine::Log("FPS = " + std::to_string(selectedFPS));
+    Settings::SetFloat("FPSCount", static_cast<float>(selectedFPS));
+}

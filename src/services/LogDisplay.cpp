@@ -1,0 +1,27 @@
+#include "services/LogDisplay.h"
+
+#include <stdexcept>
+
+#include "platform/ui/Graphics.h"
+
+namespace Quorvex {
+
+engine::Color LogDisplay::ColorOf(LogType logType) {
+    switch (logType) {
+    case LogType::Log: return {0, 1, 0, 1};
+    case LogType::Warning: return {1, 0.92f, 0.016f, 1};
+    case LogType::Error: return {1, 0, 0, 1};
+    }
+    throw std::out_of_range("logType");
+}
+
+void LogDisplay::ShowLog(LogType logType, const std::string& title, const std::string& message) {
+    const engine::Color colour = ColorOf(logType);
+    if (txtLogTitle) {
+        txtLogTitle->text = title;
+        txtLogTitle->color = colour;
+    }
+    if (txtLogContent) txtLogContent->text = message;
+}
+
+} // namespace Quorvex
