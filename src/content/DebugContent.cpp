@@ -1,5 +1,7 @@
 #include "content/DebugContent.h"
 
+#include <algorithm>
+
 #include "abtest/ABManager_Old.h"
 #include "content/MainScene.h"
 #include "game/KeyboardShortcuts.h"
@@ -25,11 +27,13 @@ constexpr float kLineHeight = 28;
 constexpr int kVisibleLines = 10;
 
 // Lays the log's lines out from the bottom of the container, newest last, showing the newest
-// kVisibleLines; the whole overlay fades out while the log is empty.
+// kVisibleLines; the overlay grows upwards from the bottom of the screen with them and fades out while
+// the log is empty.
 class LogListLayout : public Component {
 public:
     Ref<SceneObject> content;
     Ref<OpacityGroup> panel;
+    static constexpr float kBottom = 1200, kHeader = 46;
 
     void PostUpdate() override {
         if (!content || !panel) return;
@@ -44,6 +48,10 @@ public:
         }
         panel->alpha = shown > 0 ? 1.0f : 0.0f;
         panel->blocksRaycasts = shown > 0;
+        const float lines = kLineHeight * static_cast<float>(std::min(shown, kVisibleLines));
+        const float height = kHeader + lines + 10;
+        if (auto* rect = panel->GetComponent<UIRect>()) rect->Place({360, kBottom - height / 2}, {700, height});
+        if (auto* rect = content->GetComponent<UIRect>()) rect->Place({350, kHeader + lines / 2}, {680, lines});
     }
 };
 
@@ -66,7 +74,7 @@ void BuildLogLine(SceneObject& root) {
 void AddOnScreenLog() {
     Engine::Get().BeginBuild();
     auto& canvas = ui::Canvas("LoggerCanvas", 60);
-    auto& panel = ui::Node(canvas, "OnScreenLog", {360, 1030}, {700, 340});
+    auto& panel = ui::Node(canvas, "OnScreenLog", {360, 1150}, {700, 100});
     auto& back = panel.AddComponent<Image>();
     back.color = Color(0.04f, 0.06f, 0.1f, 0.72f);
     back.raycastTarget = false;
@@ -75,7 +83,7 @@ void AddOnScreenLog() {
     group.blocksRaycasts = false;
     ui::Label(panel, "Title", {60, 22}, {100, 34}, "日志", 22, Color(0.7f, 0.75f, 0.85f, 1), true);
     auto& clear = ui::BigButton(panel, "ClearLogButton", {630, 24}, {100, 36}, Color::FromHex(0x6C5CE7), "清除", 20);
-    auto& content = ui::Node(panel, "LoggerContent", {350, 186}, {680, 2 + kLineHeight * kVisibleLines});
+    auto& content = ui::Node(panel, "LoggerContent", {350, 60}, {680, kLineHeight});
 
     auto& logger = canvas.AddComponent<Quorvex::Logger>();
     logger.logLineTemplate = Templates::Get("LogLine");

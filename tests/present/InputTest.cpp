@@ -5,6 +5,7 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/Pointer.h"
 #include "platform/present/Input.h"
 #include "platform/ui/Graphics.h"
@@ -165,6 +166,73 @@ TEST_F(InputTest, ResizePauseAndQuit) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_EQ(input.Handle(quit), WindowEvent::Quit);
+}
+
+TEST(FitPortraitTest, KeepsThePortraitLayoutCentredWithBorders) {
+    struct Case {
+        int w, h;
+        present::Viewport expected;
+    } cases[] = {
+        {720, 1280, {0, 0, 720, 1280}},   // the reference size: no border
+        {360, 640, {0, 0, 360, 640}},     // the same shape, smaller
+        {1280, 720, {437, 0, 405, 720}},  // landscape: borders left and right
+        {1000, 1280, {140, 0, 720, 1280}},
+        {720, 1600, {0, 160, 720, 1280}}, // taller than the layout: borders above and below
+        {0, 500, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(present::FitPortrait(c.w, c.h), c.expected) << c.w << "x" << c.h;
+}
+
+TEST_F(InputTest, ALetterboxedWindowMeasuresThePointerInTheGameView) {
+    // 1280 x 720: the view is 405 x 720 at x = 437; reference (200, 150) is view (112.5, 84.4).
+    input.Handle(Window(SDL_WINDOWEVENT_RESIZED, 1280, 720));
+    EXPECT_EQ(Screen::width(), 405);
+    EXPECT_EQ(Screen::height(), 720);
+    input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 437 + 112, 84));
+    input.Handle(Mouse(SDL_MOUSEBUTTONUP, 437 + 112, 84));
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(drag->presses.size(), 0u);
+    // A press on the border is nobody's; one in the view reaches the play area in view pixels.
+    input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 400));
+    EXPECT_FALSE(PointerDispatcher::IsPressed());
+    input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 437 + 200, 400));
+    input.Handle(Mouse(SDL_MOUSEMOTION, 437 + 230, 400));
+    input.Handle(Mouse(SDL_MOUSEBUTTONUP, 437 + 230, 400));
+    ASSERT_EQ(drag->presses.size(), 1u);
+    EXPECT_EQ(drag->presses[0], Vec2(200, 400));
+    ASSERT_EQ(drag->deltas.size(), 1u);
+    EXPECT_EQ(drag->deltas[0], Vec2(30, 0));
+}
+
+SDL_Event KeyDown(SDL_Keycode k, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+TEST_F(InputTest, KeysReachTheKeyboardUnlessTypingGoesToImGui) {
+    std::vector<Key> got;
+    const int token = Keyboard::AddHandler(1000, [&](Key k) {
+        got.push_back(k);
+        return true;
+    });
+    input.Handle(KeyDown(SDLK_ESCAPE));
+    input.Handle(KeyDown(SDLK_F1));
+    input.Handle(KeyDown(SDLK_BACKQUOTE));
+    input.Handle(KeyDown(SDLK_KP_4));
+    input.Handle(KeyDown(SDLK_2));
+    input.Handle(KeyDown(SDLK_KP_ENTER));
+    input.Handle(KeyDown(SDLK_DOWN, /*repeat=*/true)); // held arrows repeat
+    input.Handle(KeyDown(SDLK_ESCAPE, /*repeat=*/true)); // a held Esc does not close and reopen
+    input.Handle(KeyDown(SDLK_a));                       // not a game key
+    input.Handle(KeyDown(SDLK_UP), false, /*textCapture=*/true);
+    Keyboard::RemoveHandler(token);
+    const std::vector<Key> expected = {Key::Escape, Key::F1,    Key::Backquote, Key::Digit4,
+                                       Key::Digit2, Key::Enter, Key::Down};
+    EXPECT_EQ(got, expected);
 }
 
 } // namespace
