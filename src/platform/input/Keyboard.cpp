@@ -20,8 +20,8 @@ struct State {
 };
 
 State& St() {
-    static State s;
-    return s;
+    static State* s = new State(); // never destroyed: static objects may call in while the program exits
+    return *s;
 }
 
 struct Named {
