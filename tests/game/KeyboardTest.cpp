@@ -19,14 +19,6 @@ namespace {
 
 class KeyboardTest : public GameFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        DebugPanel::Reset();
-    }
-    void TearDown() override {
-        DebugPanel::Reset();
-        GameFixture::TearDown();
-    }
     bool Shown(const std::string& name) {
         auto* o = SceneObject::FindByName(name);
         return o && o->IsActive();

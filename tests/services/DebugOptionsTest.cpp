@@ -19,14 +19,6 @@ namespace {
 
 class DebugOptionsTest : public GameFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        DebugPanel::Reset();
-    }
-    void TearDown() override {
-        DebugPanel::Reset();
-        GameFixture::TearDown();
-    }
     DebugOptions& options() { return *DebugOptions::Current(); }
     std::string LevelLabel() { return Get<MainController>().levelNumberText->text; }
 };

@@ -8,6 +8,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/DebugPanel.h"
 #include "platform/services/Haptics.h"
 #include "platform/storage/Settings.h"
 #include "support/HeadlessGame.h"
@@ -24,6 +25,7 @@ void GameFixture::SetUp() {
     engine::AudioListener::ClearPlays();
     engine::Analytics::Reset();
     engine::Haptics::ResetCounts();
+    engine::DebugPanel::Reset();
 }
 
 void GameFixture::Launch() {
@@ -42,6 +44,7 @@ void GameFixture::TearDown() {
     content::Shutdown();
     engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
     engine::Analytics::Reset();
+    engine::DebugPanel::Reset();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
 }

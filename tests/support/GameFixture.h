@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture that boots the real game content (content::Boot) on a virtual clock (1/60 s frames)
-// with a fresh temporary data folder and a fixed seed, then plays the game scene "Main".
+// with a fresh temporary data folder and a fixed seed, then plays the game scene "Main". The debug
+// options panel starts hidden and empty.
 //
 // The settings store is open from SetUp on, so a test may store keys before calling Launch(), which
 // boots and runs the frames that load the scene and start it (creation and the steps before the first
