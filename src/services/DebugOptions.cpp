@@ -5,6 +5,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/DebugPanel.h"
 #include "platform/storage/Settings.h"
@@ -90,6 +91,9 @@ void DebugOptions::C_1() {
 void DebugOptions::StartLevel() {
     if (selectedLevel <= 0) return;
     Settings::SetInt("level", selectedLevel - 1);
+    // The panel may be used over the settings or pause panel, which stop time; the level it starts
+    // must not begin frozen with neither panel there to resume it.
+    engine::Time::SetScale(1);
     engine::SceneManager::LoadScene(0);
     DebugPanel::Hide();
 }

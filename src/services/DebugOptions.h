@@ -9,7 +9,8 @@
 // integer.
 //
 // - StartLevel: with selectedLevel 0 or less nothing happens; otherwise "level" = selectedLevel - 1
-//   (the store keeps levels zero-based), scene 0 is loaded and the panel hidden.
+//   (the store keeps levels zero-based), time runs again (scale 1: the panel may stand over the
+//   settings or pause panel), scene 0 is loaded and the panel hidden.
 // - C_Controller / C_1: "AssignedGroup_UpdateLevel6_9" = "C_Control" / "C_1", then StartLevel.
 // - SetThisFPS: logs "FPS = " + selectedFPS, then stores it as a float under "FPSCount".
 // - AddFreeCash_1000: "money" (default 0) + 1000; the money label shows it after the next scene load.

@@ -66,6 +66,12 @@ TEST_F(KeyboardTest, EscClosesTheWindowOnTopFirst) {
     EXPECT_FALSE(Shown("PausePanel"));
     Keyboard::Press(Key::Escape); // nothing open: pause
     EXPECT_TRUE(Shown("PausePanel"));
+
+    // A scene load takes its open panels off the list: the next Esc is the new scene's.
+    LoadAndStart("Main");
+    EXPECT_FALSE(ClosableWindows::AnyOpen());
+    Keyboard::Press(Key::Escape);
+    EXPECT_TRUE(Shown("PausePanel"));
 }
 
 TEST_F(KeyboardTest, TheDebugPanelOpensInDebugModeOnly) {

@@ -7,6 +7,7 @@
 #include "game/MainController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 #include "platform/services/DebugPanel.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
@@ -85,9 +86,12 @@ TEST_F(DebugOptionsTest, StartLevelStoresTheZeroBasedLevelAndReloadsTheGame) {
         Settings::SetInt("level", 5);
         Launch();
         DebugPanel::Show();
+        Time::SetScale(0); // over the settings panel
         options().selectedLevel = c.selected;
         options().StartLevel();
         EXPECT_EQ(SceneManager::IsLoadPending(), c.starts);
+        EXPECT_EQ(Time::scale(), c.starts ? 1.0f : 0.0f);
+        Time::SetScale(1);
         EXPECT_EQ(Settings::GetInt("level", -1), c.storedLevel);
         EXPECT_EQ(DebugPanel::IsVisible(), !c.starts);
         Frames(2);
