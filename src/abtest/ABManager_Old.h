@@ -52,9 +52,11 @@ public:
         ABTESTGROUP GetGroup() const { return group; }
     };
 
+    using ABGroupEvent = engine::Event<>;
+
     static inline engine::Ref<ABManager_Old> instance;
     // Raised after a group change has reloaded the game scene.
-    static inline engine::Event<> OnABGroupChanged;
+    static inline ABGroupEvent OnABGroupChanged;
 
     std::vector<ABTESTGROUP> activeGroups;
     std::vector<ABVariables> groups;
