@@ -5,6 +5,7 @@
 
 #include "content/FigureAnimation.h"
 #include "platform/engine/SceneObject.h"
+#include "wheel/CharacterProgressiveMeshController.h"
 
 namespace content {
 
@@ -136,6 +137,8 @@ SceneObject& BuildFigure(SceneObject& parent, int model, const MaterialRef& body
     auto& anim = root.AddComponent<engine::Animator>();
     anim.defaultState = "idle";
     root.AddComponent<FigureAnimation>();
+    // On a slow device the figure shows its simplified meshes.
+    root.AddComponent<CharacterProgressiveMeshController>().progressiveMesh = FigureLodData();
     return root;
 }
 

@@ -11,6 +11,7 @@
 
 #include "content/LevelContent.h"
 #include "content/MemberTemplate.h"
+#include "content/WorldMotions.h"
 #include "game/AudioChecker.h"
 #include "game/CoinController.h"
 #include "game/FadeController.h"
@@ -810,6 +811,7 @@ void BuildMainScene(Scene&) {
 
     auto& camMover = w.camera->AddComponent<CameraMover>();
     camMover.mainCircle = w.wheel;
+    AddWorldMotions(*w.wheel, *w.camera);
 
     Ui ui;
     AddUi(w, mc, ui);

@@ -1,7 +1,9 @@
 #include "content/ResultScenes.h"
 
 #include <functional>
+#include <vector>
 
+#include "content/Figures.h"
 #include "content/MainScene.h"
 #include "content/MemberTemplate.h"
 #include "game/LoadSceneScript.h"
@@ -15,6 +17,9 @@
 #include "platform/render/data/Render.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/UIRect.h"
+#include "wheel/IdleAnimation.h"
+#include "wheel/RandomAnimation.h"
+#include "wheel/SetWiinAnimation.h"
 
 using namespace engine;
 
@@ -30,8 +35,15 @@ Color PeopleColour() {
             1};
 }
 
-// Camera, light and one figure on a round stage, playing `state`.
-void Stage(const std::string& state, Color sky) {
+// A figure on the stage: where it stands (x, z), its size, and the components that give its animator
+// the first trigger.
+struct StageFigure {
+    float x, z, size;
+    std::function<void(SceneObject& figure)> dress;
+};
+
+// Camera, light and the figures on a round stage.
+void Stage(const std::vector<StageFigure>& figures, Color sky) {
     auto& cam = SceneObject::Create("Main Camera");
     cam.tag = "MainCamera";
     cam.transform.SetPosition({0, 2.2f, -6.5f});
@@ -51,16 +63,17 @@ void Stage(const std::string& state, Color sky) {
     r.mesh = "cylinder";
     r.material = MakeMaterial("stage", Color::FromHex(0xFFFFFF));
 
-    auto& holder = SceneObject::Create("Figure");
-    holder.transform.SetPosition({0, 0, 0.4f});
-    holder.transform.SetEulerAngles({0, 180, 0});
-    holder.transform.SetLocalScale(Vec3(kFigureHeight));
-    if (SceneObject* figure = Spawn(FigureTemplate(0), &holder.transform, holder.transform.position(),
-                                    holder.transform.rotation()))
-        if (auto* anim = figure->GetComponentInChildren<Animator>(true)) {
-            anim->defaultState = state;
-            anim->Play(state);
-        }
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const StageFigure& f = figures[i];
+        auto& holder = SceneObject::Create(i == 0 ? "Figure" : "Figure" + std::to_string(i));
+        holder.transform.SetPosition({f.x, 0, f.z});
+        holder.transform.SetEulerAngles({0, 180 - 12 * f.x, 0});
+        holder.transform.SetLocalScale(Vec3(kFigureHeight * f.size));
+        if (SceneObject* figure = Spawn(FigureTemplate(static_cast<int>(i) % kFigureModelCount),
+                                        &holder.transform, holder.transform.position(),
+                                        holder.transform.rotation()))
+            if (f.dress) f.dress(*figure);
+    }
 }
 
 // Title, an optional second line, and the continue button; `beforeLeaving` runs on its click before
@@ -89,7 +102,15 @@ Text* Screen(const std::string& title, Color titleColor, const std::string& butt
 } // namespace
 
 void BuildWinScene(Scene&) {
-    Stage("dance", Color::FromHex(0xFFE8A3));
+    Stage({{0, 0.4f, 1, [](SceneObject& f) { f.AddComponent<IdleAnimation>().isFinish = true; }},
+           {-1.5f, 1.6f, 0.8f,
+            [](SceneObject& f) {
+                auto& a = f.AddComponent<RandomAnimation>();
+                a.myAnim = f.GetComponent<Animator>();
+                a.isWin = true;
+            }},
+           {1.5f, 1.6f, 0.8f, [](SceneObject& f) { f.AddComponent<SetWiinAnimation>(); }}},
+          Color::FromHex(0xFFE8A3));
     auto& payout = SceneObject::Create("LevelUI").AddComponent<LevelUI>();
     Ref<LevelUI> pay(payout);
     payout.txtBaseMoney = Screen("太棒了!", Color::FromHex(0xFFC93C), "继续", Color::FromHex(0x2ECC71), [pay] {
@@ -100,7 +121,10 @@ void BuildWinScene(Scene&) {
 }
 
 void BuildLoseScene(Scene&) {
-    Stage("SadIdle", Color::FromHex(0xC9D6E8));
+    Stage({{0, 0.4f, 1, [](SceneObject& f) { f.AddComponent<IdleAnimation>().isLose = true; }},
+           {-1.5f, 1.6f, 0.8f,
+            [](SceneObject& f) { f.AddComponent<RandomAnimation>().myAnim = f.GetComponent<Animator>(); }}},
+          Color::FromHex(0xC9D6E8));
     Text* progress = Screen("失败了", Color::FromHex(0xFF5A5F), "重试", Color::FromHex(0x3A86FF));
     SceneObject::Create("LoseController").AddComponent<LoseController>().txtMain = progress;
     AddFadeOverlay(true, PeopleColour());
