@@ -23,6 +23,7 @@ const char* Usage() {
     return "usage: peoplewheel [--headless] [--data-dir DIR] [--seed N] [--autoplay] [--levels N]\n"
            "                   [--script FILE] [--screenshot FILE --frames N] [--frames N]\n"
            "                   [--ads fill|nofill|fail] [--stats] [--window WxH]\n"
+           "                   [--level-source rounds|generated]\n"
            "       peoplewheel prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n"
            "       peoplewheel --help\n";
 }
@@ -103,6 +104,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.ads = *v;
+        } else if (a == "--level-source") {
+            auto v = need("--level-source");
+            if (!v || (*v != "rounds" && *v != "generated")) {
+                if (error.empty()) error = "--level-source takes rounds or generated";
+                return std::nullopt;
+            }
+            o.generatedLevels = *v == "generated";
         } else if (a == "--window") {
             auto v = need("--window");
             long long w = 0, h = 0;

@@ -16,6 +16,7 @@ struct Options {
     std::string screenshot;
     int frames = -1; // -1: run until quit (windowed) / required with --headless unless autoplay
     std::string ads = "fill";
+    bool generatedLevels = false; // --level-source generated: tracks made by the streaming generator
     bool stats = false;
     int windowWidth = 720, windowHeight = 1280;
     bool help = false;

@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/Prefs.h"
 #include "content/Boot.h"
+#include "content/GeneratedLevel.h"
 #include "content/PresentationTestScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     boot.seed = opts->seed.value_or(0);
     const bool windowed = !opts->headless;
     boot.realClock = windowed && opts->screenshot.empty();
+    if (opts->generatedLevels) content::SetLevelSource(content::LevelSource::Generated);
     content::Boot(boot);
 
     std::optional<app::AutoPlayer> bot;

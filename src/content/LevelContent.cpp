@@ -2,6 +2,7 @@
 
 #include "abtest/ABManager.h"
 #include "abtest/HideAB.h"
+#include "content/GeneratedLevel.h"
 #include "content/LevelData.h"
 #include "content/LevelMaterials.h"
 #include "content/LevelPieces.h"
@@ -94,6 +95,8 @@ void AddLevelObjects(SceneObject& wheel) {
     text.align = TextAlign::Right;
     text.color = Color(0.1f, 0.15f, 0.25f, 0.55f);
     gen.txtVersionNumber = &text;
+
+    if (GetLevelSource() == LevelSource::Generated) AddGeneratedLevel(level, gen, wheel);
 }
 
 } // namespace content

@@ -1,0 +1,106 @@
+#pragma once
+// MapGenerator: a streaming, three-lane track generator. GenerateNewLevel starts a level: a start
+// floor, then a routine that, once a second, builds the track up to distanceForSpawn (110) ahead of
+// the wheel and destroys what lies 20 or more behind it, until the left lane reaches
+// targetLevelDistance (a draw from 300 to 499); then the finish staircase and the piece beyond it are
+// placed once, on the lowest lane height, and the routine only waits.
+//
+// Lanes: left x = -3 (fields without suffix), middle x = 0 (suffix _2), right x = 3 (suffix _3), each
+// with its own end (z) and height; a placement is keyed by the lane's exact x, and one at any other x
+// is made but left where its template stands (logged). The lane that lags furthest behind is built
+// next. On the way: floors of width 3 per lane (width 9 across the track at the start and in the last
+// 35 units), people (single or towers up to humanMaxHeight) and money on the floors, falls across all
+// three lanes and walls on one lane, both of size 2k with k = ceil(availableHumans / humanMult) (and
+// availableHumans then drops by k / 3), trampolines in front of them (trampolineChance, once the wheel
+// is past z 100), rare drops of the whole track by 10 or 20, and buildings far below on both sides.
+// The people count availableHumans grows with every person placed. A wall on the left lane is also a
+// step up: that lane stays 2k higher.
+//
+// Template data: the floor's and fall's height and the floor's and wall's length are the templates'
+// own local scale (y, z). A lane height is the centre of its floor slabs; a person stands 1.5 above it.
+// People face the oncoming wheel. The three falls of one gap are one obstacle (bricks of each other).
+#include <vector>
+
+#include "level/debrisPrefab.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
+
+class MapGenerator : public engine::Component {
+public:
+    MapGenerator();
+
+    engine::Ref<engine::SceneObject> crclMain; // the wheel
+    engine::Ref<engine::SceneObject> world;    // parent of every generated object
+    engine::TemplateRef floorPrefab, fallPrefab, wallPrefab, humanPrefab, trampolinePrefab, moneyPrefab,
+        finishPrefab, buildingPrefab, topFinish;
+    float currentLevelDistance = 0, currentLevelDistance_2 = 0, currentLevelDistance_3 = 0;
+    float currentYLevel = 0, currentYLevel_2 = 0, currentYLevel_3 = 0;
+    float targetLevelDistance = 0;
+    float distanceForSpawn = 110;
+    float humanMult = 1;
+    float trampolineChance = 0;
+    int availableHumans = 0;
+    int humanMaxHeight = 1;
+    int targetProblemChance = 10;
+    bool isWallEn = false, isFallEn = false, isTrampolineEn = false;
+    bool isLastFallOrWall = false, isLastFallOrWall_2 = false, isLastFallOrWall_3 = false;
+    bool isFinishCreated = false;
+    bool isFallMoments = false; // stored; nothing reads it
+    std::vector<debrisPrefab> potencialDebris;
+
+    static constexpr float kLeft = -3, kMiddle = 0, kRight = 3;
+    static constexpr float kBehind = 20;    // objects this far behind the wheel are removed
+    static constexpr float kFinishRun = 35; // the last stretch: full-width floors only
+
+    void OnCreate() override;
+
+    // Starts a level. `targetLvlDist` is only logged (the length is drawn); `humanMultiplier` must be
+    // positive (a bad one is logged and 1 is used).
+    void GenerateNewLevel(float targetLvlDist, float humanMultiplier, int humanMaxH, bool isWallEnabled,
+                          bool isFallEnabled, bool isTrampolineEnabled, float trampolineCh,
+                          bool isFallMoments);
+    // One generation pass (the routine calls it once a second).
+    void GenerateFullMap();
+
+    // The obstacle size's k for the current people count: ceil(availableHumans / humanMult).
+    int ObstacleK() const;
+
+private:
+    struct Lane {
+        float* end;
+        float* y;
+        bool* flag;
+    };
+    // The lane whose x is exactly `x`; end == nullptr for any other x.
+    Lane LaneAt(float x);
+
+    engine::Routine CheckForNewMapPart();
+    void GenerateStartFloor();
+    void MiddleGeneration();
+    void MiddleGeneration_2();
+    void MiddleGeneration_3();
+    // The middle and right lanes' step.
+    void SideGeneration(float x);
+    void SetFloor(int x);
+    void SetFall(int yDelta);
+    engine::SceneObject* GenerateFloor(float x, float width);
+    engine::SceneObject* GenerateFall(float x, float width);
+    void GenerateWall(float x, float width);
+    void GenerateTrampoline(float x, float width, float y);
+    void GenerateHuman(float x, float zOffset, int height);
+    void GenerateMoney(float x, float zOffset);
+    void SpawnBuilding(const engine::Vec3& position);
+    void UpdateDebris();
+
+    engine::SceneObject* Make(const engine::TemplateRef& t, const engine::Quat& rotation = engine::Quat(1, 0, 0, 0));
+    void AddDebris(engine::SceneObject& o);
+    float WheelZ() const;
+    void WarnLane(float x);
+
+    bool warnedLane_ = false;
+    engine::RoutineHandle routine_;
+};
