@@ -36,7 +36,7 @@ Color PeopleColour() {
 }
 
 // A figure on the stage: where it stands (x, z), its size, and the components that give its animator
-// the first trigger.
+// the first trigger (added to the object that carries the animator).
 struct StageFigure {
     float x, z, size;
     std::function<void(SceneObject& figure)> dress;
@@ -72,7 +72,8 @@ void Stage(const std::vector<StageFigure>& figures, Color sky) {
         if (SceneObject* figure = Spawn(FigureTemplate(static_cast<int>(i) % kFigureModelCount),
                                         &holder.transform, holder.transform.position(),
                                         holder.transform.rotation()))
-            if (f.dress) f.dress(*figure);
+            if (auto* anim = figure->GetComponentInChildren<Animator>(true); anim && f.dress)
+                f.dress(anim->object());
     }
 }
 

@@ -69,7 +69,8 @@ public:
     // The obstacle size's k for the current people count: ceil(availableHumans / humanMult).
     int ObstacleK() const;
 
-private:
+protected:
+    // The steps of a pass, for the routine (and for tests through a subclass).
     struct Lane {
         float* end;
         float* y;
@@ -101,6 +102,7 @@ private:
     float WheelZ() const;
     void WarnLane(float x);
 
+private:
     bool warnedLane_ = false;
     engine::RoutineHandle routine_;
 };
