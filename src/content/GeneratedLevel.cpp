@@ -11,6 +11,7 @@
 #include "level/NewMapGenerator.h"
 #include "game/MainController.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
@@ -36,6 +37,11 @@ void SetLevelSource(LevelSource source) {
 
 LevelSource GetLevelSource() {
     return gSource;
+}
+
+void PlayGeneratedLevels(bool on) {
+    SetLevelSource(on ? LevelSource::Generated : LevelSource::Rounds);
+    SceneManager::LoadScene(0);
 }
 
 // ---- templates ----

@@ -19,6 +19,8 @@ enum class LevelSource { Rounds, Generated };
 
 void SetLevelSource(LevelSource source);
 LevelSource GetLevelSource();
+// One call for a debug option: switches the level source and reloads the game scene with it.
+void PlayGeneratedLevels(bool on);
 
 // Adds the generator to the level object `level` of the game scene being built (its builder
 // `builder` is switched off); `wheel` is the wheel's root object.

@@ -5,7 +5,7 @@
 // CirlceMover, AudioSource; its cylinder collider on the child "WheelCollider") with the tilt transform
 // "Rotator", the ring holder "MainStack" and the ring "Circle" (CircleStack, CircleRotator); the trail;
 // the level (content::AddLevelObjects; a straight floor and the start members when the level builder
-// lays nothing); the UI: the play area (FingerRaycaster), the start menu, the upgrade panel, the run's
+// lays nothing); the world motions (content::AddWorldMotions: the world bend and its pivot); the UI: the play area (FingerRaycaster), the start menu, the upgrade panel, the run's
 // money label, the debug buttons, the settings panel, the pause panel and the fade overlay;
 // MainController and AudioChecker.
 //

@@ -63,6 +63,19 @@ TEST_F(GeneratedLevelTest, PlaysToTheFinishAndWins) {
     EXPECT_LT(most, 400u); // about 130 units of three lanes at a time, not the whole level
 }
 
+TEST_F(GeneratedLevelTest, DebugHookSwitchesTheNextGameScene) {
+    content::SetLevelSource(content::LevelSource::Rounds);
+    Launch();
+    EXPECT_EQ(SceneObject::FindFirst<MapGenerator>(), nullptr);
+    content::PlayGeneratedLevels(true);
+    Frames(3);
+    EXPECT_NE(SceneObject::FindFirst<MapGenerator>(), nullptr);
+    content::PlayGeneratedLevels(false);
+    Frames(3);
+    EXPECT_EQ(SceneObject::FindFirst<MapGenerator>(), nullptr);
+    EXPECT_TRUE(Get<NewMapGenerator>().IsEnabled());
+}
+
 // The result scenes' figures: their first triggers, and the simplified meshes when the stored frame
 // rate is at or below the A/B manager's threshold (30).
 class ResultFiguresTest : public GameFixture, public ::testing::WithParamInterface<float> {};
