@@ -3,6 +3,7 @@
 // Sections: level source; templates; the level hook; scene set-up.
 
 #include <algorithm>
+#include <cmath>
 
 #include "content/LevelMaterials.h"
 #include "content/LevelPieces.h"
@@ -160,6 +161,9 @@ public:
     }
     void FixedUpdate() override {
         Mirror();
+        if (steeringHeld_ > 0 && (steeringHeld_ -= Time::fixedDelta()) <= 0)
+            if (generator && generator->crclMain)
+                if (auto* m = generator->crclMain->GetComponent<CirlceMover>()) m->isHorizontalMoveEnable = true;
         // A wheel that has left the track (off a side, or through a hole) has lost the level.
         if (!generator || !generator->crclMain || lost_) return;
         const float lowest =
@@ -172,12 +176,19 @@ public:
         if (p.y < lowest - kFellBelow) {
             why = "the wheel fell off the generated track";
         } else if (mover->moveDir == moveDirection::forward && !ring->isFinish) {
-            // Pressed against the side of a higher lane, the wheel can come to a stand.
+            // Pressed against the side of a higher lane, the wheel can come to a stand: it is first
+            // steered to the middle of the lane it is on, and if it still stands, the level is lost.
             if (p.z > lastZ_ + 0.5f) {
                 lastZ_ = p.z;
                 standing_ = 0;
             } else if ((standing_ += Time::fixedDelta()) > kStandLimit) {
                 why = "the wheel stands still on the generated track";
+            } else if (standing_ > kNudgeAfter && standing_ - Time::fixedDelta() <= kNudgeAfter &&
+                       mover->isHorizontalMoveEnable) {
+                // Steering is held for a moment, or the finger would press it back at once.
+                mover->lastTargetPos = 3.0f * std::round(p.x / 3.0f);
+                mover->isHorizontalMoveEnable = false;
+                steeringHeld_ = kHoldSteering;
             }
         }
         if (!why) return;
@@ -189,12 +200,15 @@ public:
     // Walls and gaps take a third of the people placed so far.
     static constexpr float kHumanMultiplier = 4.0f;
     static constexpr float kFellBelow = 40.0f; // below the lowest lane: off the track
-    static constexpr float kStandLimit = 2.0f; // seconds without moving forward during the run
+    static constexpr float kNudgeAfter = 0.4f; // seconds without moving forward during the run
+    static constexpr float kStandLimit = 2.0f;
+    static constexpr float kHoldSteering = 0.5f;
 
 private:
     bool lost_ = false;
     float lastZ_ = -1e9f;
     float standing_ = 0;
+    float steeringHeld_ = 0;
     void Mirror() {
         if (!generator || !builder) return;
         builder->targetLevelDistance = generator->targetLevelDistance;
