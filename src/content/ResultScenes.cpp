@@ -124,7 +124,8 @@ void BuildWinScene(Scene&) {
 void BuildLoseScene(Scene&) {
     Stage({{0, 0.4f, 1, [](SceneObject& f) { f.AddComponent<IdleAnimation>().isLose = true; }},
            {-1.5f, 1.6f, 0.8f,
-            [](SceneObject& f) { f.AddComponent<RandomAnimation>().myAnim = f.GetComponent<Animator>(); }}},
+            [](SceneObject& f) { f.AddComponent<RandomAnimation>().myAnim = f.GetComponent<Animator>(); }},
+           {1.5f, 1.6f, 0.8f, [](SceneObject& f) { f.AddComponent<IdleAnimation>().isLose = true; }}},
           Color::FromHex(0xC9D6E8));
     Text* progress = Screen("失败了", Color::FromHex(0xFF5A5F), "重试", Color::FromHex(0x3A86FF));
     SceneObject::Create("LoseController").AddComponent<LoseController>().txtMain = progress;

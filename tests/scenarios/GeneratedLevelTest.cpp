@@ -98,7 +98,7 @@ TEST_P(ResultFiguresTest, AnimateAndSimplifyOnSlowDevices) {
         if (std::string(scene) == "Win")
             EXPECT_EQ(first, (std::vector<std::string>{"dance", "win_1", "win_1"}));
         else
-            EXPECT_EQ(first, (std::vector<std::string>{"SadIdle", "lose_1"}));
+            EXPECT_EQ(first, (std::vector<std::string>{"SadIdle", "SadIdle", "lose_1"}));
     }
 }
 
