@@ -7,10 +7,10 @@
 
 #include "content/LevelMaterials.h"
 #include "content/LevelPieces.h"
+#include "game/MainController.h"
 #include "level/BrickController.h"
 #include "level/MapGenerator.h"
 #include "level/NewMapGenerator.h"
-#include "game/MainController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -53,7 +53,7 @@ namespace {
 constexpr float kSlab = 0.7f;
 constexpr float kFloorLength = 2.0f; // floors are laid every 2 units
 constexpr float kWallLength = 1.0f;
-constexpr float kColumn = 12.0f;     // solid depth below a floor slab
+constexpr float kColumn = 12.0f; // solid depth below a floor slab
 
 void Box(SceneObject& parent, const std::string& name, const Vec3& localPos, const Vec3& scale,
          const MaterialRef& material, const std::string& mesh = "box") {
@@ -163,7 +163,8 @@ public:
         Mirror();
         if (steeringHeld_ > 0 && (steeringHeld_ -= Time::fixedDelta()) <= 0)
             if (generator && generator->crclMain)
-                if (auto* m = generator->crclMain->GetComponent<CirlceMover>()) m->isHorizontalMoveEnable = true;
+                if (auto* m = generator->crclMain->GetComponent<CirlceMover>())
+                    m->isHorizontalMoveEnable = true;
         // A wheel that has left the track (off a side, or through a hole) has lost the level.
         if (!generator || !generator->crclMain || lost_) return;
         const float lowest =

@@ -36,8 +36,7 @@ public:
         }
         const Camera* cam = Camera::Main();
         if (!cam) return;
-        bend->startDistance =
-            std::max(0.0f, pivot->transform().position().z - cam->transform().position().z);
+        bend->startDistance = std::max(0.0f, pivot->transform().position().z - cam->transform().position().z);
     }
 
 private:

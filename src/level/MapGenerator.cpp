@@ -48,13 +48,14 @@ void MapGenerator::OnCreate() {
 void MapGenerator::GenerateNewLevel(float targetLvlDist, float humanMultiplier, int humanMaxH,
                                     bool isWallEnabled, bool isFallEnabled, bool isTrampolineEnabled,
                                     float trampolineCh, bool isFallMoments_) {
-    Log("New level init. Level Distance = " + FloatText(targetLvlDist) +
-        ", human multiplier = " + FloatText(humanMultiplier) + ", human max height = " +
-        std::to_string(humanMaxH) + ", is wall enabled? = " + BoolText(isWallEnabled) +
-        ", is fall enabled? = " + BoolText(isFallEnabled) + ", is trampoline enabled? = " +
-        BoolText(isTrampolineEnabled) + ", trampoline chance = " + FloatText(trampolineCh));
+    Log("New level init. Level Distance = " + FloatText(targetLvlDist) + ", human multiplier = " +
+        FloatText(humanMultiplier) + ", human max height = " + std::to_string(humanMaxH) +
+        ", is wall enabled? = " + BoolText(isWallEnabled) + ", is fall enabled? = " +
+        BoolText(isFallEnabled) + ", is trampoline enabled? = " + BoolText(isTrampolineEnabled) +
+        ", trampoline chance = " + FloatText(trampolineCh));
     if (!(humanMultiplier > 0) || !std::isfinite(humanMultiplier)) {
-        LogError("MapGenerator: human multiplier " + FloatText(humanMultiplier) + " is not positive; 1 is used");
+        LogError("MapGenerator: human multiplier " + FloatText(humanMultiplier) +
+                 " is not positive; 1 is used");
         humanMultiplier = 1;
     }
     trampolineChance = trampolineCh;
@@ -114,7 +115,8 @@ void MapGenerator::GenerateFullMap() {
     if (currentLevelDistance < targetLevelDistance) {
         while (currentLevelDistance < WheelZ() + distanceForSpawn) {
             if (targetLevelDistance - currentLevelDistance > kFinishRun) {
-                const float m = std::min({currentLevelDistance, currentLevelDistance_2, currentLevelDistance_3});
+                const float m =
+                    std::min({currentLevelDistance, currentLevelDistance_2, currentLevelDistance_3});
                 if (m == currentLevelDistance_3) MiddleGeneration_3();
                 if (m == currentLevelDistance_2) MiddleGeneration_2();
                 if (m == currentLevelDistance) MiddleGeneration();

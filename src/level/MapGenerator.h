@@ -97,7 +97,8 @@ protected:
     void SpawnBuilding(const engine::Vec3& position);
     void UpdateDebris();
 
-    engine::SceneObject* Make(const engine::TemplateRef& t, const engine::Quat& rotation = engine::Quat(1, 0, 0, 0));
+    engine::SceneObject* Make(const engine::TemplateRef& t,
+                              const engine::Quat& rotation = engine::Quat(1, 0, 0, 0));
     void AddDebris(engine::SceneObject& o);
     float WheelZ() const;
     void WarnLane(float x);

@@ -91,7 +91,8 @@ TEST_F(MapGeneratorTest, NewLevelStartsWithTheStartFloorAndBuildsAhead) {
         bool walls, falls;
         int threshold;
     };
-    for (const Case& c : {Case{true, true, 5}, Case{true, false, 10}, Case{false, true, 10}, Case{false, false, 10}}) {
+    for (const Case& c :
+         {Case{true, true, 5}, Case{true, false, 10}, Case{false, true, 10}, Case{false, false, 10}}) {
         SCOPED_TRACE(testing::Message() << c.walls << c.falls);
         for (Transform* t : world->transform.children())
             SceneObject::Destroy(t->object());
@@ -116,9 +117,10 @@ TEST_F(MapGeneratorTest, NewLevelStartsWithTheStartFloorAndBuildsAhead) {
         EXPECT_GE(gen->currentLevelDistance, 110);
         ASSERT_FALSE(log.empty());
         if (c.walls && c.falls)
-            EXPECT_EQ(log.front(), "New level init. Level Distance = 400, human multiplier = 4, human max height = 3, "
-                                   "is wall enabled? = true, is fall enabled? = true, is trampoline enabled? = "
-                                   "true, trampoline chance = 0.5");
+            EXPECT_EQ(log.front(),
+                      "New level init. Level Distance = 400, human multiplier = 4, human max height = 3, "
+                      "is wall enabled? = true, is fall enabled? = true, is trampoline enabled? = "
+                      "true, trampoline chance = 0.5");
         gen->StopAllRoutines();
     }
 }
@@ -132,12 +134,13 @@ TEST_F(MapGeneratorTest, ObstacleSizeFromThePeopleCount) {
         int k, peopleAfter;
     };
     const Case cases[] = {
-        {-3, true, 10, 4, 3, 9},  // a step up on the left lane
-        {0, true, 10, 4, 3, 9},   {3, true, 2, 1, 2, 2}, {-3, false, 10, 4, 3, 9},
-        {0, false, 7, 2, 4, 6},   {3, false, 30, 3, 10, 27},
+        {-3, true, 10, 4, 3, 9}, // a step up on the left lane
+        {0, true, 10, 4, 3, 9},  {3, true, 2, 1, 2, 2},     {-3, false, 10, 4, 3, 9},
+        {0, false, 7, 2, 4, 6},  {3, false, 30, 3, 10, 27},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << (c.wall ? " wall " : " fall ") << c.people << " / " << c.mult);
+        SCOPED_TRACE(testing::Message()
+                     << c.x << (c.wall ? " wall " : " fall ") << c.people << " / " << c.mult);
         Lanes(4, 4, 4); // short of z 10: floors carry no people
         gen->availableHumans = c.people;
         gen->humanMult = c.mult;
@@ -150,9 +153,12 @@ TEST_F(MapGeneratorTest, ObstacleSizeFromThePeopleCount) {
             EXPECT_EQ(wall->tag, "wall");
             EXPECT_EQ(wall->transform.localScale(), Vec3(3, h + 0.5f, 1));
             EXPECT_EQ(wall->transform.position(), Vec3(c.x, static_cast<float>(c.k), 4.5f));
-            const float laneEnd = c.x < 0 ? gen->currentLevelDistance : c.x > 0 ? gen->currentLevelDistance_3
-                                                                                : gen->currentLevelDistance_2;
-            const float laneY = c.x < 0 ? gen->currentYLevel : c.x > 0 ? gen->currentYLevel_3 : gen->currentYLevel_2;
+            const float laneEnd = c.x < 0   ? gen->currentLevelDistance
+                                  : c.x > 0 ? gen->currentLevelDistance_3
+                                            : gen->currentLevelDistance_2;
+            const float laneY = c.x < 0   ? gen->currentYLevel
+                                : c.x > 0 ? gen->currentYLevel_3
+                                          : gen->currentYLevel_2;
             EXPECT_EQ(laneEnd, 5);
             EXPECT_EQ(laneY, c.x < 0 ? h : 0);
             EXPECT_EQ(gen->potencialDebris.size(), before + 1);
@@ -166,8 +172,9 @@ TEST_F(MapGeneratorTest, ObstacleSizeFromThePeopleCount) {
             SceneObject* floor = gen->potencialDebris[before].obj.get();
             EXPECT_EQ(floor->tag, "floor");
             EXPECT_EQ(floor->transform.position().z, 4 + h + 1);
-            const float laneEnd = c.x < 0 ? gen->currentLevelDistance : c.x > 0 ? gen->currentLevelDistance_3
-                                                                                : gen->currentLevelDistance_2;
+            const float laneEnd = c.x < 0   ? gen->currentLevelDistance
+                                  : c.x > 0 ? gen->currentLevelDistance_3
+                                            : gen->currentLevelDistance_2;
             EXPECT_EQ(laneEnd, 4 + h + 1);
         }
         EXPECT_EQ(gen->ObstacleK(), static_cast<int>(std::ceil(static_cast<float>(c.peopleAfter) / c.mult)));
@@ -253,10 +260,10 @@ TEST_F(MapGeneratorTest, CleanUpBehindTheWheel) {
         gen->potencialDebris.push_back({&o, z});
         return &o;
     };
-    Ref<SceneObject> coin = make("money", 80, false);      // 20 behind
-    Ref<SceneObject> floor = make("floor", 81, false);     // 19 behind
-    Ref<SceneObject> joined = make("part", 75, true);      // with the wheel
-    Ref<SceneObject> waiting = make("part", 75, false);    // left behind on the track
+    Ref<SceneObject> coin = make("money", 80, false);   // 20 behind
+    Ref<SceneObject> floor = make("floor", 81, false);  // 19 behind
+    Ref<SceneObject> joined = make("part", 75, true);   // with the wheel
+    Ref<SceneObject> waiting = make("part", 75, false); // left behind on the track
     Ref<SceneObject> ahead = make("floor", 150, false);
     Ref<SceneObject> gone = make("money", 10, false);
     SceneObject::DestroyNow(*gone);

@@ -90,7 +90,8 @@ TEST_P(ResultFiguresTest, AnimateAndSimplifyOnSlowDevices) {
         LoadAndStart(scene);
         std::vector<std::string> first;
         for (Animator* a : SceneObject::FindAll<Animator>()) {
-            if (a->object().name.rfind("MemberFigure", 0) != 0 && a->object().name.rfind("Figure", 0) != 0) continue;
+            if (a->object().name.rfind("MemberFigure", 0) != 0 && a->object().name.rfind("Figure", 0) != 0)
+                continue;
             EXPECT_EQ(a->GetComponent<LodMesh>() != nullptr, simplified) << a->object().name;
             if (!a->triggers().empty()) first.push_back(a->triggers().front());
         }

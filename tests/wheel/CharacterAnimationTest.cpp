@@ -28,8 +28,8 @@ TEST_F(CharacterAnimationTest, IdleAnimationFirstTrigger) {
         const char* trigger;
     };
     const Case cases[] = {
-        {false, false, false, false, "idle"}, {true, false, false, false, "on"},
-        {false, true, false, false, "on"},    {false, false, true, false, "dance"},
+        {false, false, false, false, "idle"},   {true, false, false, false, "on"},
+        {false, true, false, false, "on"},      {false, false, true, false, "dance"},
         {false, false, false, true, "SadIdle"}, {false, false, true, true, "dance"},
         {true, true, false, true, "SadIdle"},
     };

@@ -43,9 +43,7 @@ protected:
         SetLogStderrLevel(LogLevel::Info);
         HeadlessGame::TearDown();
     }
-    void MoveWheel(float dz) {
-        wheel->transform.SetPosition(wheel->transform.position() + Vec3(0, 0, dz));
-    }
+    void MoveWheel(float dz) { wheel->transform.SetPosition(wheel->transform.position() + Vec3(0, 0, dz)); }
     float PivotZ() const { return pivot->transform().position().z; }
 
     SceneObject* wheel = nullptr;
@@ -64,8 +62,9 @@ TEST_F(PivotMoverTest, NextRaceFormByLevel) {
         float bend;
     };
     // Before level 20: odd levels curve right, even ones left, every third none.
-    for (const Case& c : {Case{7, myState::angleRight, 15}, Case{8, myState::angleLeft, -15},
-                          Case{9, myState::none, 0}, Case{3, myState::none, 0}, Case{14, myState::angleLeft, -15}}) {
+    for (const Case& c :
+         {Case{7, myState::angleRight, 15}, Case{8, myState::angleLeft, -15}, Case{9, myState::none, 0},
+          Case{3, myState::none, 0}, Case{14, myState::angleLeft, -15}}) {
         SCOPED_TRACE(c.level);
         Settings::SetInt("level", c.level);
         pivot->state = myState::none;
@@ -119,7 +118,8 @@ TEST_F(PivotMoverTest, RightCurveAsTheWheelPassesThePivot) {
     while (wheel->transform.position().z < 190) {
         MoveWheel(1);
         Frames(1);
-        if (shiftedAt < 0 && camera->smoothPosition.x == -4) shiftedAt = static_cast<int>(wheel->transform.position().z);
+        if (shiftedAt < 0 && camera->smoothPosition.x == -4)
+            shiftedAt = static_cast<int>(wheel->transform.position().z);
     }
     EXPECT_GT(shiftedAt, 180);
     EXPECT_LE(shiftedAt, 187);
