@@ -116,11 +116,12 @@ TEST_F(MapGeneratorTest, NewLevelStartsWithTheStartFloorAndBuildsAhead) {
         EXPECT_EQ(starts, 20);
         EXPECT_GE(gen->currentLevelDistance, 110);
         ASSERT_FALSE(log.empty());
-        if (c.walls && c.falls)
+        if (c.walls && c.falls) {
             EXPECT_EQ(log.front(),
                       "New level init. Level Distance = 400, human multiplier = 4, human max height = 3, "
                       "is wall enabled? = true, is fall enabled? = true, is trampoline enabled? = "
                       "true, trampoline chance = 0.5");
+        }
         gen->StopAllRoutines();
     }
 }
@@ -226,7 +227,9 @@ TEST_F(MapGeneratorTest, TrampolineInFrontOfAnObstacle) {
         gen->GenerateTrampoline(3, 3, 2);
         const auto pads = Made("trampoline");
         ASSERT_EQ(pads.size(), c.made ? 1u : 0u);
-        if (c.made) EXPECT_EQ(pads[0]->transform.position(), Vec3(3, 3, 43));
+        if (c.made) {
+            EXPECT_EQ(pads[0]->transform.position(), Vec3(3, 3, 43));
+        }
     }
 }
 
@@ -309,7 +312,9 @@ TEST_F(MapGeneratorTest, LevelPlaysToTheFinishAtTheTargetLength) {
         for (const debrisPrefab& d : gen->potencialDebris) {
             if (!d.obj) continue;
             const auto* p = d.obj->GetComponent<ParticleController>();
-            if (!p || !p->isInCollection) EXPECT_LT(z - d.zPos, 20 + 17) << d.obj->name;
+            if (!p || !p->isInCollection) {
+                EXPECT_LT(z - d.zPos, 20 + 17) << d.obj->name;
+            }
         }
     }
     ASSERT_TRUE(gen->isFinishCreated);
