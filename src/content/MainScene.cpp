@@ -1,8 +1,8 @@
 // The game scene "Main".
 //
-// Sections: UI building blocks; scene-data components (fade clip, toggle look, hint pulse, start
-// members); the world (camera, light, wheel, ring, trail, fallback floor); the UI (play area, menu,
-// upgrade panel, run money, debug buttons, settings panel, pause panel); the scene builder.
+// Sections: UI building blocks; scene-data components (fade clip, toggle look, hint pulse); the world
+// (camera, light, wheel, ring, trail); the UI (play area, menu, upgrade panel, run money, debug
+// buttons, settings panel, pause panel); the scene builder.
 #include "content/MainScene.h"
 
 #include <algorithm>
@@ -42,12 +42,6 @@
 #include "wheel/FingerRaycaster.h"
 #include "wheel/ParticleController.h"
 #include "wheel/SmoothTrail.h"
-
-// The level builder, once it is in the game: the ring and the wheel are told about it.
-#if __has_include("level/NewMapGenerator.h")
-#include "level/NewMapGenerator.h"
-#define PW_HAS_LEVEL_BUILDER 1
-#endif
 
 using namespace engine;
 
@@ -193,21 +187,6 @@ public:
     }
 };
 
-// Until the level builder forms the ring, the scene does: if the ring is still empty when the level
-// starts, it gets 1 + "up_units_level" members in their start formation.
-class StartMembers : public Component {
-public:
-    void Start() override {
-        auto* ring = SceneObject::FindFirst<CircleStack>();
-        if (!ring || !ring->myParticles.empty()) return;
-        const int units = std::clamp(Settings::GetInt("up_units_level", 0), 0, 5);
-        const Vec3 at = ring->transform().position();
-        for (int i = 0; i < 1 + units; ++i)
-            if (SceneObject* member = Spawn(MemberTemplate(), nullptr, at)) ring->AddMeOnCircle(*member);
-        ring->CalculateRadius();
-    }
-};
-
 // ---- the world ----
 
 constexpr float kWheelStartHeight = 1.2f;
@@ -317,31 +296,6 @@ void AddWheel(World& w) {
     w.rotator = &rotator;
     w.ring = &ring;
     w.trail = &trailObject;
-}
-
-// A straight track of floor pieces (and the ground far below), for a scene without a level.
-void AddFallbackTrack() {
-    auto light = MakeMaterial("floor.light", Color::FromHex(0xF4F1EA));
-    auto dark = MakeMaterial("floor.dark", Color::FromHex(0xE4DED2));
-    auto& track = SceneObject::Create("Track");
-    constexpr float kPiece = 20, kWidth = 10;
-    for (int i = 0; i < 40; ++i) {
-        auto& piece = SceneObject::Create("Floor" + std::to_string(i), track);
-        piece.tag = "floor";
-        piece.transform.SetPosition({0, -0.5f, -10.0f + kPiece * (static_cast<float>(i) + 0.5f)});
-        piece.transform.SetLocalScale({kWidth, 1, kPiece});
-        auto& r = piece.AddComponent<MeshRenderer>();
-        r.mesh = "box";
-        r.material = i % 2 ? dark : light;
-        piece.AddComponent<BoxCollider>();
-    }
-    auto& ground = SceneObject::Create("Ground", track);
-    ground.transform.SetPosition({0, -40, 400});
-    ground.transform.SetLocalScale({600, 1, 1200});
-    auto& g = ground.AddComponent<MeshRenderer>();
-    g.mesh = "plane";
-    g.material = MakeMaterial("ground", Color::FromHex(0x7CC47F));
-    g.castShadows = false;
 }
 
 // ---- the win coin burst and the offline-income coins ----
@@ -831,20 +785,6 @@ void BuildMainScene(Scene&) {
     AddCoinBurst();
     // After the level: the overlay takes the people colour once the palette has chosen it.
     AddFadeOverlay(false, Color::FromHex(0x3A86FF));
-    bool hasLevel = !SceneObject::FindAllByTag("floor").empty();
-#ifdef PW_HAS_LEVEL_BUILDER
-    // The level builder lays its track before the first frame; the ring and the wheel read its level
-    // length and distance.
-    if (auto* builder = SceneObject::FindFirst<NewMapGenerator>()) {
-        hasLevel = true;
-        if (!mc.crclStack->mapGen) mc.crclStack->mapGen = builder;
-        if (!mover->mpGen) mover->mpGen = builder;
-    }
-#endif
-    if (!hasLevel) {
-        AddFallbackTrack();
-        SceneObject::Create("StartMembers").AddComponent<StartMembers>();
-    }
 }
 
 } // namespace content

@@ -6,13 +6,6 @@
 #include "platform/engine/Time.h"
 #include "platform/services/Haptics.h"
 
-// The offline income's single instance counts the money label up; until it is in the game a coin only
-// flies.
-#if __has_include("game/PassiveIncomeController.h")
-#include "game/PassiveIncomeController.h"
-#define PW_HAS_PASSIVE_INCOME 1
-#endif
-
 using engine::Vec3;
 
 CoinController::CoinController() {
@@ -33,10 +26,6 @@ engine::Routine CoinController::moveOnMiddlePosition() {
     }
     co_await engine::WaitSeconds(1);
     engine::Haptics::LightImpact();
-#ifdef PW_HAS_PASSIVE_INCOME
-    if (isUpdateTextMoney)
-        if (auto& income = PassiveIncomeController::incomeInstance) income->UpdateTextMoney();
-#endif
     while (glm::distance(t.localPosition(), targetPosition) > kNear) {
         if (t.localScale().x > 0) t.SetLocalScale(t.localScale() - Vec3(engine::Time::delta() / 3.0f));
         const float f = std::min(1.0f, engine::Time::delta() * 5.0f);

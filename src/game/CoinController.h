@@ -3,10 +3,9 @@
 // position is the coin's place (in its parent's local coordinates). Before the first frame it starts
 // `moveOnMiddlePosition`: it waits k / 100 s (k a whole number from 0 to 49), eases toward
 // middlePosition (a min(1, 8 x frame time) part of the way every 0.02 s) until within 10 units,
-// pauses 1 s, plays a light haptic pulse (whatever "vibro" says), makes one count-up step of the money
-// label when isUpdateTextMoney (PassiveIncomeController::UpdateTextMoney), then eases toward
-// targetPosition (a min(1, 5 x frame time) part, shrinking by frame time / 3 per step while its scale
-// is above 0) until within 10 units, and destroys itself. The offline-income routine sets the three
+// pauses 1 s, plays a light haptic pulse (whatever "vibro" says), then eases toward targetPosition
+// (a min(1, 5 x frame time) part, shrinking by frame time / 3 per step while its scale is above 0)
+// until within 10 units, and destroys itself. The offline-income routine sets the three
 // fields right after creating the coin. All waits count scaled time.
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
