@@ -7,6 +7,7 @@
 
 #include "content/FigureAnimation.h"
 #include "content/Figures.h"
+#include "content/LevelMaterials.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
@@ -20,9 +21,12 @@ std::string FigureName(int model) {
     return "MemberFigure" + std::to_string(model);
 }
 
+// Every model's clothes wear the people material, which the palette recolours at each level start.
 void RegisterFigures() {
     for (int m = 0; m < kFigureModelCount; ++m)
-        engine::Templates::Register(FigureName(m), [m](engine::SceneObject& root) { BuildFigure(root, m); });
+        engine::Templates::Register(FigureName(m), [m](engine::SceneObject& root) {
+            BuildFigure(root, m, GetLevelMaterials().human);
+        });
 }
 
 // Bones of the up pose and their turn (Euler degrees): the spine straight (the ring layout bends it),

@@ -3,14 +3,17 @@
 #include <gmock/gmock.h>
 
 #include "abtest/ABManager.h"
+#include "level/ColorController.h"
 #include "level/FloorConfig.h"
 #include "level/LevelController.h"
 #include "level/NewMapGenerator.h"
+#include "platform/render/data/Render.h"
 #include "platform/storage/Settings.h"
 #include "support/GameFixture.h"
 #include "wheel/CircleStack.h"
 #include "wheel/CirlceMover.h"
 #include "wheel/FinishScript.h"
+#include "wheel/ParticleController.h"
 
 using namespace engine;
 
@@ -89,6 +92,28 @@ TEST_F(LevelRun, PiecesBehindTheRollingWheelVanish) {
     EXPECT_FALSE(firstStart);
     for (FloorConfig* piece : SceneObject::FindAll<FloorConfig>())
         EXPECT_LE(Get<CirlceMover>().transform().position().z - piece->transform().position().z, 50.5f);
+}
+
+TEST_F(LevelRun, PeopleWearThePaletteColour) {
+    Settings::SetInt("level", 2);
+    Settings::SetInt("up_units_level", 3);
+    Launch();
+    auto& palette = Get<ColorController>();
+    ASSERT_TRUE(palette.humanMat);
+    const Color people(Settings::GetFloat("rColor", -1), Settings::GetFloat("gColor", -1),
+                       Settings::GetFloat("bColor", -1), palette.humanMat->color.a);
+    EXPECT_EQ(palette.humanMat->color, people);
+    // Both figures of every person, in the ring and waiting on the track, whatever its model.
+    int figures = 0;
+    for (ParticleController* person : SceneObject::FindAll<ParticleController>())
+        for (SceneObject* pose : {person->myUpPose.get(), person->myDownPose.get()}) {
+            ASSERT_NE(pose, nullptr);
+            Transform* torso = pose->transform.Find("torso.mesh", true);
+            ASSERT_NE(torso, nullptr);
+            EXPECT_EQ(torso->object().GetComponent<MeshRenderer>()->material, palette.humanMat);
+            ++figures;
+        }
+    EXPECT_GE(figures, 8);
 }
 
 } // namespace
