@@ -115,17 +115,25 @@ TEST_F(InputTest, MouseClickHitsTheButtonInWindowPixels) {
 TEST_F(InputTest, DragDeltasAreWindowPixels) {
     input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 200, 400));
     input.Handle(Mouse(SDL_MOUSEMOTION, 230, 400));
+    Frames(1);
     input.Handle(Mouse(SDL_MOUSEMOTION, 230, 400)); // no movement: no event
+    Frames(1);
+    // Two reports in one frame make one drag event.
+    input.Handle(Mouse(SDL_MOUSEMOTION, 240, 402));
     input.Handle(Mouse(SDL_MOUSEMOTION, 250, 410));
-    input.Handle(Mouse(SDL_MOUSEBUTTONUP, 250, 410));
+    Frames(1);
+    input.Handle(Mouse(SDL_MOUSEMOTION, 251, 410));
+    input.Handle(Mouse(SDL_MOUSEBUTTONUP, 252, 411)); // the release delivers the movement before it
     ASSERT_EQ(drag->presses.size(), 1u);
     EXPECT_EQ(drag->presses[0], Vec2(200, 400));
-    ASSERT_EQ(drag->deltas.size(), 2u);
+    ASSERT_EQ(drag->deltas.size(), 3u);
     EXPECT_EQ(drag->deltas[0], Vec2(30, 0));
     EXPECT_EQ(drag->deltas[1], Vec2(20, 10));
+    EXPECT_EQ(drag->deltas[2], Vec2(2, 1));
     // Motion without a press is no drag.
     input.Handle(Mouse(SDL_MOUSEMOTION, 10, 10));
-    EXPECT_EQ(drag->deltas.size(), 2u);
+    Frames(1);
+    EXPECT_EQ(drag->deltas.size(), 3u);
 }
 
 TEST_F(InputTest, TouchDrivesThePointerOnceAndIgnoresItsMouseEcho) {

@@ -70,19 +70,47 @@ TEST_F(CirlceMoverTest, DragOnTheScreenAndHoldingStill) {
     const Vec2 at{540, 1400}; // window pixels
     PointerDispatcher::Press(at);
     ASSERT_TRUE(mc().isGame);
-    PointerDispatcher::Move(at + Vec2(10, 0)); // the drag begins: 10 pixels since the press
+    // One frame's movement arrives as one drag event.
+    auto frameTo = [&](float dx) {
+        PointerDispatcher::Move(at + Vec2(dx, 0));
+        Frames(1);
+    };
+    frameTo(10); // the drag begins: 10 pixels since the press
     EXPECT_NEAR(m.lastDeltaPos, 10.0f * 30.0f / 1080.0f, 1e-6f);
-    PointerDispatcher::Move(at + Vec2(13, 0));
+    frameTo(13);
     EXPECT_NEAR(m.lastDeltaPos, 0.0833333f, 1e-6f);
-    PointerDispatcher::Move(at + Vec2(15, 0));
+    frameTo(15);
     EXPECT_EQ(m.lastDeltaPos, 0.0f); // 2 pixels stop the target
-    PointerDispatcher::Move(at + Vec2(65, 0));
+    frameTo(65);
     EXPECT_FLOAT_EQ(m.lastDeltaPos, 0.8f);
     // The finger holds still: the target keeps moving 0.8 a step up to 4.
-    Frames(1);
     EXPECT_GT(m.lastTargetPos, 0.0f);
     Seconds(0.5);
     EXPECT_FLOAT_EQ(m.lastTargetPos, 4.0f);
+    PointerDispatcher::Release();
+    EXPECT_EQ(m.lastDeltaPos, 0.0f);
+}
+
+// However often the device reports motion, a frame's movement steers as one drag: six reports of 2
+// pixels steer like one of 12.
+TEST_F(CirlceMoverTest, SteeringAddsUpTheFramesMotionEvents) {
+    Screen::SetSize(1080, 1920);
+    Launch();
+    auto& m = mover();
+    const Vec2 at{540, 1400};
+    PointerDispatcher::Press(at);
+    PointerDispatcher::Move(at + Vec2(10, 0)); // the drag begins
+    Frames(1);
+    for (int reports : {6, 1}) {
+        SCOPED_TRACE(reports);
+        const float from = 10.0f + (reports == 6 ? 0.0f : 12.0f);
+        for (int i = 1; i <= reports; ++i)
+            PointerDispatcher::Move(at + Vec2(from + 12.0f * static_cast<float>(i) / reports, 0));
+        Frames(1);
+        EXPECT_NEAR(m.lastDeltaPos, 12.0f * 30.0f / 1080.0f, 1e-6f);
+    }
+    // A release delivers what moved since the last frame before the drag ends.
+    PointerDispatcher::Move(at + Vec2(40, 0));
     PointerDispatcher::Release();
     EXPECT_EQ(m.lastDeltaPos, 0.0f);
 }

@@ -6,6 +6,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
+#include "platform/input/Pointer.h"
 #include "platform/storage/Settings.h"
 
 namespace engine {
@@ -203,6 +204,7 @@ void Engine::Frame() {
     Time::now_ += d * Time::scale_;
 
     if (pollInput) pollInput();
+    PointerDispatcher::DeliverMoves();
     RunStarts();
 
     accumulator_ += d * Time::scale_;

@@ -2,7 +2,8 @@
 // The engine: owns the scenes and runs the frame.
 //
 // One frame (Frame()):
-//   clock -> time; poll input (pointer events to UI and play area)
+//   clock -> time; poll input; the frame's pointer movement as one drag (pointer events to UI and
+//   play area)
 //   Start of pending components
 //   while the fixed accumulator (scaled time) holds a step: FixedUpdate -> physics step -> contacts
 //   Update -> routines and delayed calls whose wait is over -> PostUpdate

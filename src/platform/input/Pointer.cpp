@@ -16,7 +16,9 @@ struct PressState {
     bool pressed = false;
     PointerEventData data;
     Ref<Component> down, drag, click;
-    Vec2 last{0, 0};
+    Vec2 last{0, 0};    // where the last drag event left the pointer
+    Vec2 pending{0, 0}; // where the pointer is now
+    bool moved = false; // pending differs from what was last delivered
 } gPress;
 
 template <class I> Component* HandlerFor(SceneObject* o) {
@@ -78,7 +80,7 @@ void PointerDispatcher::Press(Vec2 pos) {
     if (gPress.pressed) Release();
     gPress = PressState{};
     gPress.pressed = true;
-    gPress.data.position = gPress.data.pressPosition = gPress.last = pos;
+    gPress.data.position = gPress.data.pressPosition = gPress.last = gPress.pending = pos;
     SceneObject* hit = HitTest(pos);
     if (!hit) return;
     gPress.down = HandlerFor<IPointerDownHandler>(hit);
@@ -89,6 +91,14 @@ void PointerDispatcher::Press(Vec2 pos) {
 
 void PointerDispatcher::Move(Vec2 pos) {
     if (!gPress.pressed) return;
+    gPress.pending = pos;
+    gPress.moved = pos != gPress.last;
+}
+
+void PointerDispatcher::DeliverMoves() {
+    if (!gPress.pressed || !gPress.moved) return;
+    gPress.moved = false;
+    const Vec2 pos = gPress.pending;
     gPress.data.delta = pos - gPress.last;
     gPress.data.position = pos;
     gPress.last = pos;
@@ -105,6 +115,7 @@ void PointerDispatcher::Move(Vec2 pos) {
 
 void PointerDispatcher::Release() {
     if (!gPress.pressed) return;
+    DeliverMoves();
     gPress.pressed = false;
     gPress.data.delta = {0, 0};
     Send<IPointerUpHandler>(gPress.down, [&](auto& h) { h.OnPointerUp(gPress.data); });

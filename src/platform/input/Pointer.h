@@ -4,6 +4,11 @@
 // target under the pointer receives the press, and each event goes to the first handler of its kind
 // in that object or its ancestors. A drag begins once the pointer has moved 5 pixels from the press;
 // a click is sent on release over the pressed handler unless a different handler took the drag.
+//
+// Movement is delivered once per frame, however often the device reports it: Move only records where
+// the pointer is, and the engine's frame calls DeliverMoves after polling input, which sends one drag
+// event whose delta is the whole movement since the previous one. A press or release first delivers
+// the movement recorded before it. So steering does not depend on the device's motion-event rate.
 #include <string>
 
 #include "platform/engine/Math.h"
@@ -56,6 +61,9 @@ public:
     static void Press(Vec2 windowPos);
     static void Move(Vec2 windowPos);
     static void Release();
+    // Sends the movement recorded since the last delivery as one drag event (nothing when the pointer
+    // has not moved). Called once per frame by the engine.
+    static void DeliverMoves();
     static bool IsPressed();
     // The front-most raycast target under a window position, or nullptr.
     static SceneObject* HitTest(Vec2 windowPos);
