@@ -44,6 +44,7 @@ void CirlceMover::OnCreate() {
 
 void CirlceMover::FixedUpdate() {
     if (!cntrl || !cntrl->isGame) return;
+    runStarted_ = true;
     linearSpeed = 17.0f;
     if (isFinishMode && !isLossesForward) lastDeltaPos = 0;
     if (isHorizontalMoveEnable) lastTargetPos = engine::Clamp(lastTargetPos + lastDeltaPos, -4.0f, 4.0f);
@@ -261,6 +262,9 @@ void CirlceMover::OnContactEnd(const engine::Contact& contact) {
 }
 
 void CirlceMover::OnTriggerBegin(engine::Collider& other) {
+    // After the run (a loss, a win, the finish platform) the wheel may roll on, but what it passes is
+    // neither picked up nor counted: the result has been settled.
+    if (runStarted_ && cntrl && !cntrl->isGame) return;
     SceneObject& o = other.object();
     if (o.tag == "part") {
         if (!crclStack) return;

@@ -15,7 +15,8 @@
 // object carries a BrickController: the first contact with any brick of an obstacle marks the whole
 // obstacle used and sets the wheel's obstacle state (wallHeight, wallY, wallZ, stackCounter), which the
 // member figures then read and advance (AddNewPartOnHeight / AddNewPartOnForward). Contacts are handled
-// whether or not the run is going on, except the finish platform's, which needs MainController::isGame.
+// whether or not the run is going on, except the finish platform's, which needs MainController::isGame;
+// people and money are not picked up any more once the run has ended.
 // A "wall" or "fall" object without a brick is a content error: logged, and its rule skipped.
 //
 // Scene hierarchy it expects: the wheel object (this component, a RigidBody with frozen rotation and
@@ -96,6 +97,7 @@ public:
     void OnContactEnd(const engine::Contact& contact) override;
     // A person joins the ring with its companions (one sound, one pulse); money is picked up (the
     // label shows initMoney + moneyLevelIncome; the stored "money" is settled at the end of the run).
+    // Once a run has ended (MainController::isGame cleared after it was set) nothing is picked up.
     void OnTriggerBegin(engine::Collider& other) override;
 
     // initMoney + 1, shown in txtMoney (one coin of the win coin burst).
@@ -120,4 +122,6 @@ private:
     // The collider's own material, taken back when the wheel leaves a trampoline.
     engine::PhysicsMaterialRef ownMaterial_;
     bool ownMaterialTaken_ = false;
+    // A motion step of a run has happened in this scene.
+    bool runStarted_ = false;
 };

@@ -192,6 +192,36 @@ TEST_F(ContactRulesTest, TenPickupsCountOnTheLabelOnly) {
         EXPECT_FALSE(t->object().IsActiveSelf());
 }
 
+// Once the run is over (here a loss), the wheel rolls on, but nothing more joins or is counted: the
+// label keeps the money that the loss paid.
+TEST_F(ContactRulesTest, NothingIsPickedUpAfterTheRunHasEnded) {
+    Settings::SetInt("money", 100);
+    Launch();
+    FlatTrack();
+    auto& m = mover();
+    Press({360, 900});
+    Seconds(0.3);
+    m.moneyLevelIncome = 5;
+    ring().SetLose();
+    ASSERT_FALSE(mc().isGame);
+    EXPECT_EQ(Settings::GetInt("money", 0), 105);
+    const std::string label = m.txtMoney->text;
+    const float z = m.transform().position().z;
+    auto& ahead = SceneObject::Create("Ahead");
+    content::AddMoney(ahead, {0, z + 3, 5, 1, 0}, 0);
+    content::AddPeople(ahead, {0, z + 6, 2}, 0);
+    const size_t members = ring().myParticles.size();
+    Seconds(0.8);
+    ASSERT_GT(m.transform().position().z, z + 9) << "the wheel did not roll over what lies ahead";
+    EXPECT_EQ(m.moneyLevelIncome, 5);
+    EXPECT_EQ(m.txtMoney->text, label);
+    EXPECT_EQ(ring().myParticles.size(), members);
+    EXPECT_EQ(AudioListener::PlayCount("coin"), 0);
+    for (Transform* t : ahead.transform.children())
+        EXPECT_TRUE(t->object().IsActiveSelf());
+    EXPECT_EQ(Settings::GetInt("money", 0), 105);
+}
+
 // The trail runs on the floor (once the controller lets it) and stops on anything else.
 TEST_F(ContactRulesTest, TrailFollowsTheFloor) {
     Launch();
