@@ -47,6 +47,7 @@ void AddLevelObjects(SceneObject& wheel) {
     auto& gen = level.AddComponent<NewMapGenerator>();
     gen.floorParent = &track;
     gen.buildingsParent = &buildings;
+    gen.finishArea = Templates::Get("FinishArea");
     gen.finishPrefab = Templates::Get("Finish");
     gen.topFinish = Templates::Get("TopFinish");
     gen.buildingPrefab = Templates::Get("Building");

@@ -163,14 +163,18 @@ const LevelData& GetLevelData() {
     return *data;
 }
 
-void PlaceFinish(SceneObject& parent, float y, int end) {
+int PlaceFinish(SceneObject& parent, float y, int end) {
+    if (Spawn(Templates::Get("FinishArea"), &parent.transform,
+              parent.transform.TransformPoint(Vec3(0, y, static_cast<float>(end + kFinishAreaLength / 2)))))
+        end += kFinishAreaLength;
     SceneObject* finish = Spawn(Templates::Get("Finish"), &parent.transform, Vec3(0));
-    if (!finish) return;
+    if (!finish) return end;
     const float h = finish->transform.localScale().y;
     finish->transform.SetPosition(
         parent.transform.TransformPoint(Vec3(0, y + h / 2, static_cast<float>(end))));
     Spawn(Templates::Get("TopFinish"), &parent.transform,
           parent.transform.TransformPoint(Vec3(0, y + h - 1.5f + 0.4f, static_cast<float>(end + 5))));
+    return end;
 }
 
 std::string HandmadeTemplateName(int index) {
@@ -214,8 +218,7 @@ void BuildHandmade(SceneObject& root, const HandmadeLevel& level) {
             const float mz = m.z + m.step * static_cast<float>(i);
             AddMoney(root, {m.x + m.dx * static_cast<float>(i), mz, 1, 0, 0}, surface(mz));
         }
-    PlaceFinish(root, y, z);
-    root.AddComponent<LevelController>().myLength = z;
+    root.AddComponent<LevelController>().myLength = PlaceFinish(root, y, z);
 }
 
 } // namespace

@@ -54,8 +54,9 @@ const LevelData& GetLevelData();
 std::string HandmadeTemplateName(int index);
 void RegisterHandmadeTemplates();
 
-// Places the finish staircase and the piece beyond it at the end of a track ending at z `end`, height
-// `y` (the level builder's SpawnFinish rule), under `parent`.
-void PlaceFinish(engine::SceneObject& parent, float y, int end);
+// Places the finish area, then the finish staircase and the piece beyond it, at the end of a track
+// ending at z `end`, height `y` (the level builder's SpawnFinish rule), under `parent`. Returns the z
+// at which the staircase stands (the end of the finish area).
+int PlaceFinish(engine::SceneObject& parent, float y, int end);
 
 } // namespace content

@@ -303,6 +303,28 @@ void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
 
 namespace {
 
+// The last piece before the staircase. Its gap is marked as the finish area: members laid into it do
+// not re-lay the ring, steering stands still once the bridge is complete until the wheel is across,
+// so the wheel meets the staircase where it was heading, and the last member lost here loses the
+// level. Golden lips mark it.
+void BuildFinishArea(SceneObject& root, float width) {
+    const LevelMaterials& m = GetLevelMaterials();
+    auto& config = root.AddComponent<FloorConfig>();
+    config.myLength = kFinishAreaLength;
+    const float zs = -static_cast<float>(kFinishAreaLength / 2);
+    const float g0 = zs + kFinishGapAt, g1 = g0 + kFinishGap;
+    AddSlab(root, zs, g0, 0, 0, width);
+    AddSlab(root, g1, zs + static_cast<float>(kFinishAreaLength), 0, 0, width);
+    SceneObject& gap = SceneObject::Create("FinishGap", root);
+    gap.tag = "fall";
+    gap.transform.SetLocalPosition(Vec3(0, -0.5f, (g0 + g1) * 0.5f));
+    gap.transform.SetLocalScale(Vec3(width, 1.0f, kFinishGap));
+    gap.AddComponent<BoxCollider>();
+    gap.AddComponent<BrickController>().isFinishMode = true;
+    Block(root, "GapEdge", Vec3(0, -0.54f, g0 - 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.finish);
+    Block(root, "GapEdge", Vec3(0, -0.54f, g1 + 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.finish);
+}
+
 // The staircase: 15 number blocks of 2 stacked into a wall of 30, each labelled with the multiplier
 // it gives. The root is the wall the wheel climbs (its vertical scale is read by the builder and the
 // contact rules), so its children undo its scale.
@@ -400,6 +422,7 @@ void RegisterPieceTemplates() {
     if (Templates::Has("Finish")) return;
     const PieceCatalogue& c = Pieces();
     const float width = c.width;
+    Templates::Register("FinishArea", [width](SceneObject& root) { BuildFinishArea(root, width); });
     Templates::Register("Finish", [width](SceneObject& root) { BuildFinish(root, width); });
     Templates::Register("TopFinish", [width](SceneObject& root) { BuildTopFinish(root, width); });
     Templates::Register("Building", [](SceneObject& root) { BuildBuilding(root); });

@@ -1,7 +1,8 @@
 #pragma once
 // Track pieces as data. The piece catalogue (assets/pieces/pieces.json) describes every floor and
 // trouble piece; each description becomes a template "piece/<name>" whose root carries FloorConfig.
-// Also the finish templates ("Finish": the staircase; "TopFinish": landing, finish bridge and the
+// Also the finish templates ("FinishArea": the piece laid just before the staircase, whose gap is
+// marked as the finish area; "Finish": the staircase; "TopFinish": landing, finish bridge and the
 // finish platform) and the decorative building ("Building").
 //
 // Piece coordinates: the root stands at the centre of the piece's length (start + length / 2, whole
@@ -73,6 +74,9 @@ struct PieceCatalogue {
 
 constexpr float kWallDepth = 2.0f;
 constexpr float kFinishHeight = 30.0f; // 15 blocks of 2
+// The finish area: floor, a gap of kFinishGap (2 planks) from kFinishGapAt, floor up to the staircase.
+constexpr int kFinishAreaLength = 10;
+constexpr float kFinishGapAt = 2.0f, kFinishGap = 4.0f;
 constexpr int kFinishBlocks = 15;
 
 int WallCost(float verticalScale);

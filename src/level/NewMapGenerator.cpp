@@ -170,11 +170,15 @@ bool NewMapGenerator::SpawnNumberFloor(int number, const std::vector<floorPrefab
         WarnOnce(std::string("no ") + listName + " piece " + std::to_string(number) + "; token skipped");
         return false;
     }
-    SceneObject* piece = Spawn(list[number].floor, TrackParent(), Vec3(0));
+    return SpawnPiece(list[number].floor, std::string(listName) + " piece " + std::to_string(number));
+}
+
+bool NewMapGenerator::SpawnPiece(const TemplateRef& floor, const std::string& what) {
+    SceneObject* piece = Spawn(floor, TrackParent(), Vec3(0));
     if (!piece) return false;
     auto* config = piece->GetComponent<FloorConfig>();
     if (!config) {
-        WarnOnce(std::string(listName) + " piece " + std::to_string(number) + " has no FloorConfig");
+        WarnOnce(what + " has no FloorConfig");
         SceneObject::Destroy(*piece);
         return false;
     }
@@ -215,6 +219,7 @@ bool NewMapGenerator::SpawnNewFloor(const std::vector<floorPrefab>& list, const 
 }
 
 void NewMapGenerator::SpawnFinish() {
+    if (finishArea) SpawnPiece(finishArea, "the finish area");
     if (!finishPrefab) {
         WarnOnce("no finish template");
         return;

@@ -4,7 +4,8 @@
 //   1. a hand-made level template of `lvlSetting`, for the first level numbers;
 //   2. the first cell of row "level" of a round table: the round hash, space-separated piece tokens
 //      ("f3" places floorCollection[3], "t1" troubleCollection[1]), after two start floors
-//      (floorCollection[0]) and closed by the finish staircase and the piece beyond it;
+//      (floorCollection[0]) and closed by the finish area, the finish staircase and the piece beyond
+//      it;
 //   3. the round generator, which draws floors while the people balance is below 15 and troubles
 //      from then on, by weight, until the track reaches targetLevelDistance, and records the hash.
 // The round table is mainTextAssets[variant value of the A/B test "UpdateLevel6_9"]. The builder also
@@ -43,6 +44,9 @@ public:
     engine::TemplateRef finishPrefab;
     engine::TemplateRef buildingPrefab;
     engine::TemplateRef topFinish;
+    // A piece laid at the end of the track right before the staircase (a finish-area gap); none: the
+    // staircase follows the last piece.
+    engine::TemplateRef finishArea;
     engine::TemplateRef humanPrefab;
     bool isBalanced = false;
     std::vector<floorPrefab> floorCollection;
@@ -94,6 +98,8 @@ private:
     void ChangeMapAfterRemoteData(int index);
     // Places entry `number` of `list` at the end of the track; false (logged) when it cannot.
     bool SpawnNumberFloor(int number, const std::vector<floorPrefab>& list, const char* listName);
+    // Places a piece template at the end of the track and moves the end on by its FloorConfig.
+    bool SpawnPiece(const engine::TemplateRef& floor, const std::string& what);
     // Weighted draw from `list`; appends the token to keyHash and places the piece.
     bool SpawnNewFloor(const std::vector<floorPrefab>& list, const std::string& word);
     void SpawnFinish();

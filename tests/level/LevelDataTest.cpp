@@ -312,8 +312,9 @@ TEST_F(LevelData, RoundTables) {
             EXPECT_EQ(std::to_string(w.cost), table[row][3]);
             // Winnable with room to miss a few: at least 3 members to spare at every obstacle.
             EXPECT_GE(w.spare, 3);
-            // The finish stands within the progress length of 500.
-            EXPECT_LE(length - 10, 500);
+            EXPECT_GT(w.end - GapCost(kFinishGap), 0) << "members cross the finish area to the staircase";
+            // The staircase, past the finish area, stands within the progress length of 500.
+            EXPECT_LE(length - 10 + kFinishAreaLength, 500);
             if (row >= 2 && row < 22) firstRatio += static_cast<double>(w.cost) / w.people;
             if (row >= table.size() - 20) lastRatio += static_cast<double>(w.cost) / w.people;
         }
@@ -379,17 +380,19 @@ TEST_F(LevelData, HandmadeLevels) {
             extra += p.tower;
         const Walk w = WalkPieces(pieces, extra);
         EXPECT_GE(w.spare, 3);
-        EXPECT_GE(w.end, 15) << "a first level lights every block";
+        // The finish area's gap takes its planks before the staircase.
+        EXPECT_GE(w.end - GapCost(kFinishGap), 15) << "a first level lights every block";
 
         SceneObject* level = Spawn(Templates::Get(HandmadeTemplateName(i)), Vec3(0));
         Frames(1);
         ASSERT_NE(level->GetComponent<LevelController>(), nullptr);
-        EXPECT_EQ(level->GetComponent<LevelController>()->myLength, length - 10);
+        const int staircase = length - 10 + kFinishAreaLength;
+        EXPECT_EQ(level->GetComponent<LevelController>()->myLength, staircase);
         Census census;
         Count(*level, census);
         EXPECT_EQ(census.people, w.people);
         ASSERT_NE(level->GetComponentInChildren<FinishScript>(), nullptr);
-        EXPECT_NEAR(level->GetComponentInChildren<FinishScript>()->transform().position().z, length - 10,
+        EXPECT_NEAR(level->GetComponentInChildren<FinishScript>()->transform().position().z, staircase,
                     1e-4f);
         SceneObject::DestroyNow(*level);
     }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "abtest/ABManager.h"
+#include "content/LevelPieces.h"
+#include "level/BrickController.h"
 #include "level/ColorController.h"
 #include "level/FloorConfig.h"
 #include "level/LevelController.h"
@@ -50,6 +52,14 @@ TEST_P(LevelInGame, WholeLevelFromItsSource) {
     ASSERT_NE(win, nullptr);
     EXPECT_GT(win->transform.position().z, finish.transform().position().z);
     EXPECT_GT(finish.transform().position().z, 150);
+    // Right before the staircase, the finish area's gap, marked as such.
+    SceneObject* finishGap = SceneObject::FindByName("FinishGap");
+    ASSERT_NE(finishGap, nullptr);
+    EXPECT_EQ(finishGap->tag, "fall");
+    EXPECT_TRUE(finishGap->GetComponent<BrickController>()->isFinishMode);
+    const float before = finish.transform().position().z - finishGap->transform.position().z;
+    EXPECT_GT(before, 0);
+    EXPECT_LT(before, content::kFinishAreaLength);
 
     // The ring holds 1 + "up_units_level" members in the start formation; the builder is its mapGen.
     auto& ring = Get<CircleStack>();

@@ -38,6 +38,71 @@ protected:
     SceneObject* platform_ = nullptr;
 };
 
+// The shipped finish area before the staircase. Its gap is bridged in finish mode: the ring keeps its
+// layout while members lie down, and once the bridge is done steering stands still until the wheel is
+// across. The last member lost there loses the level with no block lit; with members to spare the
+// rest climb the staircase.
+TEST_F(FinishSequenceTest, FinishAreaGapBeforeTheStaircase) {
+    for (int members : {1, 5}) {
+        SCOPED_TRACE(members);
+        TearDown();
+        SetUp();
+        Launch();
+        ClearTrack();
+        float z = -10;
+        for (int i = 0; i < 3; ++i)
+            Lay("start", z);
+        Spawn(Templates::Get("FinishArea"), nullptr, {0, 0, z + content::kFinishAreaLength / 2});
+        const float stairsZ = z + content::kFinishAreaLength;
+        FinishScript& finish = *Spawn(Templates::Get("Finish"), nullptr, {0, 15, stairsZ})
+                                    ->GetComponent<FinishScript>();
+        Spawn(Templates::Get("TopFinish"), nullptr, {0, 30 - 1.1f, stairsZ + 5});
+        RunningRing(members);
+        auto& m = mover();
+        Press({360, 900});
+
+        bool finishMode = false, frozen = false, radiusKept = true;
+        float radius = -1;
+        int planks = 0;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (m.isFinishMode) {
+                    finishMode = true;
+                    if (radius < 0) radius = ring().radius;
+                    planks = std::max(planks, m.stackCounter);
+                    if (m.isLossesForward && ring().radius != radius) radiusKept = false;
+                    if (!m.isLossesForward) {
+                        // The player drags, but the target stands still.
+                        const float target = m.lastTargetPos;
+                        m.lastDeltaPos = 0.5f;
+                        Frames(1);
+                        frozen = m.lastTargetPos == target;
+                    }
+                }
+                return ring().isFinish || ring().isCalledOtherPopup;
+            },
+            4));
+        EXPECT_TRUE(finishMode);
+        EXPECT_TRUE(radiusKept);
+        EXPECT_EQ(planks, members > 1 ? 2 : 1);
+        if (members == 1) {
+            EXPECT_TRUE(ring().isCalledOtherPopup);
+            EXPECT_FALSE(ring().isFinish);
+            EXPECT_EQ(ring().finishCounter, 0);
+            for (int i = 0; i < content::kFinishBlocks; ++i)
+                EXPECT_FALSE(Lit(finish, i));
+            EXPECT_TRUE(Settings::HasKey("lastProgress"));
+            ASSERT_TRUE(RunUntil([&] { return ActiveSceneName() == "Lose"; }, 4));
+        } else {
+            EXPECT_TRUE(frozen);
+            EXPECT_FALSE(ring().isCalledOtherPopup);
+            ASSERT_TRUE(RunUntil([&] { return ring().isCalledOtherPopup; }, 4));
+            EXPECT_EQ(ring().finishCounter, 3);
+            EXPECT_TRUE(Lit(finish, 2));
+        }
+    }
+}
+
 // Members at the foot of a staircase that needs 9: each one spent lights the next block; too few
 // win with the blocks they lit, more than enough celebrate on the platform.
 TEST_F(FinishSequenceTest, StaircaseSpendsMembersAndCelebratesTheRest) {
