@@ -325,6 +325,21 @@ void BuildFinishArea(SceneObject& root, float width) {
     Block(root, "GapEdge", Vec3(0, -0.54f, g1 + 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.finish);
 }
 
+// A copy of a staircase label: takes the text and colour of its source.
+class LabelTwin : public Component {
+public:
+    Ref<WorldText> source;
+    void PostUpdate() override {
+        auto* text = GetComponent<WorldText>();
+        if (!text || !source) return;
+        text->text = source->text;
+        text->color = source->color;
+    }
+};
+
+// How far from the staircase's middle its labels stand, on both sides.
+constexpr float kLabelFromMiddle = 4.6f;
+
 // The staircase: 15 number blocks of 2 stacked into a wall of 30, each labelled with the multiplier
 // it gives. The root is the wall the wheel climbs (its vertical scale is read by the builder and the
 // contact rules), so its children undo its scale.
@@ -345,15 +360,28 @@ void BuildFinish(SceneObject& root, float width) {
                                    Vec3(1.0f, (blockHeight - 0.12f) / kFinishHeight, 1.04f), m.blockIdle);
         finish.myObjects.emplace_back(block);
         finish.colors.push_back(m.blockLit[i]);
-        SceneObject& label = SceneObject::Create("Label" + std::to_string(i + 1), root);
-        label.transform.SetLocalPosition(Vec3(0, yLocal, -0.5f - 0.1f / scale.z));
-        label.transform.SetLocalScale(undo);
-        auto& text = label.AddComponent<WorldText>();
-        const int tenths = 11 + i;
-        text.text = "x" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-        text.color = Color::FromHex(0x5A6275);
-        text.size = 1.2f;
-        finish.txtsMultiplier.emplace_back(text);
+        // The multiplier is painted on the block twice, left and right of the middle, where the
+        // ladder of members stands when the wheel comes straight on; the right one follows the left.
+        WorldText* left = nullptr;
+        for (float side : {-1.0f, 1.0f}) {
+            SceneObject& label = SceneObject::Create("Label" + std::to_string(i + 1), root);
+            label.transform.SetLocalPosition(
+                Vec3(side * kLabelFromMiddle / scale.x, yLocal, -0.5f - 0.1f / scale.z));
+            label.transform.SetLocalScale(undo);
+            auto& text = label.AddComponent<WorldText>();
+            const int tenths = 11 + i;
+            text.text = "x" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+            // Large and dark on the pale unlit block; lit, it turns white.
+            text.color = Color::FromHex(0x263048);
+            text.size = 1.6f;
+            text.billboard = false;
+            if (!left) {
+                left = &text;
+                finish.txtsMultiplier.emplace_back(text);
+            } else {
+                label.AddComponent<LabelTwin>().source = left;
+            }
+        }
     }
 }
 

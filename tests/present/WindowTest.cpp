@@ -267,6 +267,35 @@ TEST_F(WindowTest, WorldLabelsFaceTheCameraAndHideBehindObjects) {
     EXPECT_EQ(whiteAround({-1.6f, 0, 10}), 0) << "the box in front hides the other";
 }
 
+// A label painted on a face that leans toward the camera is depth-tested as that face: all of its
+// glyphs show, none cut where the face comes nearer than the label's centre.
+TEST_F(WindowTest, PaintedLabelShowsWholeOnALeaningFace) {
+    for (float lean : {-40.0f, 40.0f}) {
+        SCOPED_TRACE(lean);
+        Show([&] {
+            SceneObject& face = Box("face", {0, 0, 8}, {8, 4, 0.2f}, {0.2f, 0.3f, 0.8f, 1});
+            face.transform.SetEulerAngles({lean, 0, 0});
+            auto& o = SceneObject::Create("label", face);
+            o.transform.SetLocalPosition({0, 0, -0.5f - 0.02f / 0.2f});
+            o.transform.SetLocalScale({1 / 8.0f, 1 / 4.0f, 1 / 0.2f});
+            auto& t = o.AddComponent<WorldText>();
+            t.text = "x1.8";
+            t.size = 2.0f;
+            t.color = Color::White();
+            t.billboard = false;
+        });
+        const Vec2 c = Project({0, 0, 8});
+        int above = 0, below = 0;
+        for (int y = int(c.y) - 40; y <= int(c.y) + 40; ++y)
+            for (int x = int(c.x) - 60; x <= int(c.x) + 60; ++x) {
+                const Rgb px = At(x, y);
+                if (px.r > 200 && px.g > 200 && px.b > 200) (y < c.y ? above : below) += 1;
+            }
+        EXPECT_GT(above, 40);
+        EXPECT_GT(below, 40);
+    }
+}
+
 TEST_F(WindowTest, ScreenshotOptionWritesThePng) {
     presenter.Close(); // RunWindowed opens its own window
     SceneManager::Register("Plain", [](Scene&) {

@@ -11,6 +11,9 @@
 #include "platform/render/gl/Gl.h"
 
 namespace present {
+
+using engine::Vec2;
+
 namespace {
 
 const char* kVertex = R"(
@@ -75,37 +78,45 @@ int WorldLabelPass::Draw(const std::vector<render::ProjectedLabel>& labels, cons
     if (!program_ || labels.empty() || width <= 0 || height <= 0) return 0;
     vertices_.clear();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    auto quad = [&](float x0, float y0, float x1, float y1, const ImFontGlyph& g, float z,
-                    const engine::Color& c) {
-        auto put = [&](float x, float y, float u, float v) {
-            vertices_.insert(vertices_.end(), {x / w * 2 - 1, 1 - y / h * 2, z, u, v, c.r, c.g, c.b, c.a});
-        };
-        put(x0, y0, g.U0, g.V0);
-        put(x1, y0, g.U1, g.V0);
-        put(x1, y1, g.U1, g.V1);
-        put(x0, y0, g.U0, g.V0);
-        put(x1, y1, g.U1, g.V1);
-        put(x0, y1, g.U0, g.V1);
+    auto put = [&](Vec2 px, float z, float u, float v, const engine::Color& c) {
+        vertices_.insert(vertices_.end(), {px.x / w * 2 - 1, 1 - px.y / h * 2, z, u, v, c.r, c.g, c.b, c.a});
     };
     for (const auto& l : labels) {
         const float size = l.lineHeight * h;
         if (size < 3) continue;
-        const float scale = size / font.FontSize;
         const char* a = l.text.c_str();
-        const float textW = font.CalcTextSizeA(size, FLT_MAX, 0, a, a + l.text.size()).x;
-        const float ox = l.position.x * w - textW * 0.5f, oy = l.position.y * h - size * 0.5f;
-        const float shadow = std::max(1.0f, size * 0.06f);
-        const engine::Color shade(0, 0, 0, 0.45f * l.color.a * l.visibility);
+        // Glyph geometry in lines (the font's pixel size is one line), from the label's centre.
+        const float inv = 1.0f / font.FontSize;
+        const float textW = font.CalcTextSizeA(font.FontSize, FLT_MAX, 0, a, a + l.text.size()).x * inv;
+        const Vec2 centre(l.position.x * w, l.position.y * h);
+        // Pixels and depth at a point (x right, y down, in lines from the centre): along the screen for
+        // a billboard, along the surface's projected axes for a painted label.
+        const Vec2 right = l.planar ? Vec2(l.right.x * w, l.right.y * h) : Vec2(size, 0);
+        const Vec2 down = l.planar ? Vec2(l.down.x * w, l.down.y * h) : Vec2(0, size);
+        const float dzRight = l.planar ? l.ndcDepthRight : 0.0f, dzDown = l.planar ? l.ndcDepthDown : 0.0f;
+        auto at = [&](float x, float y) { return centre + right * x + down * y; };
+        auto depth = [&](float x, float y) { return l.ndcDepth + dzRight * x + dzDown * y; };
+        const float shadow = std::max(1.0f, size * 0.06f) / size; // in lines
+        const engine::Color shade(0, 0, 0, 0.6f * l.color.a * l.visibility);
         for (int pass = 0; pass < 2; ++pass) {
-            float x = ox;
+            const float d = pass == 0 ? shadow : 0.0f;
+            const engine::Color& c = pass == 0 ? shade : l.color;
+            float x = -textW * 0.5f;
             for (unsigned cp : DecodeUtf8(l.text)) {
                 const ImFontGlyph* g = font.FindGlyph(static_cast<ImWchar>(cp > 0xFFFF ? 0xFFFD : cp));
                 if (!g) continue;
-                const float d = pass == 0 ? shadow : 0;
-                if (g->Visible)
-                    quad(x + g->X0 * scale + d, oy + g->Y0 * scale + d, x + g->X1 * scale + d,
-                         oy + g->Y1 * scale + d, *g, l.ndcDepth, pass == 0 ? shade : l.color);
-                x += g->AdvanceX * scale;
+                if (g->Visible) {
+                    const float x0 = x + g->X0 * inv + d, x1 = x + g->X1 * inv + d;
+                    const float y0 = g->Y0 * inv - 0.5f + d, y1 = g->Y1 * inv - 0.5f + d;
+                    // The shadow goes first; the glyphs at the same depth pass the depth test over it.
+                    put(at(x0, y0), depth(x0, y0), g->U0, g->V0, c);
+                    put(at(x1, y0), depth(x1, y0), g->U1, g->V0, c);
+                    put(at(x1, y1), depth(x1, y1), g->U1, g->V1, c);
+                    put(at(x0, y0), depth(x0, y0), g->U0, g->V0, c);
+                    put(at(x1, y1), depth(x1, y1), g->U1, g->V1, c);
+                    put(at(x0, y1), depth(x0, y1), g->U0, g->V1, c);
+                }
+                x += g->AdvanceX * inv;
             }
         }
     }

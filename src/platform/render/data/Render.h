@@ -88,12 +88,16 @@ public:
     bool clearRequested = false;
 };
 
-// A text label placed in the world, facing the camera (the finish blocks carry their multipliers).
+// A text label placed in the world (the finish blocks carry their multipliers). A billboard faces the
+// camera; otherwise the text lies in its object's own x-y plane, read from -z (left to right along +x,
+// upward along +y), as if painted on a surface: it is depth-tested like that surface, so a label just
+// in front of a face is never cut by the face it is painted on.
 class WorldText : public Component {
 public:
     std::string text;
     Color color = Color::White();
     float size = 1.0f; // world units per line
+    bool billboard = true;
 };
 
 // Named triggers, the current state and a record of what was received. Triggers choose the state of

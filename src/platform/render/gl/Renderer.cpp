@@ -689,6 +689,15 @@ void Renderer::Render(int width, int height, int x, int y) {
     if (!main && !m.cameras.empty()) main = m.cameras.front();
     if (main && !m.texts.empty()) {
         const CameraView v = m.ViewOf(*main, aspect);
+        // A world point on the screen (0..1, origin top-left) with its depth for the depth test.
+        auto project = [&](const Vec3& world, Vec2& screen, float& ndcZ) {
+            const Vec3 p = WorldBend::Apply(world, v.position, m.bendH, m.bendV, m.bendStart);
+            const Vec4 clip = v.proj * (v.view * Vec4(p, 1));
+            if (clip.w <= 1e-6f) return false;
+            screen = {clip.x / clip.w * 0.5f + 0.5f, 0.5f - clip.y / clip.w * 0.5f};
+            ndcZ = clip.z / clip.w;
+            return true;
+        };
         for (const WorldText* t : m.texts) {
             if (t->text.empty()) continue;
             const Vec3 p =
@@ -699,6 +708,21 @@ void Renderer::Render(int width, int height, int x, int y) {
             const Vec4 clip = v.proj * view;
             const Vec2 ndc(clip.x / clip.w, clip.y / clip.w);
             if (std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) continue;
+            ProjectedLabel label{};
+            if (!t->billboard) {
+                const Vec3 at = t->transform().position();
+                const Quat q = t->transform().rotation();
+                Vec2 s0, sr, sd;
+                float z0 = 0, zr = 0, zd = 0;
+                if (!project(at, s0, z0) || !project(at + q * Vec3(t->size, 0, 0), sr, zr) ||
+                    !project(at - q * Vec3(0, t->size, 0), sd, zd))
+                    continue;
+                label.planar = true;
+                label.right = sr - s0;
+                label.down = sd - s0;
+                label.ndcDepthRight = zr - z0;
+                label.ndcDepthDown = zd - z0;
+            }
             Color c = t->color;
             float visible = 1;
             if (v.fog) {
@@ -709,13 +733,14 @@ void Renderer::Render(int width, int height, int x, int y) {
                      fc.b + (c.b - fc.b) * visible, c.a};
             }
             if (visible < 0.02f) continue; // lost in the fog
-            labels_.push_back({{ndc.x * 0.5f + 0.5f, 0.5f - ndc.y * 0.5f},
-                               t->size * v.proj[1][1] / depth * 0.5f,
-                               c,
-                               visible,
-                               t->text,
-                               depth,
-                               clip.z / clip.w});
+            label.position = {ndc.x * 0.5f + 0.5f, 0.5f - ndc.y * 0.5f};
+            label.lineHeight = t->size * v.proj[1][1] / depth * 0.5f;
+            label.color = c;
+            label.visibility = visible;
+            label.text = t->text;
+            label.depth = depth;
+            label.ndcDepth = clip.z / clip.w;
+            labels_.push_back(std::move(label));
         }
         std::sort(labels_.begin(), labels_.end(),
                   [](const ProjectedLabel& a, const ProjectedLabel& b) { return a.depth > b.depth; });

@@ -36,6 +36,13 @@ struct ProjectedLabel {
     std::string text;
     float depth;
     float ndcDepth;
+    // A label painted on a surface (not a billboard): the screen offsets (0..1 of the screen) of one
+    // line height along the text's right and down directions, and the change of ndcDepth along each.
+    // Depth is affine in screen space over a plane, so the glyphs are depth-tested exactly as the
+    // surface they lie on.
+    bool planar = false;
+    engine::Vec2 right{0, 0}, down{0, 0};
+    float ndcDepthRight = 0, ndcDepthDown = 0;
 };
 
 class Renderer {
