@@ -209,10 +209,11 @@ int NewMapGenerator::ChooseByDraw(const std::vector<floorPrefab>& list, int d, b
     return chosen;
 }
 
-bool NewMapGenerator::SpawnNewFloor(const std::vector<floorPrefab>& list, const std::string& word) {
+bool NewMapGenerator::SpawnNewFloor(const std::vector<floorPrefab>& list, const std::string& word, int* drawn) {
     if (list.empty()) return false;
     bool fellShort = false;
     const int chosen = ChooseByDraw(list, Random::Range(0, 100000), &fellShort);
+    if (drawn) *drawn = chosen;
     if (fellShort) WarnOnce("the '" + word + "' chances add up to less than the draw");
     keyHash += word + std::to_string(chosen) + " ";
     return SpawnNumberFloor(chosen, list, word == "f" ? "floor" : "trouble");
@@ -273,17 +274,38 @@ Routine NewMapGenerator::updateMap() {
     SpawnNumberFloor(0, floorCollection, "floor");
     SpawnNumberFloor(0, floorCollection, "floor");
 
+    // A piece that adds no length is placed and recorded like any other, and the draws go on; the
+    // round gives up only when every piece that can be drawn has been seen to add none (or after a
+    // long run of draws that added nothing, for pieces that lengthen but are almost never drawn).
+    std::set<std::pair<bool, int>> flat; // (floor list, entry) seen to add no length
+    auto allFlat = [&](bool floors) {
+        const auto& list = floors ? floorCollection : troubleCollection;
+        for (int i = 0; i < static_cast<int>(list.size()); ++i)
+            if ((i == 0 || list[i].chance > 0) && !flat.count({floors, i})) return false;
+        return true;
+    };
+    int drawsWithoutLength = 0;
     bool stuck = false;
     for (;;) {
         bool placed = false;
         while (!stuck && targetLevelDistance > static_cast<float>(currentLevelDistance)) {
             const int before = currentLevelDistance;
-            const bool wantFloor = currentHumans < kPeopleThreshold;
-            bool ok = wantFloor ? SpawnNewFloor(floorCollection, "f") : SpawnNewFloor(troubleCollection, "t");
+            bool floors = currentHumans < kPeopleThreshold;
+            if (allFlat(floors)) floors = !floors;
+            int chosen = -1;
+            bool ok = SpawnNewFloor(floors ? floorCollection : troubleCollection, floors ? "f" : "t", &chosen);
             // An unusable list: draw from the other one rather than leave the track short.
-            if (!ok)
-                ok = wantFloor ? SpawnNewFloor(troubleCollection, "t") : SpawnNewFloor(floorCollection, "f");
-            if (!ok || currentLevelDistance <= before) {
+            if (!ok && chosen < 0) {
+                floors = !floors;
+                ok = SpawnNewFloor(floors ? floorCollection : troubleCollection, floors ? "f" : "t", &chosen);
+            }
+            if (currentLevelDistance > before) {
+                drawsWithoutLength = 0;
+                placed = true;
+                continue;
+            }
+            if (chosen >= 0) flat.insert({floors, chosen});
+            if (chosen < 0 || (allFlat(true) && allFlat(false)) || ++drawsWithoutLength >= kMaxDrawsWithoutLength) {
                 LogError("round generator: the piece lists do not lengthen the track; finish placed at " +
                          std::to_string(currentLevelDistance));
                 stuck = true;

@@ -71,6 +71,8 @@ public:
     static constexpr const char* kTestName = "UpdateLevel6_9";
     static constexpr int kPeopleThreshold = 15;
     static constexpr float kRoundLength = 500.0f;
+    // Draws in a row that add no length before the round generator gives up on reaching its length.
+    static constexpr int kMaxDrawsWithoutLength = 200;
 
     void Start() override;
 
@@ -100,8 +102,9 @@ private:
     bool SpawnNumberFloor(int number, const std::vector<floorPrefab>& list, const char* listName);
     // Places a piece template at the end of the track and moves the end on by its FloorConfig.
     bool SpawnPiece(const engine::TemplateRef& floor, const std::string& what);
-    // Weighted draw from `list`; appends the token to keyHash and places the piece.
-    bool SpawnNewFloor(const std::vector<floorPrefab>& list, const std::string& word);
+    // Weighted draw from `list`; appends the token to keyHash and places the piece. `drawn` gets the
+    // chosen entry (-1 for an empty list).
+    bool SpawnNewFloor(const std::vector<floorPrefab>& list, const std::string& word, int* drawn = nullptr);
     void SpawnFinish();
     // One building at x and z of `base`; its height and z offset are drawn here (in that order), so
     // every building draws x, height and z.

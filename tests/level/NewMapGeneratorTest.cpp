@@ -241,12 +241,25 @@ TEST_F(NewMapGeneratorTest, GeneratorPlacesTheFinishAQuarterSecondLater) {
     ExpectAlternation(gen->keyHash, kFloors, kTroubles);
 }
 
-TEST_F(NewMapGeneratorTest, GeneratorWithPiecesThatDoNotLengthenStopsWithAFinish) {
-    Settings::SetInt("level", 3);
-    MakeBuilder({{10, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 1.0f}}, {""});
-    Seconds(1);
-    EXPECT_EQ(TrackNames().back(), "TopFinish");
-    EXPECT_LT(gen->currentLevelDistance, 500);
+// Pieces that add no length are placed and the draws go on while others can lengthen the track; only
+// lists where nothing lengthens end the round short, with its finish.
+TEST_F(NewMapGeneratorTest, PiecesThatDoNotLengthenAreDrawnPast) {
+    struct Case {
+        std::vector<PieceDims> floors, troubles;
+        bool reachesTarget;
+    };
+    for (const Case& c : {Case{{{10, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 1.0f}}, true},
+                          Case{{{0, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 0.5f}, {12, 0, -1, 0.5f}}, true},
+                          Case{{{0, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 1.0f}}, false}}) {
+        SCOPED_TRACE(c.reachesTarget);
+        TearDown();
+        SetUp();
+        Settings::SetInt("level", 3);
+        MakeBuilder(c.floors, c.troubles, {""});
+        Seconds(1);
+        EXPECT_EQ(TrackNames().back(), "TopFinish");
+        EXPECT_EQ(gen->currentLevelDistance >= 500, c.reachesTarget) << gen->currentLevelDistance;
+    }
 }
 
 TEST_F(NewMapGeneratorTest, RingRebuiltWithStartUnits) {
