@@ -10,8 +10,9 @@ engine::Routine CoroutineUtil::WaitForRealSeconds(float time) {
 }
 
 engine::Routine CoroutineUtil::InvokeEventAfterSeconds(float timeInRealSeconds, engine::Event<>& event) {
+    const std::weak_ptr<const void> alive = event.Life();
     co_await engine::WaitRealSeconds(timeInRealSeconds);
-    event.Raise();
+    if (!alive.expired()) event.Raise();
 }
 
 } // namespace Quorvex::Utils

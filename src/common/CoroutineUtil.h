@@ -12,7 +12,8 @@ class CoroutineUtil {
 public:
     // Ends once `time` real seconds have passed since its first step (at once for time <= 0).
     static engine::Routine WaitForRealSeconds(float time);
-    // Waits that many real seconds, then raises the event once.
+    // Waits that many real seconds, then raises the event once; nothing when the event (with the
+    // object that owns it) has been destroyed during the wait.
     static engine::Routine InvokeEventAfterSeconds(float timeInRealSeconds, engine::Event<>& event);
 };
 

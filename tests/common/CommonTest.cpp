@@ -7,6 +7,7 @@
 #include "common/Extensions.h"
 #include "common/Singleton.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
 #include "support/HeadlessGame.h"
 
 using namespace engine;
@@ -78,6 +79,35 @@ TEST_F(CommonTest, InvokeEventAfterRealSeconds) {
     EXPECT_EQ(raised, 0);
     Seconds(0.2);
     EXPECT_EQ(raised, 1);
+}
+
+// The event's owner dies during the wait (its scene is unloaded): the runner, which lives on, raises
+// nothing and calls into nothing destroyed.
+class EventOwner : public Component {
+public:
+    Event<> onDone;
+    static inline int raised = 0;
+    void OnCreate() override {
+        onDone.Subscribe([] { ++raised; });
+    }
+};
+
+TEST_F(CommonTest, InvokeEventWhoseOwnerDiesDuringTheWait) {
+    SceneManager::ClearRegistry();
+    SceneManager::Register("A", [](Scene&) { SceneObject::Create("owner").AddComponent<EventOwner>(); });
+    SceneManager::Register("B", [](Scene&) {});
+    LoadScene("A");
+    Frames(1);
+    auto& runner = SceneObject::Create("runner").AddComponent<Waiter>();
+    SceneObject::KeepAcrossScenes(runner.object());
+    EventOwner::raised = 0;
+    runner.StartRoutine(Quorvex::Utils::CoroutineUtil::InvokeEventAfterSeconds(
+        0.5f, SceneObject::FindFirst<EventOwner>()->onDone));
+    LoadScene("B");
+    Seconds(1);
+    EXPECT_EQ(EventOwner::raised, 0);
+    EXPECT_EQ(SceneObject::FindFirst<EventOwner>(), nullptr);
+    EXPECT_TRUE(SceneObject::FindByName("runner"));
 }
 
 TEST_F(CommonTest, ClearAllChildDefersToFrameEnd) {

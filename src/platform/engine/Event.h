@@ -2,6 +2,8 @@
 // Event<Args...>: handlers subscribed with a token. A raise calls the handlers present when it starts,
 // so a handler may subscribe or unsubscribe others safely. The handler list is replaced as a whole
 // with an atomic compare-and-swap, so subscribing, unsubscribing and raising may happen on any thread.
+// Life() gives a handle that expires when the event is destroyed, for code that raises an event it
+// does not own after a wait (its owner may die meanwhile, a scene load for one).
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -32,6 +34,8 @@ public:
         for (const Entry& e : *l) e.fn(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
+    // Expires when this event is destroyed.
+    std::weak_ptr<const void> Life() const { return life_; }
 
 private:
     struct Entry {
@@ -52,6 +56,7 @@ private:
 
     std::atomic<std::shared_ptr<const List>> list_{};
     std::atomic<int> nextId_{0};
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 } // namespace engine
