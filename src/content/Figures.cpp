@@ -4,6 +4,7 @@
 #include <map>
 
 #include "content/FigureAnimation.h"
+#include "platform/engine/Memory.h"
 #include "platform/engine/SceneObject.h"
 #include "wheel/CharacterProgressiveMeshController.h"
 
@@ -65,9 +66,22 @@ constexpr ModelLook kLooks[kFigureModelCount] = {
     {{0xFF8A3D, 0xFF8A3D, 0xF1C29A, 0x3A2A20, 0x2F2F36, 0x222222, 0}, false, true, false, true, true},
 };
 
+// The figures' own materials, made on first use; the unload of unused assets drops those no figure
+// wears any more.
+std::map<std::pair<int, int>, MaterialRef>& MaterialCache() {
+    static auto* cache = [] {
+        auto* c = new std::map<std::pair<int, int>, MaterialRef>();
+        engine::Memory::AddAssetCache([c] {
+            return static_cast<std::size_t>(
+                std::erase_if(*c, [](const auto& e) { return e.second.use_count() == 1; }));
+        });
+        return c;
+    }();
+    return *cache;
+}
+
 MaterialRef Shared(int model, int slot) {
-    static std::map<std::pair<int, int>, MaterialRef> cache;
-    auto& m = cache[{model, slot}];
+    auto& m = MaterialCache()[{model, slot}];
     if (!m)
         m = engine::MakeMaterial("figure" + std::to_string(model) + "." + std::to_string(slot),
                                  Color::FromHex(kLooks[model].colors[slot]));

@@ -5,6 +5,7 @@
 #include "abtest/ABManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Memory.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ServiceConfig.h"
@@ -129,9 +130,9 @@ void SDKManager::OnLevelSDKDetails() {
 }
 
 engine::Routine SDKManager::CleanUp() {
-    // The engine holds no collectable heap and no unreferenced asset cache: the unload is the wait for
-    // the frame to end, after which the deferred destroys of the finished level are done.
-    co_await engine::NextFrame();
+    engine::Memory::Collect();
+    co_await engine::Memory::UnloadUnusedAssets();
+    engine::Memory::Collect();
 }
 
 // ---- level flow ----

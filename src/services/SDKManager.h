@@ -70,6 +70,8 @@ public:
     // The 17 component detail events, at most once per app version (key "SDKDetailsEntry").
     void OnLevelSDKDetails();
     void GDPRConsentManager_OnGDPRConsentVerified(ConsentInfo consentInfo);
+    // Memory clean-up between levels: a collection, the unload of unused assets (awaited), a second
+    // collection (engine::Memory).
     engine::Routine CleanUp();
 
     // Store key holding the app version for which the detail events were last sent.

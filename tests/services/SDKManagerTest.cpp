@@ -1,3 +1,5 @@
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -5,6 +7,7 @@
 #include "abtest/ABManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Memory.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Version.h"
 #include "platform/services/Analytics.h"
@@ -264,6 +267,38 @@ TEST_F(ServicesTest, LevelCountsAndWhenTheyAreStored) {
     Boot();
     EXPECT_EQ(SDKManager::Instance->totalGames, 6);
     EXPECT_EQ(SDKManager::Instance->totalGamesThisSession, 0);
+}
+
+// A finished level frees memory: a collection, then the unload of unused assets (awaited: an asset
+// nothing wears any more is dropped, one in use stays), then a second collection.
+TEST_F(ServicesTest, LevelEndCollectsUnloadsUnusedAssetsAndCollectsAgain) {
+    Boot();
+    const auto worn = std::make_shared<int>(1); // held by something besides the cache
+    std::map<std::string, std::shared_ptr<int>> cache;
+    long long before = 0;
+    std::vector<long long> unloadsAfter; // collections since `before` when each unload ran
+    const int id = engine::Memory::AddAssetCache([&] {
+        unloadsAfter.push_back(engine::Memory::collections() - before);
+        return static_cast<std::size_t>(
+            std::erase_if(cache, [](const auto& e) { return e.second.use_count() == 1; }));
+    });
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won);
+        cache = {{"worn", worn}, {"unused", std::make_shared<int>(2)}};
+        unloadsAfter.clear();
+        before = engine::Memory::collections();
+        if (won)
+            SDKManager::Instance->OnLevelComplete(1);
+        else
+            SDKManager::Instance->OnLevelFail(1);
+        Frames(1); // the first collection and then the unload end this frame
+        EXPECT_EQ(unloadsAfter, std::vector<long long>{1});
+        EXPECT_EQ(cache.count("unused"), 0u);
+        EXPECT_EQ(cache.count("worn"), 1u);
+        Frames(1); // the routine goes on after the unload: the second collection
+        EXPECT_EQ(engine::Memory::collections() - before, 2);
+    }
+    engine::Memory::RemoveAssetCache(id);
 }
 
 // A level start reported from another component's Start in the hub's own first scene counts on top of
