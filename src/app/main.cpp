@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     }
     const std::string dataDir = opts->dataDir.empty() ? app::DefaultDataDir() : opts->dataDir;
     if (opts->prefs) return app::RunPrefs(dataDir, opts->prefsArgs);
+    // The terminal shows warnings and errors; the log file keeps every line.
+    engine::SetLogStderrLevel(engine::LogLevel::Warning);
 
     std::optional<engine::ScriptedInput> script;
     if (!opts->script.empty()) {
@@ -76,15 +78,14 @@ int main(int argc, char** argv) {
         w.shouldStop = finished;
         rc = present::RunWindowed(w);
         if (rc < 0) {
-            engine::LogWarning("no window could be opened; running headless");
-            if (opts->frames < 0 && !bot) opts->frames = 600;
-            if (boot.realClock) {
-                boot.realClock = false;
-                content::Boot(boot);
-            }
+            // Nothing to show the game on: say so at once rather than play where nobody can see.
+            std::fprintf(stderr,
+                         "peoplewheel: no window could be opened (no display, or no OpenGL 3.3; see the "
+                         "log above); run with --headless to play without one\n");
+            content::Shutdown();
+            return 1;
         }
-    }
-    if (rc < 0) {
+    } else {
         app::HeadlessStats stats;
         for (long long f = 0; opts->frames < 0 || f < opts->frames; ++f) {
             if (finished()) break;

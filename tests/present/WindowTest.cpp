@@ -327,4 +327,29 @@ TEST_F(WindowTest, ScreenshotOptionWritesThePng) {
     stbi_image_free(px);
 }
 
+// Without a display SDL would draw off screen: an endless game there, bot or not, is refused at once;
+// a screenshot is still taken.
+TEST_F(WindowTest, NoDisplayRefusesAnEndlessGameButTakesAScreenshot) {
+    presenter.Close();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SceneManager::Register("Plain", [](Scene&) {
+        SceneObject::Create("Main Camera").AddComponent<Camera>();
+    });
+    LoadScene("Plain");
+    present::WindowOptions o;
+    o.width = 90;
+    o.height = 160;
+    o.samples = 1;
+    o.virtualClock = true;
+    o.shouldStop = [] { return false; }; // an autoplay bot that never finishes
+    const int endless = present::RunWindowed(o);
+    o.screenshot = (dataDir / "offscreen.png").string();
+    o.frames = 2;
+    const int shot = present::RunWindowed(o);
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(endless, -1);
+    EXPECT_EQ(shot, 0);
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "offscreen.png"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "game/MainController.h"
 #include "level/NewMapGenerator.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/Analytics.h"
@@ -116,6 +117,17 @@ TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
     const bool consent = GetParam().consent;
     if (consent) StoreConsent();
     Settings::SetInt("level", 5);
+    // A normal level logs nothing worth a warning, and no line over and over.
+    std::vector<std::string> lines;
+    int loud = 0;
+    const int listener = AddLogListener([&](LogLevel level, const std::string& line) {
+        lines.push_back(line);
+        loud += level != LogLevel::Info;
+    });
+    struct Unlisten {
+        int id;
+        ~Unlisten() { RemoveLogListener(id); }
+    } unlisten{listener};
     Launch();
     auto* gen = SceneObject::FindFirst<NewMapGenerator>();
     ASSERT_TRUE(gen);
@@ -151,6 +163,10 @@ TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
         EXPECT_LT(Settings::GetFloat("lastProgress", -1), 1.0f);
     }
     EXPECT_EQ(Settings::GetInt("totalGames", 0), 1);
+    EXPECT_EQ(loud, 0);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end())
+        << "repeated: " << *std::adjacent_find(lines.begin(), lines.end());
 
     const auto events = Analytics::Events();
     if (!consent) {

@@ -47,10 +47,15 @@ class ConsentGate : public ServicesTest, public ::testing::WithParamInterface<Ga
 TEST_P(ConsentGate, OnlyStoredAnalyticsConsentLetsEventsThrough) {
     const GateCase& c = GetParam();
     if (c.stored) StoreConsent(c.analytics);
-    const int warningsBefore = engine::LogCount(engine::LogLevel::Warning);
+    std::vector<std::string> dropLines;
+    const int listener = engine::AddLogListener([&](engine::LogLevel level, const std::string& line) {
+        if (line.find("dropped") != std::string::npos)
+            dropLines.push_back((level == engine::LogLevel::Info ? "info: " : "other: ") + line);
+    });
     Boot();
     PlayReportedLevel();
     Seconds(5); // past the reward report and the detail events' delay
+    engine::RemoveLogListener(listener);
 
     auto& hub = *SDKManager::Instance;
     EXPECT_EQ(hub.sdkInitialized, c.analytics);
@@ -59,7 +64,9 @@ TEST_P(ConsentGate, OnlyStoredAnalyticsConsentLetsEventsThrough) {
         EXPECT_FALSE(AnalyticsFileExists());
         EXPECT_TRUE(engine::Analytics::Events().empty());
         EXPECT_EQ(engine::Analytics::DroppedCount(), 3); // sink, source, the delayed reward
-        EXPECT_GE(engine::LogCount(engine::LogLevel::Warning) - warningsBefore, 3);
+        // Said once, as information, not once per event.
+        ASSERT_EQ(dropLines.size(), 1u);
+        EXPECT_EQ(dropLines[0].rfind("info: ", 0), 0u) << dropLines[0];
         return;
     }
     const auto resources = FileEvents("resource");

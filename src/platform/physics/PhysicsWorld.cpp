@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -587,7 +588,9 @@ void World::RebuildBody(RigidBody& b) {
     }
     if (!bs.hasSolid) {
         bs.compound->addChildShape(btTransform::getIdentity(), bs.placeholder.get());
-        if (!bs.warnedNoCollider)
+        // Said once per object name: a template copied fifty times is one note.
+        static std::set<std::string> noted;
+        if (!bs.warnedNoCollider && noted.insert(b.object().name).second)
             Log("RigidBody on " + b.object().name +
                 " has no enabled solid collider: it moves but touches nothing");
         bs.warnedNoCollider = true;

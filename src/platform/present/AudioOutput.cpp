@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/engine/Log.h"
 
@@ -52,9 +54,15 @@ void AudioOutput::Callback(void* self, unsigned char* stream, int bytes) {
 
 bool AudioOutput::Open() {
     if (device_) return true;
+    // Without a sound card (no /dev/snd) the ALSA library only prints its own errors on the terminal:
+    // ask the sound servers alone, unless the player chose a driver. Running silent is then expected.
+    std::error_code ec;
+    const bool noCard = !std::getenv("SDL_AUDIODRIVER") && !std::filesystem::exists("/dev/snd", ec);
+    if (noCard) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::LogWarning(std::string("audio: no audio system (") + SDL_GetError() +
-                           "); the game runs silent");
+        engine::LogAt(noCard ? engine::LogLevel::Info : engine::LogLevel::Warning,
+                      std::string("audio: no audio system (") + (noCard ? "no sound card" : SDL_GetError()) +
+                          "); the game runs silent");
         return false;
     }
     subsystem_ = true;

@@ -51,7 +51,7 @@ int RunWindowed(const WindowOptions& options) {
     // Without a display SDL draws off screen: right for screenshots and counted runs, but nobody
     // could see or close an endless game.
     if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen" && options.frames < 0 &&
-        !options.shouldStop) {
+        options.screenshot.empty()) {
         engine::LogWarning("window: no display to show the game on");
         p.Close();
         return -1;

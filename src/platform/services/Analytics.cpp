@@ -15,15 +15,19 @@ std::mutex gMutex;
 bool gInitialized = false;
 int gImpressionSubscription = 0;
 int gDropped = 0;
+bool gDropLogged = false; // the first drop since the service last stopped has been logged
 std::vector<nlohmann::ordered_json> gEvents;
 
 // Appends the record; drops it with a warning when the service is not running.
 void Send(nlohmann::ordered_json record) {
     const std::string kind = record.value("kind", "");
+    bool logDrop = false;
     {
         std::lock_guard lock(gMutex);
         if (!gInitialized) {
             ++gDropped;
+            logDrop = !gDropLogged;
+            gDropLogged = true;
         } else {
             nlohmann::ordered_json line = {{"t", Time::now()}, {"kind", kind}};
             for (auto& [k, v] : record.items())
@@ -40,7 +44,8 @@ void Send(nlohmann::ordered_json record) {
             return;
         }
     }
-    LogWarning("analytics: not initialised, " + kind + " event dropped");
+    // Expected without the player's consent (or before the decision): said once, not per event.
+    if (logDrop) Log("analytics: not running; events are dropped until it starts (the first: " + kind + ")");
 }
 } // namespace
 
@@ -116,6 +121,7 @@ void Analytics::Initialize() {
     {
         std::lock_guard lock(gMutex);
         if (gInitialized) return;
+        gDropLogged = false;
     }
     const std::string gameKey = ServiceConfig::String("analytics/gameKey");
     const std::string secretKey = ServiceConfig::String("analytics/secretKey");
@@ -216,6 +222,7 @@ void Analytics::Reset() {
         gInitialized = false;
         gEvents.clear();
         gDropped = 0;
+        gDropLogged = false;
         subscription = gImpressionSubscription;
         gImpressionSubscription = 0;
     }

@@ -11,7 +11,8 @@
 //   impression        network, ad_unit, placement, format, revenue (from the ad mediation's reports)
 //   end_session
 // Events sent while the service is not initialised (before Initialize, or after EndSession) are
-// dropped with a logged warning; nothing reaches the file then. Main thread; the calls are also safe
+// dropped and counted; the first of each such stretch is logged (once, as information: without the
+// player's consent this is what is meant to happen); nothing reaches the file then. Main thread; the calls are also safe
 // from other threads.
 #include <string>
 #include <vector>
