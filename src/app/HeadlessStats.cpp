@@ -1,6 +1,7 @@
 #include "app/HeadlessStats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -9,9 +10,33 @@
 namespace app {
 
 void HeadlessStats::EndFrame() {
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    wallSeconds_ += s;
-    frameMicros_.push_back(static_cast<float>(s * 1e6));
+    AddFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+}
+
+void HeadlessStats::AddFrame(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    wallSeconds_ += seconds;
+    const double us = seconds * 1e6;
+    const int bucket = us <= 1.0 ? 0 : static_cast<int>(std::log(us) / std::log(kBucketRatio)) + 1;
+    counts_[static_cast<std::size_t>(std::min(bucket, kBuckets - 1))] += 1;
+    ++frames_;
+}
+
+double HeadlessStats::PercentileMicros(double p) const {
+    if (frames_ == 0) return 0;
+    // The rank of the frame asked for, counted from 1, as in a sorted list of every frame.
+    const double at = std::clamp(p, 0.0, 1.0) * static_cast<double>(frames_ - 1);
+    const auto rank = static_cast<std::uint64_t>(at + 0.5) + 1;
+    std::uint64_t seen = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        seen += counts_[static_cast<std::size_t>(b)];
+        if (seen >= rank) {
+            if (b == 0) return 1.0;
+            // Bucket b holds costs from ratio^(b-1) to ratio^b microseconds: its geometric middle.
+            return std::pow(kBucketRatio, static_cast<double>(b) - 0.5);
+        }
+    }
+    return std::pow(kBucketRatio, kBuckets - 1);
 }
 
 double PeakMemoryMiB() {
@@ -21,19 +46,13 @@ double PeakMemoryMiB() {
 }
 
 std::string HeadlessStats::Report(double gameSeconds) const {
-    auto sorted = frameMicros_;
-    std::sort(sorted.begin(), sorted.end());
-    auto pct = [&](double p) -> double {
-        if (sorted.empty()) return 0;
-        const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(p * (sorted.size() - 1) + 0.5));
-        return sorted[i];
-    };
+    auto pct = [&](double p) { return PercentileMicros(p); };
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"stats\": {\"frames\": %zu, \"game_seconds\": %.2f, \"wall_seconds\": %.3f, "
                   "\"realtime_factor\": %.1f, \"frame_us_p50\": %.1f, \"frame_us_p95\": %.1f, "
                   "\"frame_us_p99\": %.1f, \"peak_memory_mib\": %.1f, \"peak_live_objects\": %d}}",
-                  sorted.size(), gameSeconds, wallSeconds_, wallSeconds_ > 0 ? gameSeconds / wallSeconds_ : 0.0,
+                  static_cast<std::size_t>(frames_), gameSeconds, wallSeconds_, wallSeconds_ > 0 ? gameSeconds / wallSeconds_ : 0.0,
                   pct(0.5), pct(0.95), pct(0.99), PeakMemoryMiB(), engine::Engine::Get().peakLiveObjectCount());
     return buf;
 }

@@ -16,7 +16,12 @@ float LevelUI::RoundEarnings(float income) {
 
 void LevelUI::Start() {
     baseMoneyIncome = RoundEarnings(Settings::GetFloat("income", 0));
-    if (txtBaseMoney) txtBaseMoney->text = "+" + std::to_string(static_cast<long long>(baseMoneyIncome));
+    if (txtBaseMoney) {
+        // Appended rather than "+" + number: GCC 12 warns (-Wrestrict) on that form in Release.
+        std::string label = "+";
+        label += std::to_string(static_cast<long long>(baseMoneyIncome));
+        txtBaseMoney->text = label;
+    }
 }
 
 void LevelUI::GetBaseMoney() {
