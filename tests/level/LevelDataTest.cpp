@@ -259,8 +259,10 @@ TEST_F(LevelData, FinishStaircaseAndPlatform) {
         SCOPED_TRACE(i);
         // Block i is lit by member i + 1, which makes the multiplier 1 + (i + 1) / 10.
         const int tenths = 11 + i;
-        EXPECT_EQ(fs->txtsMultiplier[i]->text,
-                  "x" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
+        EXPECT_EQ(fs->txtsMultiplier[i]->text, std::string("x")
+                                                   .append(std::to_string(tenths / 10))
+                                                   .append(".")
+                                                   .append(std::to_string(tenths % 10)));
         // The rung of member i + 1 stands at base + 2 (i + 1) - 0.25: on block i.
         const float rung = 2.0f * (i + 1) - 0.25f;
         const Vec3 c = fs->myObjects[i]->transform.position();

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NewMapGeneratorTest, RowOfTheLevelIsReadAndHandmadeLevelsComeFirst) {
     std::string table;
     for (int i = 0; i < 10; ++i)
-        table += (i == 5 ? std::string("t1") : "f" + std::to_string(i % 2 + 1)) + "\n";
+        table.append(i == 5 ? "t1" : i % 2 ? "f2" : "f1").append("\n");
     Settings::SetInt("level", 5);
     MakeBuilder(kFloors, kTroubles, {table});
     gen->lvlSetting.levels = {HandmadeLevel("Hand0", 123), HandmadeLevel("Hand1", 321)};
