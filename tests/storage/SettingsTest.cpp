@@ -344,6 +344,7 @@ TEST_F(SettingsTest, ALockedFileIsKeptAndAFailedCommitIsRetried) {
         SQLITE_OK);
     EXPECT_FALSE(Settings::Open(file));
     EXPECT_TRUE(MovedAside().empty());
+    EXPECT_EQ(Settings::GetInt("coins"), 10) << "the locked file's values are read";
     ASSERT_EQ(
         sqlite3_exec(other, "PRAGMA locking_mode=NORMAL; SELECT * FROM prefs", nullptr, nullptr, nullptr),
         SQLITE_OK);
@@ -368,6 +369,62 @@ TEST_F(SettingsTest, ALockedFileIsKeptAndAFailedCommitIsRetried) {
     EXPECT_FALSE(Settings::HasPendingChanges());
     Reopen();
     EXPECT_EQ(Settings::GetInt("coins"), 20);
+}
+
+// A file that can be read but not written keeps the player's progress: its values are read, it is
+// neither moved aside nor changed, and writes stay in memory.
+struct Unwritable {
+    const char* name;
+    bool needsNonRoot; // permissions do not stop root
+    void (*apply)(const fs::path& dir, const fs::path& file);
+    void (*undo)(const fs::path& dir, const fs::path& file);
+};
+
+const Unwritable kUnwritable[] = {
+    {"an unopenable -wal", false, [](const fs::path&, const fs::path& f) { fs::create_directory(f.string() + "-wal"); },
+     [](const fs::path&, const fs::path& f) { fs::remove(f.string() + "-wal"); }},
+    {"an unopenable -shm", false, [](const fs::path&, const fs::path& f) { fs::create_directory(f.string() + "-shm"); },
+     [](const fs::path&, const fs::path& f) { fs::remove(f.string() + "-shm"); }},
+    {"a read-only file", true,
+     [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::group_read); },
+     [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write); }},
+    {"a read-only folder", true,
+     [](const fs::path& d, const fs::path&) {
+         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+     },
+     [](const fs::path& d, const fs::path&) { fs::permissions(d, fs::perms::owner_all); }},
+};
+
+TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReadAndKept) {
+    for (const auto& u : kUnwritable) {
+        SCOPED_TRACE(u.name);
+        if (u.needsNonRoot && geteuid() == 0) continue;
+        Settings::Close();
+        fs::remove_all(dir);
+        ASSERT_TRUE(Settings::Open(file));
+        Settings::SetInt("coins", 10);
+        Settings::SetString("name", "wheel");
+        Settings::Close();
+        const std::string bytes = ReadAll(file);
+        u.apply(dir, file);
+
+        const int errors = engine::LogCount(engine::LogLevel::Error);
+        EXPECT_FALSE(Settings::Open(file));
+        EXPECT_GT(engine::LogCount(engine::LogLevel::Error), errors);
+        EXPECT_FALSE(Settings::IsOpen());
+        EXPECT_EQ(Settings::GetInt("coins"), 10);
+        EXPECT_EQ(Settings::GetString("name"), "wheel");
+        Settings::SetInt("coins", 11);
+        Settings::Commit();
+        EXPECT_EQ(Settings::GetInt("coins"), 11);
+        Settings::Close();
+
+        u.undo(dir, file);
+        EXPECT_TRUE(MovedAside().empty());
+        EXPECT_TRUE(ReadAll(file) == bytes) << "the file was changed";
+        ASSERT_TRUE(Settings::Open(file));
+        EXPECT_EQ(Settings::GetInt("coins"), 10);
+    }
 }
 
 } // namespace

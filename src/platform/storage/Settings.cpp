@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -78,16 +79,18 @@ struct OpenError {
     std::string why;
 };
 
-// Busy, locked, out of memory or disk full say nothing about the file's content, so such a file is kept.
+// Only SQLite's verdict on the content makes a file damaged. Everything else (busy, locked, read-only,
+// unopenable journals, permissions, I/O, memory, disk space) says nothing about what the file holds,
+// so such a file is kept.
 OpenOutcome Classify(int rc) {
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_FULL:
-        return OpenOutcome::Unavailable;
-    default:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
         return OpenOutcome::Damaged;
+    default:
+        return OpenOutcome::Unavailable;
     }
 }
 
@@ -162,6 +165,76 @@ std::variant<std::string, OpenError> Pragma(sqlite3* db, const char* sql) {
     return out;
 }
 
+// Reads every row of the prefs table into `values`. A table of another layout is damage.
+std::optional<OpenError> LoadRows(sqlite3* db, const fs::path& path, std::map<std::string, Value>& values) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, ivalue, svalue FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return OpenError{OpenOutcome::Damaged, std::string("schema: ") + sqlite3_errmsg(db)};
+    int skipped = 0;
+    std::string key;
+    Value value;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (ReadRow(st, key, value))
+            values.insert_or_assign(key, value);
+        else
+            skipped++;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return Failure(db, rc, "load");
+    if (skipped > 0)
+        LogWarning("settings: skipped " + std::to_string(skipped) + " unusable rows in " + path.string());
+    return std::nullopt;
+}
+
+// "file:" URI of a path, every byte outside the unreserved set percent-encoded.
+std::string FileUri(const fs::path& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// Reads a file that cannot be opened for writing, without writing anything: first as an ordinary
+// reader, then (when even that needs a journal or lock it cannot have, as in a read-only folder or
+// beside an unopenable -wal) as an immutable file. True with `values` filled when the rows were read.
+bool LoadReadOnly(const fs::path& path, std::map<std::string, Value>& values, std::string& why) {
+    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2((FileUri(path) + query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+        std::optional<OpenError> e;
+        if (rc != SQLITE_OK) {
+            e = Failure(db, rc, "open for reading");
+        } else {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, 200);
+            auto check = Pragma(db, "PRAGMA quick_check");
+            if (auto* ce = std::get_if<OpenError>(&check))
+                e = *ce;
+            else if (std::get<std::string>(check) != "ok")
+                e = OpenError{OpenOutcome::Damaged, "integrity check"};
+            else if (sqlite3_table_column_metadata(db, "main", "prefs", nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr) != SQLITE_OK)
+                e = std::nullopt; // no table yet: an empty store
+            else
+                e = LoadRows(db, path, values);
+        }
+        sqlite3_close_v2(db);
+        if (!e) return true;
+        values.clear();
+        why = e->why;
+    }
+    return false;
+}
+
 // Opens the file into `s` (handle, statements, values). The file is judged before anything is written
 // to it, so a file moved aside is as it was found. On failure nothing is left open.
 std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
@@ -171,6 +244,8 @@ std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
         s.values.clear();
         return std::optional<OpenError>(std::move(e));
     };
+    if (std::error_code ec; fs::exists(path, ec) && !fs::is_regular_file(path, ec))
+        return fail({OpenOutcome::Damaged, "not a file"});
     int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(Failure(s.db, rc, "open"));
     sqlite3_extended_result_codes(s.db, 1);
@@ -192,22 +267,7 @@ std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
     if (sqlite3_db_readonly(s.db, "main") == 1)
         return fail({OpenOutcome::Unavailable, "the file is read-only"});
 
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(s.db, "SELECT key, type, ivalue, svalue FROM prefs", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return fail(Failure(s.db, rc, "schema"));
-    int skipped = 0;
-    std::string key;
-    Value value;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (ReadRow(st, key, value))
-            s.values.insert_or_assign(key, value);
-        else
-            skipped++;
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(Failure(s.db, rc, "load"));
-    if (skipped > 0)
-        LogWarning("settings: skipped " + std::to_string(skipped) + " unusable rows in " + path.string());
+    if (auto e = LoadRows(s.db, path, s.values)) return fail(*e);
 
     auto mode = Pragma(s.db, "PRAGMA journal_mode=WAL");
     if (auto* e = std::get_if<OpenError>(&mode)) return fail(*e);
@@ -219,6 +279,13 @@ std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
         rc = sqlite3_prepare_v3(s.db, kStmtSql[i], -1, SQLITE_PREPARE_PERSISTENT, &s.stmt[i], nullptr);
         if (rc != SQLITE_OK) return fail(Failure(s.db, rc, kStmtSql[i]));
     }
+    // SQLite opens some unwritable files (a -shm it cannot map for writing) without complaint; a write
+    // lock taken and given back tells. A file merely busy at this moment is still writable.
+    rc = sqlite3_step(s.stmt[Begin]);
+    sqlite3_reset(s.stmt[Begin]);
+    if (rc == SQLITE_DONE) Run(s.stmt[Rollback]);
+    else if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+        return fail({OpenOutcome::Unavailable, std::string("cannot write: ") + sqlite3_errmsg(s.db)});
     return std::nullopt;
 }
 
@@ -284,7 +351,14 @@ bool Settings::Open(const std::filesystem::path& file) {
     auto error = TryOpen(s, path);
     if (!error) return true;
     if (error->outcome == OpenOutcome::Unavailable) {
-        LogError("settings: cannot use " + name + " (" + error->why + "); settings are kept in memory only");
+        std::string why;
+        if (Exists(path) && LoadReadOnly(path, s.values, why)) {
+            LogError("settings: " + name + " can be read but not written (" + error->why +
+                     "); progress cannot be saved and is kept in memory for this session");
+        } else {
+            LogError("settings: cannot use " + name + " (" + error->why +
+                     "); the file is kept and settings are kept in memory only");
+        }
         return false;
     }
     if (Exists(path) || Exists(name + "-wal")) {

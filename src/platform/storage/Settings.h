@@ -25,12 +25,15 @@
 // A row that does not fit this (unknown type, out-of-range number, wrong column type) is skipped on load
 // with a warning; the rest of the store loads.
 //
-// Damage: a file SQLite cannot read, or one that fails its integrity check or has an unusable schema, is
+// Damage: only a file whose content SQLite rejects (not a database, corrupt, failing its integrity
+// check, a prefs table of another layout) or something other than a file in its place is damaged. It is
 // moved aside to "<file>.damaged-<unix time>" (its -wal beside it as "<file>.damaged-<unix time>-wal"),
-// an error is logged and the store starts empty on a new file. A file that is only locked by another
-// process, read-only, or unopenable for lack of memory or disk space is never moved aside: the store then
-// runs in memory for this session and Open returns false.
-//
+// an error is logged and the store starts empty on a new file.
+// A file that can be read but not written (read-only file or folder, an unopenable -wal or -shm, a
+// lock held by another process, no memory or disk space) is never moved aside or changed: its values
+// are read (without its journal when that cannot be opened), an error says progress cannot be saved,
+// Open returns false and the store runs in memory for this session. When even reading fails the store
+// starts empty in memory, the file still untouched.
 // Failures while running (a commit the disk refuses) are logged once per run of failures; the changes
 // stay pending and the next Commit() tries again. Reads never fail.
 #include <filesystem>
@@ -52,8 +55,9 @@ public:
     };
 
     // Opens (creating it and its folder if needed) the file and replaces the in-memory copy with its
-    // keys; an open store is closed first. Damage is handled as described above. Returns false only when
-    // no usable file could be had; the store then works in memory only and IsOpen() is false.
+    // keys; an open store is closed first. Damage is handled as described above. Returns false when no
+    // writable file could be had; the store then works in memory only (holding what could be read) and
+    // IsOpen() is false.
     static bool Open(const std::filesystem::path& file);
     // Commits and closes the file. The in-memory copy stays; later reads and writes work in memory only
     // and are not persisted (the next Open replaces them with the file's content).
