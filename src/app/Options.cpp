@@ -1,23 +1,61 @@
 #include "app/Options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace app {
 namespace {
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Length of the run of digits at `i`.
+size_t Digits(const std::string& s, size_t i) {
+    size_t n = 0;
+    while (i + n < s.size() && IsDigit(s[i + n]))
+        ++n;
+    return n;
+}
+
 bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
+    return ParseDecimal(s, lo, hi, out);
+}
+
+} // namespace
+
+bool ParseDecimal(const std::string& s, long long lo, long long hi, long long& out) {
+    const size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (Digits(s, sign) == 0 || sign + Digits(s, sign) != s.size()) return false;
     errno = 0;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno || *end || v < lo || v > hi) return false;
+    const long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (errno || v < lo || v > hi) return false;
     out = v;
     return true;
 }
 
-} // namespace
+bool ParseDecimalFloat(const std::string& s, float& out) {
+    size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    const size_t whole = Digits(s, i);
+    i += whole;
+    size_t fraction = 0;
+    if (i < s.size() && s[i] == '.') fraction = Digits(s, ++i), i += fraction;
+    if (whole + fraction == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        const size_t exponent = Digits(s, i);
+        if (exponent == 0) return false;
+        i += exponent;
+    }
+    if (i != s.size()) return false;
+    const float v = std::strtof(s.c_str(), nullptr);
+    if (!std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
 
 const char* Usage() {
     return "usage: peoplewheel [--headless] [--data-dir DIR] [--seed N] [--autoplay] [--levels N]\n"

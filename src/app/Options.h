@@ -25,6 +25,12 @@ struct Options {
     std::vector<std::string> prefsArgs;
 };
 
+// Plain decimal numbers only: an optional '-', digits, and for a float an optional fraction and
+// exponent; no spaces, '+', hexadecimal, infinities or NaN. False when the text is not such a number or
+// lies outside [lo, hi] (a float: outside the finite floats).
+bool ParseDecimal(const std::string& text, long long lo, long long hi, long long& out);
+bool ParseDecimalFloat(const std::string& text, float& out);
+
 // Parses argv; on an error fills `error` and returns nullopt.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 const char* Usage();

@@ -1,13 +1,13 @@
 #include "app/Prefs.h"
 
-#include <cerrno>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/Options.h"
 #include "platform/engine/Log.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/Settings.h"
 
 namespace app {
@@ -39,9 +39,25 @@ int RunPrefs(const std::string& dataDir, const std::vector<std::string>& a) {
     if (a.size() != want) return UsageError(cmd + ": wrong number of arguments");
 
     engine::SetLogStderrLevel(engine::LogLevel::Warning);
+    // Only a command that writes takes the data folder's lock, so reading works while a game runs.
+    const bool writes = cmd == "set" || cmd == "delete";
+    engine::DataFolderLock lock;
+    if (writes) {
+        std::string why;
+        if (lock.Acquire(dataDir, why) == engine::DataFolderLock::Result::Busy) {
+            std::fprintf(stderr, "peoplewheel prefs: %s; nothing was changed\n", why.c_str());
+            return 1;
+        }
+    }
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     engine::Settings::Open(std::filesystem::path(dataDir) / "settings.db");
+    if (writes && !engine::Settings::IsOpen()) {
+        std::fprintf(stderr, "peoplewheel prefs: the settings in %s cannot be saved; nothing was changed\n",
+                     dataDir.c_str());
+        engine::Settings::Close();
+        return 1;
+    }
     int rc = 0;
     if (cmd == "list") {
         for (auto& e : engine::Settings::List()) std::printf("%s\t%s\n", e.key.c_str(), Show(e).c_str());
@@ -55,20 +71,18 @@ int RunPrefs(const std::string& dataDir, const std::vector<std::string>& a) {
         engine::Settings::DeleteKey(a[1]);
     } else {
         const std::string &key = a[1], &type = a[2], &value = a[3];
-        char* end = nullptr;
-        errno = 0;
         if (type == "int") {
-            long long v = std::strtoll(value.c_str(), &end, 10);
-            if (value.empty() || *end || errno || v < INT32_MIN || v > INT32_MAX) {
+            long long v = 0;
+            if (!ParseDecimal(value, INT32_MIN, INT32_MAX, v)) {
                 engine::Settings::Close();
-                return UsageError("'" + value + "' is not a 32-bit whole number");
+                return UsageError("'" + value + "' is not a 32-bit whole number in plain decimal");
             }
             engine::Settings::SetInt(key, static_cast<int>(v));
         } else if (type == "float") {
-            float v = std::strtof(value.c_str(), &end);
-            if (value.empty() || *end || errno || !std::isfinite(v)) {
+            float v = 0;
+            if (!ParseDecimalFloat(value, v)) {
                 engine::Settings::Close();
-                return UsageError("'" + value + "' is not a finite number");
+                return UsageError("'" + value + "' is not a finite number in plain decimal");
             }
             engine::Settings::SetFloat(key, v);
         } else if (type == "string") {

@@ -16,6 +16,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/present/Present.h"
+#include "platform/storage/DataFolderLock.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -40,6 +41,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "peoplewheel: %s: %s\n", opts->script.c_str(), error.c_str());
             return 2;
         }
+    }
+
+    // The game holds the data folder for its whole life; a second one on the same folder stops here.
+    engine::DataFolderLock lock;
+    if (lock.Acquire(dataDir, error) == engine::DataFolderLock::Result::Busy) {
+        std::fprintf(stderr, "peoplewheel: %s\n", error.c_str());
+        return 1;
     }
 
     content::BootOptions boot;

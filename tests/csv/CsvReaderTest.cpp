@@ -39,9 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"QuoteAfterClosingReopens", "\"ab\"c\"d,e\",f", {{"abcd,e", "f"}}},
                       Case{"QuotedLineEndBecomesCRLF", "\"a\nb\",c\nd", {{"a\r\nb", "c"}, {"d"}}},
                       Case{"QuotedCRAndCRLFBecomeCRLF", "\"a\rb\r\nc\"", {{"a\r\nb\r\nc"}}},
-                      Case{"UnterminatedQuoteEndsWithText", "x\n\"f1 t2", {{"x"}, {"f1 t2\r\n"}}},
-                      Case{"UnterminatedQuoteSpanningLines", "\"a\nb\n", {{"a\r\nb\r\n"}}},
-                      Case{"UnterminatedAfterCells", "p,\"q", {{"p", "q\r\n"}}}),
+                      Case{"UnterminatedQuoteEndsWithItsLine", "x\n\"f1 t2", {{"x"}, {"f1 t2"}}},
+                      Case{"UnterminatedQuoteKeepsLaterRows", "\"a,b\nf1\nt2,x\n", {{"a,b"}, {"f1"}, {"t2", "x"}}},
+                      Case{"UnterminatedAfterCells", "p,\"q", {{"p", "q"}}},
+                      Case{"UnterminatedWithDoubledQuotes", "\"a\"\"b\nc", {{"a\"b"}, {"c"}}},
+                      Case{"ClosedOnALaterLineStillSpans", "\"a\nb\",c\n\"d", {{"a\r\nb", "c"}, {"d"}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, LargeTableKeepsRowCount) {

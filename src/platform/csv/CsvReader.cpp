@@ -1,11 +1,25 @@
 #include "platform/csv/CsvReader.h"
 
+#include "platform/engine/Log.h"
+
 namespace engine {
 
 CsvTable CsvReader::Parse(std::string_view text) {
     CsvTable table;
     const std::size_t n = text.size();
     std::size_t pos = 0;
+
+    // closes[i]: a quoted part read from i on meets its closing quote somewhere. Inside quotes a quote
+    // followed by a quote is one character and any other quote closes, so this is known from the end.
+    std::vector<bool> closes(n + 2, false);
+    for (std::size_t i = n; i-- > 0;) {
+        if (text[i] != '"')
+            closes[i] = closes[i + 1];
+        else
+            closes[i] = i + 1 < n && text[i + 1] == '"' ? closes[i + 2] : true;
+    }
+    bool runaway = false; // the open quote is never closed: the cell ends with its line
+    int lineNo = 1;
 
     // Cell state while walking a row. `open`: inside quotes; `quoted`: the cell began with a quote.
     CsvRow row;
@@ -48,12 +62,18 @@ CsvTable CsvReader::Parse(std::string_view text) {
             } else if (c == '"' && (quoted || !cellStarted)) {
                 quoted = open = true;
                 cellStarted = true;
+                runaway = !closes[i + 1];
             } else {
                 cell.push_back(c);
                 cellStarted = true;
             }
         }
 
+        if (open && runaway) {
+            LogWarning("csv: line " + std::to_string(lineNo) +
+                       " opens a quote that is never closed; the cell ends with the line");
+            open = false;
+        }
         if (open) {
             // The quoted cell spans the line end; the row goes on with the next line.
             cell += "\r\n";
@@ -64,11 +84,7 @@ CsvTable CsvReader::Parse(std::string_view text) {
             rowHasCells = false;
         }
         pos = next;
-    }
-    if (open) {
-        // Unterminated quote: the cell ends with the text and closes the last row.
-        endCell();
-        table.push_back(std::move(row));
+        ++lineNo;
     }
     return table;
 }

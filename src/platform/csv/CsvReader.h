@@ -7,8 +7,9 @@
 //    stand for one, and a line end becomes CR LF inside the cell, which goes on with the next line.
 //    After the closing quote, a character other than a comma or a quote is added to the cell, which
 //    stays quoted (a later quote opens the quoting again). In an unquoted cell a quote is ordinary.
-//  - A quoted cell still open at the end of the text ends there, holding what was read (a CR LF for
-//    every line end it spanned, the last line's included) and closing the last row.
+//  - A quote that is never closed does not swallow the rest of the table: its cell ends with its own
+//    line (holding the rest of that line) and the lines after it are read as usual; a warning names
+//    the line.
 // Parsing never fails: every input gives some table.
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -63,14 +64,34 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
 }
 
 std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path, std::string& error) {
-    std::ifstream f(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "not a regular file";
+        return std::nullopt;
+    }
+    std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = "cannot read " + path;
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return Parse(ss.str(), error);
+    // Read one byte past the limit, so a file that grew after the check is refused too.
+    std::string text(kMaxBytes + 1, '\0');
+    f.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (f.bad()) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(f.gcount()));
+    if (text.size() > kMaxBytes) {
+        error = "larger than " + std::to_string(kMaxBytes / 1024) + " KiB";
+        return std::nullopt;
+    }
+    return Parse(text, error);
 }
 
 void ScriptedInput::Apply(long long frame) {

@@ -25,7 +25,10 @@ class ScriptedInput {
 public:
     // Parses a script; on a malformed line fills `error` with "line N: ..." and returns nullopt.
     static std::optional<ScriptedInput> Parse(const std::string& text, std::string& error);
+    // Reads a regular file of at most kMaxBytes and parses it; anything else (a folder, a device, a
+    // larger file) is refused with `error` set.
     static std::optional<ScriptedInput> Load(const std::string& path, std::string& error);
+    static constexpr size_t kMaxBytes = 1 << 20;
     // Sends the actions due at `frame` to the pointer dispatcher and the keyboard.
     void Apply(long long frame);
     bool Finished() const { return next_ >= actions_.size(); }
