@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <bit>
@@ -425,6 +427,43 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsReadAndKept) {
         ASSERT_TRUE(Settings::Open(file));
         EXPECT_EQ(Settings::GetInt("coins"), 10);
     }
+}
+
+// A disk that fills up mid-commit: an error, the file keeps the last committed frame, the changes stay
+// pending and go in once there is room again.
+TEST_F(SettingsTest, AFullDiskKeepsTheLastCommittedFrame) {
+    Settings::SetInt("coins", 10);
+    Settings::Commit();
+    Settings::SetInt("coins", 11);
+    Settings::SetString("big", std::string(256 * 1024, 'b'));
+
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit full = old;
+    full.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int errors = engine::LogCount(engine::LogLevel::Error);
+    Settings::Commit();
+    const bool pending = Settings::HasPendingChanges();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(engine::LogCount(engine::LogLevel::Error), errors + 1);
+    EXPECT_TRUE(pending);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT ivalue FROM prefs WHERE key = 'coins'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 10);
+    sqlite3_finalize(st);
+    sqlite3_close(other);
+
+    Settings::Commit();
+    EXPECT_FALSE(Settings::HasPendingChanges());
+    Reopen();
+    EXPECT_EQ(Settings::GetInt("coins"), 11);
+    EXPECT_EQ(Settings::GetString("big").size(), 256u * 1024);
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 #include "platform/services/Analytics.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/engine/Application.h"
@@ -18,6 +24,43 @@ int gDropped = 0;
 bool gDropLogged = false; // the first drop since the service last stopped has been logged
 std::vector<nlohmann::ordered_json> gEvents;
 
+bool gWriteFailing = false;
+
+// Appends `text` (one line) whole or not at all: a write the disk cuts short is taken back, so the file
+// never holds half a record. A run of failures is logged once. Called under gMutex.
+void AppendLine(const std::filesystem::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    std::string why;
+    if (fd < 0) {
+        why = std::strerror(errno);
+    } else {
+        struct stat st {};
+        const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                why = n < 0 ? std::strerror(errno) : "nothing written";
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (done < text.size() && done > 0 && (before < 0 || ::ftruncate(fd, before) != 0))
+            why += "; a partial line may remain";
+        if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+        if (!gWriteFailing)
+            LogError("analytics: could not write " + path.string() + " (" + why +
+                     "); records are not saved until writing works again");
+        gWriteFailing = true;
+    } else if (gWriteFailing) {
+        gWriteFailing = false;
+        Log("analytics: writing " + path.string() + " works again");
+    }
+}
+
 // Appends the record; drops it with a warning when the service is not running.
 void Send(nlohmann::ordered_json record) {
     const std::string kind = record.value("kind", "");
@@ -32,14 +75,7 @@ void Send(nlohmann::ordered_json record) {
             nlohmann::ordered_json line = {{"t", Time::now()}, {"kind", kind}};
             for (auto& [k, v] : record.items())
                 if (k != "kind") line[k] = v;
-            const std::string text = line.dump() + "\n";
-            const auto path = Application::dataPath() / "analytics.jsonl";
-            if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
-                const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-                if (std::fclose(f) != 0 || !ok) LogError("analytics: could not write " + path.string());
-            } else {
-                LogError("analytics: could not open " + path.string());
-            }
+            AppendLine(Application::dataPath() / "analytics.jsonl", line.dump() + "\n");
             gEvents.push_back(std::move(line));
             return;
         }
