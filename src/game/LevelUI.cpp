@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/NumberFormat.h"
+#include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -28,8 +29,8 @@ void LevelUI::GetBaseMoney() {
     // A second press (or the scene load it starts) must not pay twice.
     if (isPaid) return;
     isPaid = true;
-    Settings::SetInt("money", Settings::GetInt("money", 0) + static_cast<int>(baseMoneyIncome));
+    Settings::AddInt("money", SaturatingInt(baseMoneyIncome));
     if (auto* hub = Quorvex::SDKManager::Instance.get())
-        hub->SendCurencyEarnedEvent("CompleteLevel", static_cast<int>(Settings::GetFloat("income", 0)),
+        hub->SendCurencyEarnedEvent("CompleteLevel", SaturatingInt(Settings::GetFloat("income", 0)),
                                     "level_win_" + NumberFormat::Pad(Settings::GetInt("level", 0), 4), true);
 }

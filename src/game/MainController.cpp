@@ -10,6 +10,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Analytics.h"
+#include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -58,7 +59,7 @@ void MainController::Start() {
     if (!Settings::HasKey("level")) Settings::SetInt("level", 0);
     if (!Settings::HasKey("debug")) Settings::SetString("debug", "off");
     if (debugBttns) debugBttns->SetActive(Settings::GetString("debug", "off") == "on");
-    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelStart(Settings::GetInt("level", 0) + 1);
+    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelStart(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
     StartRoutine("SetLevelStartProgression");
     CheckByColorPpl();
 }
@@ -167,7 +168,7 @@ void MainController::clickOnDebug() {
 }
 
 void MainController::clickNext() {
-    Settings::SetInt("level", Settings::GetInt("level", 0) + 1);
+    Settings::AddInt("level", 1);
     engine::SceneManager::LoadScene(0);
 }
 
@@ -187,7 +188,7 @@ void MainController::ResetLevel() {
 }
 
 void MainController::AddCoins() {
-    Settings::SetInt("money", Settings::GetInt("money", 0) + 1000);
+    Settings::AddInt("money", 1000);
     UpdateMoneyText();
 }
 
@@ -201,13 +202,13 @@ void MainController::SetBasicValuesForSettings() {}
 
 bool MainController::IsFreeAvailableForUnits() {
     return Settings::GetInt("up_units_level", 0) == 1 &&
-           Settings::GetInt("level", 0) - Settings::GetInt("LastBuyingLevelUnits", 0) >= 3 &&
+           static_cast<long long>(Settings::GetInt("level", 0)) - Settings::GetInt("LastBuyingLevelUnits", 0) >= 3 &&
            Settings::GetInt("money", 0) < 750;
 }
 
 bool MainController::IsFreeAvailableForIncome() {
     return Settings::GetInt("up_income_level", 0) == 1 &&
-           Settings::GetInt("level", 0) - Settings::GetInt("LastBuyingLevelIncome", 0) >= 3 &&
+           static_cast<long long>(Settings::GetInt("level", 0)) - Settings::GetInt("LastBuyingLevelIncome", 0) >= 3 &&
            Settings::GetInt("money", 0) < 750;
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/NumberFormat.h"
 #include "platform/services/Analytics.h"
+#include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
 #include "services/SDKManager.h"
 
@@ -10,6 +11,6 @@ using engine::Settings;
 void WinController::Start() {
     engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Complete,
                                            NumberFormat::LevelName(Settings::GetInt("level", 0)));
-    Settings::SetInt("level", Settings::GetInt("level", 0) + 1);
+    Settings::AddInt("level", 1);
     if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelComplete(Settings::GetInt("level", 0));
 }

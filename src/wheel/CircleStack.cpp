@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
+#include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
 #include "services/SDKManager.h"
 #include "wheel/AngleMath.h"
@@ -279,10 +280,10 @@ void CircleStack::SetLose() {
     }
     const int picked = crclMover ? crclMover->moneyLevelIncome : 0;
     Settings::SetInt("income", picked);
-    Settings::SetInt("money", Settings::GetInt("money", 0) + picked);
+    Settings::AddInt("money", picked);
     if (auto* hub = Quorvex::SDKManager::Instance.get())
         hub->SendCurencyEarnedEvent("LoseLevel", picked,
-                                    "level_lose_" + NumberFormat::Pad(Settings::GetInt("level", 0) + 1, 4),
+                                    "level_lose_" + NumberFormat::Pad(engine::SaturatingAdd(Settings::GetInt("level", 0), 1), 4),
                                     true);
     Settings::SetFloat("lastProgress", Progress());
     if (MainController* cntrl = Controller()) cntrl->isGame = false;

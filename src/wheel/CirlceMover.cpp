@@ -12,6 +12,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
 #include "platform/services/Haptics.h"
+#include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "wheel/CircleStack.h"
@@ -96,7 +97,7 @@ void CirlceMover::SetForwardMove() {
 }
 
 void CirlceMover::plusTextMoney() {
-    initMoney += 1;
+    initMoney = engine::SaturatingAdd(initMoney, 1);
     if (txtMoney) txtMoney->text = std::to_string(initMoney);
 }
 
@@ -280,7 +281,7 @@ void CirlceMover::OnTriggerBegin(engine::Collider& other) {
     } else if (o.tag == "money") {
         if (SoundOn()) PlayOnce(coinSound);
         moneyLevelIncome += 1;
-        if (txtMoney) txtMoney->text = std::to_string(initMoney + moneyLevelIncome);
+        if (txtMoney) txtMoney->text = std::to_string(static_cast<long long>(initMoney) + moneyLevelIncome);
         HapticRigid();
         o.SetActive(false);
     }

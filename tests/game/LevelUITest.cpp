@@ -24,4 +24,31 @@ TEST_F(LevelUITest, BaseRewardIsPaidOnce) {
     EXPECT_EQ(Settings::GetInt("money", 0), 362);
 }
 
+// Money near the top of the int range stops there instead of wrapping negative, whatever the stored
+// income (a float far beyond the int range included).
+TEST_F(LevelUITest, ThePaidRewardSaturatesTheMoney) {
+    const struct {
+        int money;
+        float income;
+        int want;
+    } cases[] = {
+        {2147483600, 100.0f, 2147483647},
+        {2147483647, 1e20f, 2147483647},
+        {-2147483645, -1e20f, -2147483647 - 1},
+        {5, 20.0f, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.money);
+        Settings::SetFloat("income", c.income);
+        Settings::SetInt("money", c.money);
+        auto& o = SceneObject::Create("LevelUI");
+        auto& ui = o.AddComponent<LevelUI>();
+        Frames(1);
+        ui.GetBaseMoney();
+        EXPECT_EQ(Settings::GetInt("money", 0), c.want);
+        SceneObject::Destroy(o);
+        Frames(1);
+    }
+}
+
 } // namespace

@@ -141,6 +141,30 @@ TEST_F(SettingsTest, ReadsConvertOrDefaultInMemoryAndAfterReopen) {
     ExpectReads();
 }
 
+TEST_F(SettingsTest, AddIntStopsAtTheEndsOfTheRange) {
+    const struct {
+        const char* name;
+        std::optional<int> stored;
+        long long delta;
+        int want;
+    } cases[] = {
+        {"missing", std::nullopt, 5, 5},
+        {"near the top", INT_MAX - 5, 100, INT_MAX},
+        {"at the top", INT_MAX, 1, INT_MAX},
+        {"near the bottom", INT_MIN + 1, -10, INT_MIN},
+        {"a huge delta", 0, LLONG_MAX, INT_MAX},
+        {"a huge negative delta", 0, LLONG_MIN, INT_MIN},
+        {"plain", 40, 2, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings::DeleteKey("n");
+        if (c.stored) Settings::SetInt("n", *c.stored);
+        EXPECT_EQ(Settings::AddInt("n", c.delta), c.want);
+        EXPECT_EQ(Settings::GetInt("n"), c.want);
+    }
+}
+
 TEST_F(SettingsTest, AWriteReplacesTheType) {
     Settings::SetInt("k", 5);
     Settings::SetString("k", "x");

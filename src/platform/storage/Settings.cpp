@@ -2,6 +2,7 @@
 #include "platform/storage/Settings.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Saturating.h"
 
 #include <sqlite3.h>
 
@@ -451,6 +452,12 @@ std::vector<Settings::Entry> Settings::List() {
 
 void Settings::SetInt(const std::string& key, int value) {
     Write(key, Value{Type::Int, value, 0.0f, {}});
+}
+
+int Settings::AddInt(const std::string& key, long long delta) {
+    const int sum = SaturatingAdd(GetInt(key, 0), delta);
+    SetInt(key, sum);
+    return sum;
 }
 
 void Settings::SetFloat(const std::string& key, float value) {

@@ -71,6 +71,9 @@ public:
     static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, const std::string& value);
+    // Adds `delta` to the int under `key` (read as GetInt does, 0 when missing), stopping at the ends of
+    // the int range; stores and returns the sum. For money and counters.
+    static int AddInt(const std::string& key, long long delta);
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
