@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/engine/Saturating.h"
+
 std::string NumberFormat::Pad(int value, int digits) {
     const long long v = value;
     std::string s = std::to_string(std::llabs(v));
@@ -10,5 +12,5 @@ std::string NumberFormat::Pad(int value, int digits) {
 }
 
 std::string NumberFormat::LevelName(int levelCounter) {
-    return "Level-" + Pad(static_cast<int>(static_cast<long long>(levelCounter) + 1), 4);
+    return "Level-" + Pad(engine::SaturatingAdd(levelCounter, 1), 4);
 }

@@ -97,6 +97,23 @@ TEST_F(SceneFlowTest, WinAdvancesTheLevelAndReportsIt) {
     EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 2");
 }
 
+// A level counter at the top of the int range stays there (no wrap to a negative level) through a win,
+// a loss and the next game scene.
+TEST_F(SceneFlowTest, TheLevelCounterStopsAtTheTopOfItsRange) {
+    Settings::SetInt("hasAnalyticsConsent", 1);
+    Settings::SetInt("level", 2147483647);
+    Launch();
+    Analytics::Reset();
+    Analytics::Initialize();
+    LoadAndStart("Win");
+    EXPECT_EQ(Settings::GetInt("level", -1), 2147483647);
+    LoadAndStart("Lose");
+    EXPECT_EQ(Settings::GetInt("level", -1), 2147483647);
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"complete Level-2147483647", "fail Level-2147483647"}));
+    LoadAndStart("Main");
+    EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 2147483648");
+}
+
 TEST_F(SceneFlowTest, LoseKeepsTheLevelAndShowsTheProgress) {
     Settings::SetInt("level", 4);
     Settings::SetFloat("lastProgress", 0.42f);
