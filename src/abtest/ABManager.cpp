@@ -49,10 +49,22 @@ std::optional<ABVariant> ABManager::GetCurrentABVariant(const std::string& abTes
         return std::nullopt;
     }
 
+    // One ticket per unit of weight; weights that would need more than kMaxTickets are scaled down in
+    // proportion (logged), so a weight of 2^31 - 1 costs no gigabytes.
+    long long total = 0;
+    for (const ABVariant& v : group->abVariants)
+        total += std::max(0, v.variantProbability);
+    const double scale = total > kMaxTickets ? static_cast<double>(kMaxTickets) / static_cast<double>(total) : 1.0;
+    if (scale < 1.0)
+        LogError("A/B test '" + abTestName + "' has weights adding up to " + std::to_string(total) +
+                 "; they are scaled down to " + std::to_string(kMaxTickets) + " tickets");
     std::vector<int> tickets;
-    for (int i = 0; i < static_cast<int>(group->abVariants.size()); ++i)
-        for (int k = 0; k < group->abVariants[i].variantProbability; ++k)
+    for (int i = 0; i < static_cast<int>(group->abVariants.size()); ++i) {
+        const int weight = std::max(0, group->abVariants[i].variantProbability);
+        const long long count = scale < 1.0 ? static_cast<long long>(weight * scale) : weight;
+        for (long long k = 0; k < count; ++k)
             tickets.push_back(i);
+    }
     if (tickets.empty()) {
         if (std::find(warnedAllZero_.begin(), warnedAllZero_.end(), abTestName) == warnedAllZero_.end()) {
             warnedAllZero_.push_back(abTestName);

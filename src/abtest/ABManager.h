@@ -25,6 +25,9 @@ public:
     int _frameCountCrit = 0;
 
     static constexpr float kFpsNotMeasured = 1000.0f;
+    // The draw holds one ticket per unit of weight; weights adding up to more are scaled down to this
+    // many in proportion, with a logged error. Negative weights count as 0.
+    static constexpr long long kMaxTickets = 10000;
 
     ABManager();
     void OnCreate() override;

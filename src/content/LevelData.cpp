@@ -1,6 +1,9 @@
 #include "content/LevelData.h"
 
+#include <climits>
 #include <nlohmann/json.hpp>
+
+#include "content/JsonFields.h"
 
 #include "level/FloorConfig.h"
 #include "level/LevelController.h"
@@ -95,8 +98,8 @@ std::optional<RoundsConfig> ParseRoundsConfig(const std::string& text, std::stri
             ABGroup g;
             g.ABGroupName = t.at("name").get<std::string>();
             for (const auto& v : t.at("variants"))
-                g.abVariants.push_back(
-                    {v.at("name").get<std::string>(), v.at("weight").get<int>(), v.at("value").get<int>()});
+                g.abVariants.push_back({v.at("name").get<std::string>(), IntField(v, "weight", INT_MIN, INT_MAX),
+                                        IntField(v, "value", INT_MIN, INT_MAX)});
             r.tests.push_back(std::move(g));
         }
         for (const auto& path : j.at("tables"))
@@ -110,13 +113,42 @@ std::optional<HandmadeLevel> ParseHandmadeLevel(const std::string& text, std::st
         const json j = json::parse(text);
         HandmadeLevel l;
         l.name = j.value("name", "");
-        for (const auto& p : j.at("pieces"))
+        // Past what one level may hold, the rest of a list is refused (logged); the level keeps the rest.
+        auto refuse = [&](const std::string& what) {
+            LogError("hand-made level '" + l.name + "': more than " + what + "; the rest is left out");
+        };
+        for (const auto& p : j.at("pieces")) {
+            if (static_cast<int>(l.pieces.size()) == kMaxLevelPieces) {
+                refuse(std::to_string(kMaxLevelPieces) + " pieces");
+                break;
+            }
             l.pieces.push_back(p.get<std::string>());
-        for (const auto& q : j.value("people", json::array()))
-            l.people.push_back({q.at("x").get<float>(), q.at("z").get<float>(), q.value("tower", 1)});
-        for (const auto& m : j.value("money", json::array()))
-            l.money.push_back({m.at("x").get<float>(), m.at("z").get<float>(), m.value("count", 1),
-                               m.value("step", 2.0f), m.value("dx", 0.0f)});
+        }
+        int people = 0, coins = 0;
+        for (const auto& q : j.value("people", json::array())) {
+            const PersonSpot spot{FloatField(q, "x", -kMaxCoordinate, kMaxCoordinate),
+                                  FloatField(q, "z", -kMaxCoordinate, kMaxLevelPieces * kMaxPieceLength),
+                                  IntField(q, "tower", 1, kMaxTower, 1)};
+            if (people + spot.tower > kMaxLevelPeople) {
+                refuse(std::to_string(kMaxLevelPeople) + " people");
+                break;
+            }
+            people += spot.tower;
+            l.people.push_back(spot);
+        }
+        for (const auto& m : j.value("money", json::array())) {
+            const MoneyRow row{FloatField(m, "x", -kMaxCoordinate, kMaxCoordinate),
+                               FloatField(m, "z", -kMaxCoordinate, kMaxLevelPieces * kMaxPieceLength),
+                               IntField(m, "count", 0, kMaxRowCoins, 1),
+                               FloatField(m, "step", -kMaxCoordinate, kMaxCoordinate, 2.0f),
+                               FloatField(m, "dx", -kMaxCoordinate, kMaxCoordinate, 0.0f)};
+            if (coins + row.count > kMaxLevelCoins) {
+                refuse(std::to_string(kMaxLevelCoins) + " coins");
+                break;
+            }
+            coins += row.count;
+            l.money.push_back(row);
+        }
         return l;
     });
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "content/JsonFields.h"
+
 #include "content/LevelMaterials.h"
 #include "content/MemberTemplate.h"
 #include "level/BrickController.h"
@@ -64,13 +66,29 @@ const PieceSpec* PieceCatalogue::Find(const std::string& name) const {
 
 namespace {
 
+PersonSpot ParsePeople(const json& q) {
+    return {FloatField(q, "x", -kMaxCoordinate, kMaxCoordinate), FloatField(q, "z", -kMaxCoordinate, kMaxCoordinate),
+            IntField(q, "tower", 1, kMaxTower, 1)};
+}
+
+MoneyRow ParseMoneyRow(const json& m) {
+    return {FloatField(m, "x", -kMaxCoordinate, kMaxCoordinate), FloatField(m, "z", -kMaxCoordinate, kMaxCoordinate),
+            IntField(m, "count", 0, kMaxRowCoins, 1), FloatField(m, "step", -kMaxCoordinate, kMaxCoordinate, 2.0f),
+            FloatField(m, "dx", -kMaxCoordinate, kMaxCoordinate, 0.0f)};
+}
+
 PieceSpec ParsePiece(const json& j, bool trouble) {
     PieceSpec p;
     p.name = j.at("name").get<std::string>();
-    p.length = j.at("length").get<int>();
-    p.rise = j.value("rise", 0);
-    p.humans = j.at("humans").get<int>();
-    p.chance = j.at("chance").get<float>();
+    try {
+        // A piece adds length, or a level built of it would never end.
+        p.length = IntField(j, "length", 1, kMaxPieceLength);
+        p.rise = IntField(j, "rise", -kMaxPieceRise, kMaxPieceRise, 0);
+        p.humans = IntField(j, "humans", 0, kMaxPiecePeople);
+        p.chance = FloatField(j, "chance", 0, 1e6f);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("piece '" + p.name + "': " + e.what());
+    }
     const std::string kind = j.value("kind", trouble ? "" : "floor");
     if (kind == "floor")
         p.kind = PieceSpec::Kind::Floor;
@@ -80,19 +98,32 @@ PieceSpec ParsePiece(const json& j, bool trouble) {
         p.kind = PieceSpec::Kind::Gap;
     else
         throw std::runtime_error("piece '" + p.name + "': unknown kind '" + kind + "'");
-    for (const auto& q : j.value("people", json::array()))
-        p.people.push_back({q.at("x").get<float>(), q.at("z").get<float>(), q.value("tower", 1)});
-    for (const auto& m : j.value("money", json::array()))
-        p.money.push_back({m.at("x").get<float>(), m.at("z").get<float>(), m.value("count", 1),
-                           m.value("step", 2.0f), m.value("dx", 0.0f)});
-    p.at = j.value("at", 0.0f);
-    p.height = j.value("height", 0.0f);
-    p.bricks = j.value("bricks", 1);
-    p.gap = j.value("gap", 0.0f);
-    if (j.contains("trampoline")) {
-        const auto& t = j["trampoline"];
-        p.trampoline = TrampolineSpot{t.at("x").get<float>(), t.at("z").get<float>(), t.value("width", 4.0f),
-                                      t.value("depth", 3.0f)};
+    try {
+        int people = 0, coins = 0;
+        for (const auto& q : j.value("people", json::array())) {
+            p.people.push_back(ParsePeople(q));
+            people += p.people.back().tower;
+        }
+        for (const auto& m : j.value("money", json::array())) {
+            p.money.push_back(ParseMoneyRow(m));
+            coins += p.money.back().count;
+        }
+        if (people > kMaxPiecePeople || coins > kMaxPieceCoins)
+            throw std::runtime_error("holds more than " + std::to_string(kMaxPiecePeople) + " people or " +
+                                     std::to_string(kMaxPieceCoins) + " coins");
+        p.at = FloatField(j, "at", 0, kMaxPieceLength, 0.0f);
+        p.height = FloatField(j, "height", 0, kMaxPieceLength, 0.0f);
+        p.bricks = IntField(j, "bricks", 1, kMaxBricks, 1);
+        p.gap = FloatField(j, "gap", 0, kMaxPieceLength, 0.0f);
+        if (j.contains("trampoline")) {
+            const auto& t = j["trampoline"];
+            p.trampoline = TrampolineSpot{FloatField(t, "x", -kMaxCoordinate, kMaxCoordinate),
+                                          FloatField(t, "z", -kMaxCoordinate, kMaxCoordinate),
+                                          FloatField(t, "width", 0.1f, kMaxCoordinate, 4.0f),
+                                          FloatField(t, "depth", 0.1f, kMaxCoordinate, 3.0f)};
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error("piece '" + p.name + "': " + e.what());
     }
     return p;
 }
@@ -103,7 +134,7 @@ std::optional<PieceCatalogue> ParsePieces(const std::string& text, std::string* 
     try {
         const json j = json::parse(text);
         PieceCatalogue c;
-        c.width = j.value("width", 12.0f);
+        c.width = FloatField(j, "width", 1, 200, 12.0f);
         for (const auto& f : j.at("floors"))
             c.floors.push_back(ParsePiece(f, false));
         for (const auto& t : j.at("troubles"))

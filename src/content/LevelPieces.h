@@ -72,6 +72,19 @@ struct PieceCatalogue {
     const PieceSpec* Find(const std::string& name) const;
 };
 
+// What the piece catalogue and the level files may hold; more is refused with a logged error.
+constexpr int kMaxPieceLength = 500;  // along z, at least 1
+constexpr int kMaxPieceRise = 50;
+constexpr int kMaxTower = 50;         // people stacked in one spot
+constexpr int kMaxRowCoins = 100;     // coins in one money row
+constexpr int kMaxPiecePeople = 500;
+constexpr int kMaxPieceCoins = 500;
+constexpr int kMaxBricks = 32;
+constexpr float kMaxCoordinate = 1000.0f;
+constexpr int kMaxLevelPieces = 200;  // pieces of a hand-made level
+constexpr int kMaxLevelPeople = 1000; // people a hand-made level adds, towers counted
+constexpr int kMaxLevelCoins = 2000;  // coins a hand-made level adds
+
 constexpr float kWallDepth = 2.0f;
 constexpr float kFinishHeight = 30.0f; // 15 blocks of 2
 // The finish area: floor, a gap of kFinishGap (2 planks) from kFinishGapAt, floor up to the staircase.

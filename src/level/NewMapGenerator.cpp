@@ -260,7 +260,13 @@ void NewMapGenerator::SpawnToken(const std::string& token) {
 Routine NewMapGenerator::loadMap(std::string hash) {
     SpawnNumberFloor(0, floorCollection, "floor");
     SpawnNumberFloor(0, floorCollection, "floor");
-    for (const std::string& token : SeparateHash(hash))
+    std::vector<std::string> tokens = SeparateHash(hash);
+    if (static_cast<int>(tokens.size()) > kMaxRowPieces) {
+        LogError("round row has " + std::to_string(tokens.size()) + " pieces; only the first " +
+                 std::to_string(kMaxRowPieces) + " are laid");
+        tokens.resize(kMaxRowPieces);
+    }
+    for (const std::string& token : tokens)
         SpawnToken(token);
     SpawnFinish();
     co_await WaitSeconds(1.0);

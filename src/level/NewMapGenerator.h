@@ -73,6 +73,8 @@ public:
     static constexpr float kRoundLength = 500.0f;
     // Draws in a row that add no length before the round generator gives up on reaching its length.
     static constexpr int kMaxDrawsWithoutLength = 200;
+    // The most pieces a round row may lay (the shipped rows have about 25); the rest is refused, logged.
+    static constexpr int kMaxRowPieces = 200;
 
     void Start() override;
 

@@ -40,6 +40,25 @@ protected:
     };
 };
 
+// Weights near the top of the int range are scaled down (logged) instead of taking a ticket each,
+// which would need gigabytes; the proportions hold.
+TEST_F(ABManagerTest, HugeWeightsAreScaledDownInProportion) {
+    groups.push_back(Group("Huge", {{"H1", 2147483647, 1}, {"H2", 715827882, 2}, {"Neg", -5, 3}}));
+    ABManager& m = Loaded();
+    const int errors = LogCount(LogLevel::Error);
+    int first = 0;
+    const int players = 1000;
+    for (int i = 0; i < players; ++i) {
+        Settings::DeleteKey("AssignedGroup_Huge");
+        auto v = m.GetCurrentABVariant("Huge");
+        ASSERT_TRUE(v);
+        ASSERT_NE(v->variantName, "Neg");
+        if (v->variantName == "H1") ++first;
+    }
+    EXPECT_GT(LogCount(LogLevel::Error), errors);
+    EXPECT_NEAR(static_cast<double>(first) / players, 0.75, 0.05);
+}
+
 TEST_F(ABManagerTest, WeightsOneAndThreeGiveAboutAQuarterAndStick) {
     ABManager& m = Loaded();
     int a = 0;
