@@ -84,7 +84,7 @@ PieceSpec ParsePiece(const json& j, bool trouble) {
         // A piece adds length, or a level built of it would never end.
         p.length = IntField(j, "length", 1, kMaxPieceLength);
         p.rise = IntField(j, "rise", -kMaxPieceRise, kMaxPieceRise, 0);
-        p.humans = IntField(j, "humans", 0, kMaxPiecePeople);
+        p.humans = IntField(j, "humans", -kMaxPiecePeople, kMaxPiecePeople);
         p.chance = FloatField(j, "chance", 0, 1e6f);
     } catch (const std::exception& e) {
         throw std::runtime_error("piece '" + p.name + "': " + e.what());

@@ -77,6 +77,20 @@ INSTANTIATE_TEST_SUITE_P(
         HashCase{"Overflow", "f99999999999 f1", {"floor1"}}, HashCase{"NoValidToken", "hello world", {}}),
     [](const ::testing::TestParamInfo<HashCase>& info) { return std::string(info.param.name); });
 
+// A row of 32 000 pieces would take most of a minute and a gigabyte: only the first kMaxRowPieces are
+// laid, with a logged error, and the level still ends in its finish.
+TEST_F(NewMapGeneratorTest, AnOverlongRowIsCutAtThePieceLimit) {
+    std::string row;
+    for (int i = 0; i < 32000; ++i)
+        row += "f1 ";
+    const int errors = LogCount(LogLevel::Error);
+    BuildRow(0, row);
+    EXPECT_GT(LogCount(LogLevel::Error), errors);
+    const auto names = TrackNames();
+    ASSERT_EQ(names.size(), 2u + NewMapGenerator::kMaxRowPieces + 2u);
+    EXPECT_EQ(names[names.size() - 2], "Finish");
+}
+
 TEST_F(NewMapGeneratorTest, RowOfTheLevelIsReadAndHandmadeLevelsComeFirst) {
     std::string table;
     for (int i = 0; i < 10; ++i)
