@@ -213,11 +213,6 @@ std::string HandmadeTemplateName(int index) {
     return "level/" + std::to_string(index);
 }
 
-namespace {
-
-// A hand-made level: its pieces end to end from z = -10 at height 0 (as the builder lays a round),
-// its extra people and money, and the finish; the root's LevelController holds the length to the
-// finish.
 void BuildHandmade(SceneObject& root, const HandmadeLevel& level) {
     const PieceCatalogue& c = Pieces();
     struct Span {
@@ -252,8 +247,6 @@ void BuildHandmade(SceneObject& root, const HandmadeLevel& level) {
         }
     root.AddComponent<LevelController>().myLength = PlaceFinish(root, y, z);
 }
-
-} // namespace
 
 void RegisterHandmadeTemplates() {
     const LevelData& d = GetLevelData();

@@ -53,6 +53,10 @@ const LevelData& GetLevelData();
 // Template names of the hand-made levels ("level/<n>", n from 0), registered with the pieces.
 std::string HandmadeTemplateName(int index);
 void RegisterHandmadeTemplates();
+// A hand-made level under `root`: its pieces end to end from z = -10 at height 0 (as the builder lays
+// a round), its extra people and money, and the finish; the root's LevelController holds the length to
+// the finish. Unknown pieces are skipped with a logged error.
+void BuildHandmade(engine::SceneObject& root, const HandmadeLevel& level);
 
 // Places the finish area, then the finish staircase and the piece beyond it, at the end of a track
 // ending at z `end`, height `y` (the level builder's SpawnFinish rule), under `parent`. Returns the z
