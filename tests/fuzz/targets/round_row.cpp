@@ -27,12 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gen.crclStack = shipped->crclStack;
     gen.mainTextAssets = {fuzz::Text(data, size)};
     Settings::SetInt("level", 0);
-    // The builder starts on the next frame; a generated level gets its finish a quarter second later.
-    Engine::Get().RunFrames(20);
-
+    // The builder starts on the next frame and lays a row at once; a generated level gets its finish a
+    // quarter second later.
     bool finish = false;
-    for (Transform* child : track.transform.children())
-        finish = finish || child->object().name.find("Finish") != std::string::npos;
+    for (int frame = 0; frame < 20 && !finish; ++frame) {
+        Engine::Get().RunFrames(1);
+        for (Transform* child : track.transform.children())
+            finish = finish || child->object().name.find("Finish") != std::string::npos;
+    }
     fuzz::Check(finish, "the level has its finish");
     fuzz::Check(track.transform.children().size() <= NewMapGenerator::kMaxRowPieces + 64,
                 "the level holds no more pieces than a row may lay");
