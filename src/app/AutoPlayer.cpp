@@ -63,6 +63,7 @@ void AutoPlayer::BeforeFrame() {
         if (scene_ == "Main") {
             started_ = reported_ = false;
             level_ = Settings::GetInt("level", 0) + 1;
+            moneyAtStart_ = Settings::GetInt("money", 0);
             levelStart_ = Time::now();
             membersStart_ = membersMax_ = finishCounter_ = moneyPicked_ = 0;
             wallStart_ = std::chrono::steady_clock::now();
@@ -189,9 +190,9 @@ void AutoPlayer::OnResult(const std::string& scene) {
     std::fprintf(out_,
                  "{\"level\": %d, \"result\": \"%s\", \"members_start\": %d, \"members_max\": %d, "
                  "\"finish_counter\": %d, \"money_picked\": %d, \"income\": %.2f, \"multiplier\": %.2f, "
-                 "\"game_seconds\": %.2f, \"wall_seconds\": %.3f}\n",
+                 "\"game_seconds\": %.2f, \"wall_seconds\": %.3f, \"money\": %d}\n",
                  level_, win ? "win" : "lose", membersStart_, membersMax_, finishCounter_, moneyPicked_,
-                 income, multiplier, Time::now() - levelStart_, wall);
+                 income, multiplier, Time::now() - levelStart_, wall, moneyAtStart_);
     std::fflush(out_);
     ++played_;
     if (win) ++wins_;

@@ -4,7 +4,7 @@
 // most ahead: towers of people first (a person with its companions), a trampoline pad (it throws the
 // wheel over the obstacle behind it), then money; walls and gaps span the track, so there is nothing
 // to steer around. On a result scene it presses the continue button. It prints one JSON line per
-// level played.
+// level played ("money" is the stored money when the level began).
 //
 // What lies on the track stands still until it is taken, so the bot gathers it twice a second and
 // only checks, each frame, which of it is still there.
@@ -66,6 +66,7 @@ private:
     std::chrono::steady_clock::time_point wallStart_;
     // The current level.
     int level_ = 0;
+    int moneyAtStart_ = 0;
     bool started_ = false, pressed_ = false, reported_ = false;
     float pointerX_ = 0, pointerY_ = 0;
     int membersStart_ = 0, membersMax_ = 0, finishCounter_ = 0, moneyPicked_ = 0;
