@@ -11,6 +11,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Pointer.h"
 #include "platform/physics/Collider.h"
+#include "platform/services/AdMediation.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/UIRect.h"
 #include "wheel/CircleStack.h"
@@ -70,6 +71,11 @@ void AutoPlayer::BeforeFrame() {
         } else if (scene_ == "Win" || scene_ == "Lose") {
             OnResult(scene_);
         }
+    }
+    if (AdMediation::IsFullscreenAdOnScreen()) {
+        // An ad covers the game: wait for it, and close it as a player would once it offers to close.
+        if (auto ad = AdMediation::FullscreenAd(); ad && ad->closeOffered) AdMediation::CloseAd();
+        return;
     }
     if (scene_ == "Main")
         InGame();

@@ -3,8 +3,9 @@
 // scene it presses the play area to start, then keeps the finger down and drags toward what is worth
 // most ahead: towers of people first (a person with its companions), a trampoline pad (it throws the
 // wheel over the obstacle behind it), then money; walls and gaps span the track, so there is nothing
-// to steer around. On a result scene it presses the continue button. It prints one JSON line per
-// level played ("money" is the stored money when the level began).
+// to steer around. On a result scene it presses the continue button. While a full-screen ad is on
+// screen it waits, and closes the ad once its close button shows. It prints one JSON line per level
+// played ("money" is the stored money when the level began).
 //
 // What lies on the track stands still until it is taken, so the bot gathers it twice a second and
 // only checks, each frame, which of it is still there.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/AdMediation.h"
+
 namespace app {
 namespace {
 
@@ -60,10 +62,13 @@ bool ParseDecimalFloat(const std::string& s, float& out) {
 const char* Usage() {
     return "usage: peoplewheel [--headless] [--data-dir DIR] [--seed N] [--autoplay] [--levels N]\n"
            "                   [--script FILE] [--screenshot FILE --frames N] [--frames N]\n"
-           "                   [--ads fill|nofill|fail] [--stats] [--window WxH]\n"
+           "                   [--ads MODE] [--stats] [--window WxH]\n"
            "                   [--level-source rounds|generated]\n"
            "       peoplewheel prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n"
-           "       peoplewheel --help\n";
+           "       peoplewheel --help\n"
+           "MODE: fill (default), nofill, fail, offline, or a comma-separated list of rewarded outcomes,\n"
+           "      one per rewarded ad: reward-close, close-reward, close, reward-reward-close,\n"
+           "      display-fail, nofill\n";
 }
 
 std::string DefaultDataDir() {
@@ -137,10 +142,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.screenshot = *v;
         } else if (a == "--ads") {
             auto v = need("--ads");
-            if (!v || (*v != "fill" && *v != "nofill" && *v != "fail")) {
-                if (error.empty()) error = "--ads takes fill, nofill or fail";
-                return std::nullopt;
-            }
+            if (!v) return std::nullopt;
+            if (!engine::AdMediation::ParseScript(*v, error)) return std::nullopt;
             o.ads = *v;
         } else if (a == "--level-source") {
             auto v = need("--level-source");

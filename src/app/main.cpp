@@ -16,6 +16,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/present/Present.h"
+#include "platform/services/AdMediation.h"
 #include "platform/storage/DataFolderLock.h"
 
 int main(int argc, char** argv) {
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The local ad network answers as --ads says (the value was checked with the other arguments).
+    engine::AdMediation::SetScript(
+        engine::AdMediation::ParseScript(opts->ads, error).value_or(engine::AdNetworkScript{}));
+
     content::BootOptions boot;
     boot.dataDir = dataDir;
     boot.seeded = opts->seed.has_value();
@@ -68,7 +73,8 @@ int main(int argc, char** argv) {
     auto finished = [&] { return bot && bot->Done(); };
 
     // PEOPLEWHEEL_TEST_SCENE=1 shows the renderer's test scene (400 objects, 40 running figures).
-    if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE"); windowed && scene && std::string(scene) == "1") {
+    if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE");
+        windowed && scene && std::string(scene) == "1") {
         content::RegisterPresentationTestScene();
         engine::SceneManager::LoadScene("PresentationTest");
     }

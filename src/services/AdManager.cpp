@@ -1,17 +1,44 @@
+// Sections: lifecycle and initialisation, pacing, banner, interstitial, rewarded, helpers.
 #include "services/AdManager.h"
 
+#include <algorithm>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
-#include "platform/services/AdMediation.h"
 #include "platform/services/ServiceConfig.h"
 #include "platform/storage/Settings.h"
+#include "services/GdprConsentManager.h"
 #include "services/SDKManager.h"
 
 namespace Quorvex {
 namespace {
+constexpr const char* kPlacementBanner = "banner";
 constexpr const char* kPlacementInterstitial = "interstitial";
+constexpr const char* kPlacementRewarded = "rewarded_video";
 constexpr float kFirstInterstitialSeconds = 10.0f;
 constexpr int kFirstInterstitialGames = 2;
+constexpr float kInitializeDelay = 1.0f;
+constexpr float kDisplayStatusDelay = 0.2f;
+constexpr int kMaxBackoffExponent = 6;
+
+template <class E, class F> void Add(std::vector<std::function<void()>>& undo, E& event, F&& handler) {
+    const int id = event.Subscribe(std::forward<F>(handler));
+    undo.push_back([&event, id] { event.Unsubscribe(id); });
+}
+
+const char* PlacementOf(engine::AdType type) {
+    switch (type) {
+    case engine::AdType::Banner:
+        return kPlacementBanner;
+    case engine::AdType::Interstitial:
+        return kPlacementInterstitial;
+    default:
+        return kPlacementRewarded;
+    }
+}
 } // namespace
 
 AdManager::AdManager()
@@ -19,8 +46,13 @@ AdManager::AdManager()
       bannerAdUnitId(engine::ServiceConfig::String("ads/bannerAdUnitId")),
       rewardedAdUnitId(engine::ServiceConfig::String("ads/rewardedAdUnitId")) {
     if (AdNetworkName.empty()) AdNetworkName = engine::ServiceConfig::String("ads/networkName");
+    RegisterCall("InitializeAdNetwork", [this] { InitializeAdNetwork(); });
     RegisterCall("LoadInterstitial", [this] { LoadInterstitial(); });
+    RegisterCall("LoadRewardedAd", [this] { LoadRewardedAd(); });
+    RegisterCall("SetAdDisplayStatus", [this] { SetAdDisplayStatus(); });
 }
+
+// ---- lifecycle and initialisation ----
 
 void AdManager::OnCreate() {
     if (!Instance) {
@@ -34,27 +66,95 @@ void AdManager::OnCreate() {
 }
 
 void AdManager::OnEnable() {
-    if (!isPrimary_) return;
-    displayedSubscription_ = engine::AdMediation::OnInterstitialDisplayed().Subscribe(
-        [this](const std::string& id) { OnInterstitialDisplayedEvent(id); });
-    displayFailedSubscription_ = engine::AdMediation::OnInterstitialDisplayFailed().Subscribe(
+    if (isPrimary_ && unsubscribe_.empty()) Subscribe();
+}
+
+void AdManager::Subscribe() {
+    using engine::AdMediation;
+    auto& banner = AdMediation::BannerEvents();
+    Add(unsubscribe_, banner.loaded, [this](const std::string& id) { OnBannerLoaded(id); });
+    Add(unsubscribe_, banner.loadFailed, [this](const std::string&, int code) {
+        Report(engine::AdAction::FailedShow, engine::AdType::Banner, code);
+    });
+    Add(unsubscribe_, banner.clicked,
+        [this](const std::string&) { Report(engine::AdAction::Clicked, engine::AdType::Banner); });
+    Add(unsubscribe_, banner.revenuePaid, [](const std::string&) {});
+    Add(unsubscribe_, banner.expanded, [](const std::string&) {});
+    Add(unsubscribe_, banner.collapsed, [](const std::string&) {});
+
+    auto& inter = AdMediation::InterstitialEvents();
+    Add(unsubscribe_, inter.loaded, [this](const std::string& id) { OnInterstitialLoaded(id); });
+    Add(unsubscribe_, inter.loadFailed,
+        [this](const std::string& id, int code) { OnInterstitialLoadFailed(id, code); });
+    Add(unsubscribe_, inter.displayed,
+        [this](const std::string&) { Report(engine::AdAction::Show, engine::AdType::Interstitial); });
+    Add(unsubscribe_, inter.displayFailed,
         [this](const std::string& id, int code) { OnInterstitialAdFailedToDisplayEvent(id, code); });
-    hiddenSubscription_ = engine::AdMediation::OnInterstitialHidden().Subscribe(
-        [this](const std::string& id) { OnInterstitialHiddenEvent(id); });
+    Add(unsubscribe_, inter.clicked,
+        [this](const std::string&) { Report(engine::AdAction::Clicked, engine::AdType::Interstitial); });
+    Add(unsubscribe_, inter.revenuePaid, [](const std::string&) {});
+    Add(unsubscribe_, inter.hidden, [this](const std::string& id) { OnInterstitialHiddenEvent(id); });
+
+    auto& rewarded = AdMediation::RewardedEvents();
+    Add(unsubscribe_, rewarded.loaded, [this](const std::string& id) { OnRewardedLoaded(id); });
+    Add(unsubscribe_, rewarded.loadFailed,
+        [this](const std::string& id, int code) { OnRewardedLoadFailed(id, code); });
+    Add(unsubscribe_, rewarded.displayed,
+        [this](const std::string&) { Report(engine::AdAction::Show, engine::AdType::RewardedVideo); });
+    Add(unsubscribe_, rewarded.displayFailed,
+        [this](const std::string& id, int code) { OnRewardedFailedToDisplay(id, code); });
+    Add(unsubscribe_, rewarded.clicked,
+        [this](const std::string&) { Report(engine::AdAction::Clicked, engine::AdType::RewardedVideo); });
+    Add(unsubscribe_, rewarded.revenuePaid, [](const std::string&) {});
+    Add(unsubscribe_, rewarded.receivedReward,
+        [this](const std::string& id, const engine::AdReward& r) { OnRewardedReceivedReward(id, r); });
+    Add(unsubscribe_, rewarded.hidden, [this](const std::string& id) { OnRewardedHidden(id); });
+
+    Add(unsubscribe_, GdprConsentManager::OnGdprConsentVerified,
+        [this](const ConsentInfo& info) { OnConsentVerified(info); });
+    Add(unsubscribe_, engine::SceneManager::ActiveSceneChanged(),
+        [this](const std::string&, const std::string&) { ++sceneGeneration_; });
 }
 
 void AdManager::OnDisable() {
-    if (displayedSubscription_)
-        engine::AdMediation::OnInterstitialDisplayed().Unsubscribe(displayedSubscription_);
-    if (displayFailedSubscription_)
-        engine::AdMediation::OnInterstitialDisplayFailed().Unsubscribe(displayFailedSubscription_);
-    if (hiddenSubscription_) engine::AdMediation::OnInterstitialHidden().Unsubscribe(hiddenSubscription_);
-    displayedSubscription_ = displayFailedSubscription_ = hiddenSubscription_ = 0;
+    for (auto& undo : unsubscribe_)
+        undo();
+    unsubscribe_.clear();
+    sdkInitSubscribed_ = false;
 }
 
 void AdManager::Start() {
     if (!isPrimary_) return;
     InterstitialDelay = engine::Settings::GetInt("int_ad_delay", 25);
+    CallLater("InitializeAdNetwork", kInitializeDelay);
+}
+
+void AdManager::InitializeAdNetwork() {
+    engine::AdMediation::SetSdkKey(engine::ServiceConfig::String("ads/sdkKey"));
+    engine::AdMediation::Initialize();
+    if (sdkInitSubscribed_) return;
+    sdkInitSubscribed_ = true;
+    Add(unsubscribe_, engine::AdMediation::OnSdkInitialized(),
+        [this](const engine::SdkConfiguration&) { OnSdkInitialized(); });
+}
+
+void AdManager::OnSdkInitialized() {
+    if (GdprConsentManager::HasAdvertisementConsent()) engine::AdMediation::SetHasUserConsent(true);
+    StartLoadingAds();
+}
+
+void AdManager::StartLoadingAds() {
+    if (shouldShowNonRewardedAds) {
+        InitializeBannerAds();
+        LoadInterstitial();
+    }
+    LoadRewardedAd();
+}
+
+void AdManager::OnConsentVerified(const ConsentInfo& info) {
+    if (!info.AdvertiseConsentGiven) return;
+    engine::AdMediation::SetHasUserConsent(true);
+    engine::AdMediation::ShowBanner(bannerAdUnitId);
 }
 
 // ---- pacing ----
@@ -91,6 +191,45 @@ void AdManager::ResetGamePlayTimer() {
     _gameplayDuration = 0;
 }
 
+// ---- banner ----
+
+void AdManager::InitializeBannerAds() {
+    engine::AdMediation::CreateBanner(bannerAdUnitId, engine::BannerPosition::BottomCenter);
+    engine::AdMediation::SetBannerExtraParameter(bannerAdUnitId, "adaptive_banner", "true");
+    engine::AdMediation::SetBannerBackgroundColor(bannerAdUnitId, engine::Color(1, 1, 1, 1));
+    Report(engine::AdAction::Request, engine::AdType::Banner);
+}
+
+void AdManager::OnBannerLoaded(const std::string&) {
+    if (shouldShowNonRewardedAds && GdprConsentManager::HasConsentVerified())
+        engine::AdMediation::ShowBanner(bannerAdUnitId);
+    Report(engine::AdAction::Loaded, engine::AdType::Banner);
+}
+
+void AdManager::ShowBanner() {
+    if (!shouldShowNonRewardedAds) return;
+    engine::AdMediation::ShowBanner(bannerAdUnitId);
+    Report(engine::AdAction::Show, engine::AdType::Banner);
+}
+
+void AdManager::HideBanner() {
+    engine::AdMediation::HideBanner(bannerAdUnitId);
+}
+
+void AdManager::SetShouldShowNonRewardedAds(bool shouldShow) {
+    shouldShowNonRewardedAds = shouldShow;
+    CallLater("SetAdDisplayStatus", kDisplayStatusDelay);
+}
+
+void AdManager::SetAdDisplayStatus() {
+    if (!shouldShowNonRewardedAds) HideBanner();
+}
+
+bool AdManager::IsInternetAvaiable() {
+    const auto r = engine::Application::internetReachability();
+    return r == engine::NetworkReachability::ViaCarrier || r == engine::NetworkReachability::ViaLocalArea;
+}
+
 // ---- interstitial ----
 
 bool AdManager::IsInterstitialAvailable() {
@@ -99,8 +238,8 @@ bool AdManager::IsInterstitialAvailable() {
 
 AdManager& AdManager::ShowInterstitial() {
     if (shouldShowNonRewardedAds && engine::AdMediation::IsInterstitialReady(interstitialAdUnitId)) {
-        isInterstitialOnScreen = true;
         engine::AdMediation::ShowInterstitial(interstitialAdUnitId);
+        isInterstitialOnScreen = true;
     }
     return *this;
 }
@@ -117,21 +256,25 @@ AdManager& AdManager::OnInterstitialFailedToDisplay(std::function<void(const std
 
 void AdManager::LoadInterstitial() {
     engine::AdMediation::LoadInterstitial(interstitialAdUnitId);
-    engine::Analytics::NewAdEvent(engine::AdAction::Request, engine::AdType::Interstitial, AdNetworkName,
-                                  kPlacementInterstitial);
+    Report(engine::AdAction::Request, engine::AdType::Interstitial);
 }
 
-void AdManager::OnInterstitialDisplayedEvent(const std::string&) {
-    engine::Analytics::NewAdEvent(engine::AdAction::Show, engine::AdType::Interstitial, AdNetworkName,
-                                  kPlacementInterstitial);
+void AdManager::OnInterstitialLoaded(const std::string&) {
+    interstitialRetryAttempt = 0;
+    Report(engine::AdAction::Loaded, engine::AdType::Interstitial);
+}
+
+void AdManager::OnInterstitialLoadFailed(const std::string&, int errorCode) {
+    ++interstitialRetryAttempt;
+    CallLater("LoadInterstitial", RetryDelay(interstitialRetryAttempt));
+    Report(engine::AdAction::FailedShow, engine::AdType::Interstitial, errorCode);
 }
 
 void AdManager::OnInterstitialAdFailedToDisplayEvent(const std::string& adUnitId, int errorCode) {
     if (OnInterstitialFailedToDisplayDelegate) OnInterstitialFailedToDisplayDelegate(adUnitId, errorCode);
     LoadInterstitial();
     isInterstitialOnScreen = false;
-    engine::Analytics::NewAdEvent(engine::AdAction::FailedShow, engine::AdType::Interstitial, AdNetworkName,
-                                  kPlacementInterstitial, GetLatestAdError(errorCode));
+    Report(engine::AdAction::FailedShow, engine::AdType::Interstitial, errorCode);
 }
 
 void AdManager::OnInterstitialHiddenEvent(const std::string& adUnitId) {
@@ -143,39 +286,111 @@ void AdManager::OnInterstitialHiddenEvent(const std::string& adUnitId) {
 }
 
 // ---- rewarded ----
-// The ad network does not deliver rewarded advertisements yet: nothing is ever ready.
 
 bool AdManager::IsRewardedAvailable() {
+    if (engine::AdMediation::IsRewardedAdReady(rewardedAdUnitId)) return true;
+    if (!IsCallPending("LoadRewardedAd")) LoadRewardedAd();
     return false;
 }
 
 AdManager& AdManager::ShowRewarded() {
-    if (OnRewardedAdNotAvailableDelegate) OnRewardedAdNotAvailableDelegate();
+    if (engine::AdMediation::IsRewardedAdReady(rewardedAdUnitId)) {
+        rewardedShowOpen_ = true;
+        rewardedShowPaid_ = false;
+        engine::AdMediation::ShowRewardedAd(rewardedAdUnitId);
+    } else if (OnRewardedAdNotAvailableDelegate && SlotFresh(notAvailableSlotGeneration_, "not-available")) {
+        OnRewardedAdNotAvailableDelegate();
+    }
     return *this;
 }
 
 AdManager& AdManager::OnRewardedAdReceivedReward(
     std::function<void(const std::string&, const engine::AdReward&)> callback) {
     OnRewardedAdReceivedRewardDelegate = std::move(callback);
+    rewardSlotGeneration_ = sceneGeneration_;
     return *this;
 }
 
 AdManager& AdManager::OnRewardedAdDismissed(std::function<void(const std::string&)> callback) {
     OnRewardedDismissedDelegate = std::move(callback);
+    dismissedSlotGeneration_ = sceneGeneration_;
     return *this;
 }
 
 AdManager& AdManager::OnRewardedAdFailedToDisplay(std::function<void(const std::string&, int)> callback) {
     OnRewardedFailedToDisplayDelegate = std::move(callback);
+    failedSlotGeneration_ = sceneGeneration_;
     return *this;
 }
 
 AdManager& AdManager::OnRewardedNotAvailable(std::function<void()> callback) {
     OnRewardedAdNotAvailableDelegate = std::move(callback);
+    notAvailableSlotGeneration_ = sceneGeneration_;
     return *this;
 }
 
-void AdManager::LoadRewardedAd() {}
+void AdManager::LoadRewardedAd() {
+    engine::AdMediation::LoadRewardedAd(rewardedAdUnitId);
+    Report(engine::AdAction::Request, engine::AdType::RewardedVideo);
+}
+
+void AdManager::OnRewardedLoaded(const std::string&) {
+    rewardedRetryAttempt = 0;
+    Report(engine::AdAction::Loaded, engine::AdType::RewardedVideo);
+}
+
+void AdManager::OnRewardedLoadFailed(const std::string&, int errorCode) {
+    ++rewardedRetryAttempt;
+    if (IsInternetAvaiable()) CallLater("LoadRewardedAd", RetryDelay(rewardedRetryAttempt));
+    Report(engine::AdAction::FailedShow, engine::AdType::RewardedVideo, errorCode);
+}
+
+void AdManager::OnRewardedFailedToDisplay(const std::string& adUnitId, int errorCode) {
+    rewardedShowOpen_ = false;
+    if (OnRewardedFailedToDisplayDelegate && SlotFresh(failedSlotGeneration_, "failed-to-display"))
+        OnRewardedFailedToDisplayDelegate(adUnitId, errorCode);
+    LoadRewardedAd();
+    Report(engine::AdAction::FailedShow, engine::AdType::RewardedVideo, errorCode);
+}
+
+void AdManager::OnRewardedReceivedReward(const std::string& adUnitId, const engine::AdReward& reward) {
+    if (!rewardedShowOpen_ || rewardedShowPaid_) {
+        engine::LogWarning("ads: a reward event without a rewarded show awaiting it was dropped");
+        return;
+    }
+    rewardedShowPaid_ = true;
+    if (OnRewardedAdReceivedRewardDelegate && SlotFresh(rewardSlotGeneration_, "reward"))
+        OnRewardedAdReceivedRewardDelegate(adUnitId, reward);
+    Report(engine::AdAction::RewardReceived, engine::AdType::RewardedVideo);
+}
+
+void AdManager::OnRewardedHidden(const std::string& adUnitId) {
+    if (OnRewardedDismissedDelegate && SlotFresh(dismissedSlotGeneration_, "dismissed"))
+        OnRewardedDismissedDelegate(adUnitId);
+    LoadRewardedAd();
+}
+
+// ---- helpers ----
+
+bool AdManager::SlotFresh(int setIn, const char* what) const {
+    if (setIn == sceneGeneration_) return true;
+    engine::LogWarning(std::string("ads: the rewarded ") + what +
+                       " callback was registered by a screen that has gone; not called");
+    return false;
+}
+
+float AdManager::RetryDelay(int attempt) {
+    return static_cast<float>(1 << std::clamp(attempt, 0, kMaxBackoffExponent));
+}
+
+void AdManager::Report(engine::AdAction action, engine::AdType type) {
+    engine::Analytics::NewAdEvent(action, type, AdNetworkName, PlacementOf(type));
+}
+
+void AdManager::Report(engine::AdAction action, engine::AdType type, int errorCode) {
+    engine::Analytics::NewAdEvent(action, type, AdNetworkName, PlacementOf(type),
+                                  GetLatestAdError(errorCode));
+}
 
 engine::AdError AdManager::GetLatestAdError(int errorCode) {
     switch (errorCode) {

@@ -3,6 +3,7 @@
 #include "platform/engine/SceneObject.h"
 #include "services/AdManager.h"
 #include "services/GdprConsentManager.h"
+#include "services/RemoteConfigController.h"
 #include "services/SDKManager.h"
 
 void AddServiceObjects() {
@@ -11,4 +12,5 @@ void AddServiceObjects() {
     engine::SceneObject::Create("GdprConsentManager").AddComponent<Quorvex::GdprConsentManager>();
     engine::SceneObject::Create("AdManager").AddComponent<Quorvex::AdManager>();
     engine::SceneObject::Create("SDKManager").AddComponent<Quorvex::SDKManager>();
+    engine::SceneObject::Create("RemoteConfigController").AddComponent<Quorvex::RemoteConfigController>();
 }

@@ -53,6 +53,8 @@ TEST_P(ConsentGate, OnlyStoredAnalyticsConsentLetsEventsThrough) {
             dropLines.push_back((level == engine::LogLevel::Info ? "info: " : "other: ") + line);
     });
     Boot();
+    // The ad network stays off: its events would be dropped (and counted) too.
+    Quorvex::AdManager::Instance->CancelCall("InitializeAdNetwork");
     PlayReportedLevel();
     Seconds(5); // past the reward report and the detail events' delay
     engine::RemoveLogListener(listener);
@@ -343,7 +345,8 @@ TEST_F(ServicesTest, LaterCopiesRemoveThemselves) {
     EXPECT_EQ(engine::SceneObject::FindAll<Quorvex::AdManager>().size(), 1u);
     EXPECT_EQ(engine::SceneObject::FindAll<GdprConsentManager>().size(), 1u);
     EXPECT_EQ(hub->totalGamesThisSession, 1);
-    EXPECT_EQ(GdprConsentManager::OnGdprConsentVerified.Count(), 1u); // only the live hub listens
+    // Only the live hub and ad manager listen.
+    EXPECT_EQ(GdprConsentManager::OnGdprConsentVerified.Count(), 2u);
     EXPECT_EQ(engine::SocialEvents::activateAppCount(), 1);
 }
 

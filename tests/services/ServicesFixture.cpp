@@ -7,6 +7,7 @@
 #include "platform/engine/Time.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/RemoteConfig.h"
 #include "platform/services/SocialEvents.h"
 #include "platform/storage/Settings.h"
 #include "services/AdManager.h"
@@ -19,6 +20,7 @@ void ResetServiceLayers() {
     engine::Analytics::Reset();
     engine::SocialEvents::Reset();
     engine::AdMediation::Reset();
+    engine::RemoteConfig::Reset();
     Quorvex::GdprConsentManager::GdprConsentInfo = Quorvex::ConsentInfo();
     Quorvex::AdManager::InterstitialDelay = 25;
 }
@@ -37,7 +39,10 @@ void ServicesTest::TearDown() {
     engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
     // Every manager let go of the consent event and the ad events when it went.
     EXPECT_EQ(Quorvex::GdprConsentManager::OnGdprConsentVerified.Count(), 0u);
-    EXPECT_EQ(engine::AdMediation::OnInterstitialHidden().Count(), 0u);
+    EXPECT_EQ(engine::AdMediation::BannerEvents().Count(), 0u);
+    EXPECT_EQ(engine::AdMediation::InterstitialEvents().Count(), 0u);
+    EXPECT_EQ(engine::AdMediation::RewardedEvents().Count(), 0u);
+    EXPECT_EQ(engine::AdMediation::OnSdkInitialized().Count(), 0u);
     ResetServiceLayers();
     engine::Time::SetScale(1);
     HeadlessGame::TearDown();

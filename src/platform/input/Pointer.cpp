@@ -20,6 +20,7 @@ struct PressState {
     Vec2 pending{0, 0}; // where the pointer is now
     bool moved = false; // pending differs from what was last delivered
 } gPress;
+bool gBlocked = false;
 
 template <class I> Component* HandlerFor(SceneObject* o) {
     for (Transform* t = o ? &o->transform : nullptr; t; t = t->parent()) {
@@ -77,6 +78,7 @@ SceneObject* PointerDispatcher::HitTest(Vec2 windowPos) {
 }
 
 void PointerDispatcher::Press(Vec2 pos) {
+    if (gBlocked) return;
     if (gPress.pressed) Release();
     gPress = PressState{};
     gPress.pressed = true;
@@ -90,7 +92,7 @@ void PointerDispatcher::Press(Vec2 pos) {
 }
 
 void PointerDispatcher::Move(Vec2 pos) {
-    if (!gPress.pressed) return;
+    if (!gPress.pressed || gBlocked) return;
     gPress.pending = pos;
     gPress.moved = pos != gPress.last;
 }
@@ -114,7 +116,7 @@ void PointerDispatcher::DeliverMoves() {
 }
 
 void PointerDispatcher::Release() {
-    if (!gPress.pressed) return;
+    if (!gPress.pressed || gBlocked) return;
     DeliverMoves();
     gPress.pressed = false;
     gPress.data.delta = {0, 0};
@@ -131,7 +133,20 @@ void PointerDispatcher::Release() {
 bool PointerDispatcher::IsPressed() { return gPress.pressed; }
 void PointerDispatcher::Reset() { gPress = PressState{}; }
 
+void PointerDispatcher::SetBlocked(bool blocked) {
+    if (blocked && !gBlocked && gPress.pressed) {
+        gPress.click = nullptr;
+        Release();
+    }
+    gBlocked = blocked;
+}
+bool PointerDispatcher::IsBlocked() { return gBlocked; }
+
 bool PointerDispatcher::ClickObject(const std::string& name) {
+    if (gBlocked) {
+        LogWarning("click: '" + name + "' dropped, the game is covered by an ad");
+        return false;
+    }
     SceneObject* o = SceneObject::FindByName(name);
     if (!o) {
         LogWarning("click: no active object named '" + name + "'");

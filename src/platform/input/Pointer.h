@@ -71,6 +71,10 @@ public:
     static bool ClickObject(const std::string& name);
     // Forget any press in progress (scene loads call this).
     static void Reset();
+    // While blocked (a full-screen ad covers the game) presses, moves, releases and object clicks are
+    // dropped; a press in progress when the block begins is released without a click.
+    static void SetBlocked(bool blocked);
+    static bool IsBlocked();
     static constexpr float kDragThreshold = 5.0f;
     // Reference layout (720 x 1280) to window pixels and back.
     static Vec2 ReferenceToWindow(Vec2 p);

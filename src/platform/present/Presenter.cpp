@@ -15,7 +15,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Pointer.h"
+#include "platform/present/AdOverlay.h"
 #include "platform/present/DebugPanelDrawer.h"
+#include "platform/services/AdMediation.h"
 #include "platform/present/Synth.h"
 #include "platform/render/gl/Gl.h"
 
@@ -105,6 +107,8 @@ bool Presenter::Open(const WindowOptions& options) {
     auto& eng = engine::Engine::Get();
     eng.pollInput = [this] { PollEvents(); };
     eng.render = [this] { Draw(); };
+    // Full-screen ads wait for the player's press on their close button.
+    engine::AdMediation::SetAutoClose(false);
     return true;
 }
 
@@ -113,6 +117,7 @@ void Presenter::Close() {
     if (window_) {
         eng.pollInput = nullptr;
         eng.render = nullptr;
+        engine::AdMediation::SetAutoClose(true);
     }
     if (synthesis_.valid()) synthesis_.wait();
     synthesis_ = {};
@@ -190,6 +195,7 @@ void Presenter::Draw() {
     const engine::Vec2 at = input_.pointer();
     ui_.Draw(input_.pressed() ? &at : nullptr,
              engine::Vec2(static_cast<float>(view.x), static_cast<float>(view.y)));
+    DrawAdOverlay(ui_.font());
     DrawDebugPanel(view);
     if (options_.overlay) options_.overlay();
     ImGui::Render();
