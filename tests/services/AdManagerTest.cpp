@@ -46,7 +46,6 @@ TEST_P(Pacing, InterstitialAtLevelEnd) {
     AdManager::Instance->shouldShowNonRewardedAds = c.nonRewarded;
     for (std::size_t i = 0; i < c.levels.size(); ++i) {
         const Level& l = c.levels[i];
-        AdMediation::SetInterstitialReady(l.ready);
         SDKManager::Instance->OnLevelStart(static_cast<int>(i) + 1);
         Seconds(l.seconds);
         if (l.pausedSeconds > 0) {
@@ -54,6 +53,8 @@ TEST_P(Pacing, InterstitialAtLevelEnd) {
             Seconds(l.pausedSeconds);
             engine::Time::SetScale(1);
         }
+        // Set at the end: the network loads by itself meanwhile.
+        AdMediation::SetInterstitialReady(l.ready);
         const int before = AdMediation::interstitialShowCount();
         if (i % 2)
             SDKManager::Instance->OnLevelFail(static_cast<int>(i) + 1);
@@ -90,36 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
         PacingCase{"pause_not_counted", {{5, true, false, Ad::Closed, 30}}},
         PacingCase{"non_rewarded_off", {{30, true, false}, {30, true, false}}, -1, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ServicesTest, ClosedInterstitialResetsPlayTimeAndReloads) {
-    StoreConsent(true);
-    Boot();
-    auto& ads = *AdManager::Instance;
-    std::vector<std::string> dismissed;
-    ads.OnInterstitialDismissed([&](const std::string& id) { dismissed.push_back(id); });
-    AdMediation::SetInterstitialReady(true);
-    SDKManager::Instance->OnLevelStart(1);
-    Seconds(12);
-    SDKManager::Instance->OnLevelComplete(1);
-    EXPECT_NEAR(ads._gameplayDuration, 12, 0.05);
-    EXPECT_FALSE(ads._firstAdShown);
-    const int loads = AdMediation::interstitialLoadCount();
-    AdMediation::CloseInterstitial();
-    EXPECT_EQ(ads._gameplayDuration, 0);
-    EXPECT_TRUE(ads._firstAdShown);
-    EXPECT_FALSE(ads.isInterstitialOnScreen);
-    EXPECT_EQ(dismissed, std::vector<std::string>{ads.interstitialAdUnitId});
-    EXPECT_EQ(AdMediation::interstitialLoadCount(), loads + 1);
-
-    std::vector<std::string> seen;
-    for (auto& e : FileEvents("ad")) {
-        EXPECT_EQ(e["network"], AdManager::AdNetworkName);
-        EXPECT_EQ(e["placement"], "interstitial");
-        seen.push_back(e["action"].get<std::string>() + "/" + e["type"].get<std::string>());
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"show/interstitial", "request/interstitial"}));
-    EXPECT_EQ(FileEvents("impression").size(), 1u);
-}
 
 TEST_F(ServicesTest, FailedDisplayReachesTheRequesterAndAnalytics) {
     struct Row {

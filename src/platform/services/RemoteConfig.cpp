@@ -55,13 +55,8 @@ FetchResult ReadFile(const std::filesystem::path& path) {
         LogError("remote config: " + path.string() + " is not a JSON object; the fetch failed");
         return r;
     }
-    for (auto& [key, value] : doc.items()) {
-        if (value.is_array() || value.is_object() || value.is_null()) {
-            LogError("remote config: the value of '" + key + "' is not a number, text or flag; left out");
-            continue;
-        }
+    for (auto& [key, value] : doc.items())
         r.values[key] = value;
-    }
     r.ok = true;
     return r;
 }

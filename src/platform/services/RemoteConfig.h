@@ -5,9 +5,9 @@
 // - the dependency check reports Available (or what a test set) through the main-thread queue;
 // - remote configuration reads `remote_config.json` in the data folder (a JSON object of key -> value)
 //   on a worker thread and hands the completion back through the main-thread queue. A missing or
-//   unreadable file, or one that is not a JSON object, is a failed fetch (logged). Values that are
-//   arrays, objects or null are logged and left out. A fetch within the cache expiration of the last
-//   successful one is answered from that fetch without reading the file again;
+//   unreadable file, or one that is not a JSON object, is a failed fetch (logged). Values keep their
+//   JSON type; a reader that wants another type gets told so (ConfigValue::TryLong). A fetch within the
+//   cache expiration of the last successful one is answered from that fetch without reading the file;
 // - push messaging has a token event that nothing raises here.
 #include <functional>
 #include <map>
