@@ -140,17 +140,20 @@ void DrawFullscreen(ImFont* font, float s, ImVec2 display) {
 void DrawDebugger(float s) {
     if (!AdMediation::IsMediationDebuggerShown()) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.04f, display.y * 0.1f), ImGuiCond_Appearing);
-    ImGui::SetNextWindowSize(ImVec2(display.x * 0.92f, display.y * 0.5f), ImGuiCond_Appearing);
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.02f, display.y * 0.1f), ImGuiCond_Appearing);
     bool open = true;
-    if (ImGui::Begin("Mediation Debugger", &open, ImGuiWindowFlags_NoSavedSettings)) {
-        ImGui::SetWindowFontScale(std::max(0.3f, 0.42f * s));
+    if (ImGui::Begin("Mediation Debugger", &open,
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::SetWindowFontScale(std::max(0.2f, 0.3f * s));
         ImGui::Text("Network mode: %s", AdMediation::Name(AdMediation::Script().mode));
         ImGui::Text("SDK initialised: %s   user consent: %s", AdMediation::IsInitialized() ? "yes" : "no",
                     AdMediation::HasUserConsent() ? "yes" : "no");
         ImGui::Separator();
-        if (ImGui::BeginTable("units", 7, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
-            for (const char* h : {"Ad unit", "Format", "State", "Last error", "Retries", "Loads", "Shows"})
+        ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(3, 1));
+        if (ImGui::BeginTable("units", 7,
+                              ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
+                                  ImGuiTableFlags_SizingFixedFit)) {
+            for (const char* h : {"Ad unit", "Format", "State", "Error", "Retries", "Loads", "Shows"})
                 ImGui::TableSetupColumn(h);
             ImGui::TableHeadersRow();
             for (const auto& u : AdMediation::Units()) {
@@ -173,6 +176,7 @@ void DrawDebugger(float s) {
             }
             ImGui::EndTable();
         }
+        ImGui::PopStyleVar();
         if (ImGui::Button("Close")) open = false;
     }
     ImGui::End();

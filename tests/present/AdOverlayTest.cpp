@@ -1,0 +1,140 @@
+// The local ad network on screen over the real game: the banner strip once consent allows it, the
+// rewarded overlay with its countdown, reward and close button (pressed through the window's input),
+// the game behind getting no press meanwhile, and the mediation debugger window. Skipped without a
+// display. With PW_AD_SHOTS=DIR the frames are also written there as PNGs (the docs' pictures).
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/input/Pointer.h"
+#include "platform/present/Presenter.h"
+#include "platform/services/AdMediation.h"
+#include "platform/storage/Settings.h"
+#include "services/AdManager.h"
+#include "support/GameFixture.h"
+
+using engine::AdMediation;
+using Quorvex::AdManager;
+
+namespace {
+
+constexpr int kW = 432, kH = 768; // the 720 x 1280 layout at three fifths
+
+class AdOverlayTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        AdMediation::Reset();
+        for (const char* key : {"consentVerified", "hasAnalyticsConsent", "hasAdvertisementConsent"})
+            engine::Settings::SetInt(key, 1);
+        engine::Settings::SetInt("consentState", 2);
+        Launch();
+        present::WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.virtualClock = true;
+        if (!presenter.Open(o)) GTEST_SKIP() << "no display for a window";
+    }
+    void TearDown() override {
+        presenter.Close();
+        GameFixture::TearDown();
+        AdMediation::Reset();
+    }
+    // Window frames; the last one's image is kept.
+    void Draw(int n) {
+        for (int i = 0; i < n; ++i)
+            presenter.Frame(i + 1 == n);
+    }
+    template <class Pred> bool DrawUntil(Pred pred, double seconds) {
+        const double end = engine::Time::unscaledNow() + seconds;
+        while (!pred() && engine::Time::unscaledNow() < end)
+            presenter.Frame();
+        Draw(1);
+        return pred();
+    }
+    int Brightness(int x, int y) const {
+        const auto& px = presenter.captured();
+        const size_t i = (static_cast<size_t>(y) * presenter.capturedWidth() + x) * 4;
+        return (px[i] + px[i + 1] + px[i + 2]) / 3;
+    }
+    void Save(const char* name) const {
+        if (const char* dir = std::getenv("PW_AD_SHOTS"))
+            presenter.SaveCaptured(std::string(dir) + "/" + name);
+    }
+    // A left press and release at window pixels, through SDL's queue as a player's would come.
+    void ClickAt(int x, int y) {
+        SDL_WarpMouseInWindow(presenter.window(), x, y);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = SDL_GetWindowID(presenter.window());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+            Draw(2);
+            if (type == SDL_MOUSEBUTTONDOWN) pressedDuringClick = engine::PointerDispatcher::IsPressed();
+        }
+    }
+
+    present::Presenter presenter;
+    bool pressedDuringClick = false;
+};
+
+TEST_F(AdOverlayTest, BannerRewardedOverlayAndDebugger) {
+    Draw(1);
+    const int bottomBefore = Brightness(kW / 2, kH - 4);
+    auto& ads = *AdManager::Instance;
+    ASSERT_TRUE(DrawUntil([&] { return AdMediation::VisibleBanner() && ads.IsRewardedAvailable(); }, 5));
+    EXPECT_GT(Brightness(kW / 2, kH - 4), 245) << "the banner's white strip at the bottom";
+    EXPECT_NE(Brightness(kW / 2, kH - 4), bottomBefore);
+    Save("ad-banner.png");
+
+    int payouts = 0, dismissed = 0;
+    ads.ShowRewarded()
+        .OnRewardedAdReceivedReward([&](const std::string&, const engine::AdReward&) { ++payouts; })
+        .OnRewardedAdDismissed([&](const std::string&) { ++dismissed; });
+    Draw(30);
+    EXPECT_LT(Brightness(8, 8), 40) << "the ad covers the game";
+    Save("ad-rewarded-countdown.png");
+    ClickAt(kW / 2, kH * 9 / 10); // on the covered game: it gets nothing
+    EXPECT_FALSE(pressedDuringClick);
+
+    ASSERT_TRUE(
+        DrawUntil([] { return AdMediation::FullscreenAd() && AdMediation::FullscreenAd()->closeOffered; },
+                  AdMediation::kRewardedSeconds + 1));
+    EXPECT_EQ(payouts, 1);
+    EXPECT_EQ(dismissed, 0) << "in the window the ad waits for its close button";
+    Save("ad-rewarded.png");
+    const float s = kW / 720.0f;
+    ClickAt(static_cast<int>(kW - 70 * s), static_cast<int>(80 * s));
+    EXPECT_FALSE(AdMediation::IsFullscreenAdOnScreen());
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(payouts, 1);
+
+    AdMediation::ShowMediationDebugger();
+    Draw(2);
+    Save("ad-debugger.png");
+    EXPECT_TRUE(AdMediation::IsMediationDebuggerShown());
+}
+
+TEST_F(AdOverlayTest, InterstitialWaitsForItsCloseButton) {
+    auto& ads = *AdManager::Instance;
+    ASSERT_TRUE(DrawUntil([&] { return ads.IsInterstitialAvailable(); }, 5));
+    ads.ShowInterstitial();
+    ASSERT_TRUE(
+        DrawUntil([] { return AdMediation::FullscreenAd() && AdMediation::FullscreenAd()->closeOffered; },
+                  AdMediation::kInterstitialSeconds + 1));
+    Draw(30);
+    EXPECT_TRUE(ads.isInterstitialOnScreen);
+    Save("ad-interstitial.png");
+    const float s = kW / 720.0f;
+    ClickAt(static_cast<int>(kW - 70 * s), static_cast<int>(80 * s));
+    EXPECT_FALSE(ads.isInterstitialOnScreen);
+    EXPECT_TRUE(ads._firstAdShown);
+}
+
+} // namespace
