@@ -432,7 +432,12 @@ TEST_F(AdNetwork, CoveredGameTakesNoPointerInput) {
     AdMediation::SetInterstitialReady(true);
     AdManager::Instance->ShowInterstitial();
     EXPECT_FALSE(engine::PointerDispatcher::IsPressed());
-    AdMediation::CloseInterstitial();
+
+    // A restart while an ad is up leaves the next game its input, and nothing on screen.
+    engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
+    EXPECT_FALSE(engine::PointerDispatcher::IsBlocked());
+    EXPECT_FALSE(AdMediation::IsFullscreenAdOnScreen());
+    EXPECT_FALSE(AdMediation::IsInitialized());
 }
 
 TEST(AdScript, ParsesModesAndRewardedOutcomes) {

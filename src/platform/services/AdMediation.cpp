@@ -78,9 +78,22 @@ struct State {
 
 const AdReward kReward{"Coins", 1};
 
+// The engine going (a restart, the tests' next game) takes the network's session with it: nothing stays
+// loaded or on screen, and the game's input is no longer held. What the command line set stays.
+void ForgetSession() {
+    State kept;
+    kept.script = g.script;
+    kept.scriptNext = g.scriptNext;
+    kept.autoClose = g.autoClose;
+    kept.dialogOverride = g.dialogOverride;
+    if (g.screen.active) PointerDispatcher::SetBlocked(false);
+    g = std::move(kept);
+}
+
 class AdNetworkClock : public Component {
 public:
     void Update() override { AdMediation::Tick(); }
+    void OnDestroy() override { ForgetSession(); }
 };
 Ref<AdNetworkClock> gClock;
 

@@ -18,7 +18,9 @@
 //   closes itself when its countdown ends.
 // - While a full-screen ad is on screen the game receives no pointer input (PointerDispatcher blocks).
 // - The banner loads when it is created; once loaded and shown it is a strip at the bottom of the screen.
-// The network keeps unscaled game time: it does not stand still while the game is paused.
+// The network keeps unscaled game time: it does not stand still while the game is paused. Its clock is
+// an object kept across scene loads; when the engine tears everything down (a restart) the network
+// forgets what it had loaded or on screen, keeping its script.
 #include <optional>
 #include <string>
 #include <vector>
