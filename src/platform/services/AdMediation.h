@@ -15,7 +15,8 @@
 //   report) or display failed. A displayed ad counts down (kInterstitialSeconds, kRewardedSeconds); a
 //   rewarded ad grants its reward when the countdown ends. Then the close button is offered (CloseAd).
 //   With auto close (the default; the window turns it off and draws the close button instead) the ad
-//   closes itself when its countdown ends.
+//   closes itself when its countdown ends. A show of an ad that is not ready, or over another
+//   full-screen ad, fails at the next tick (display failed).
 // - While a full-screen ad is on screen the game receives no pointer input (PointerDispatcher blocks).
 // - The banner loads when it is created; once loaded and shown it is a strip at the bottom of the screen.
 // The network keeps unscaled game time: it does not stand still while the game is paused. Its clock is
