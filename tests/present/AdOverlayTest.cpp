@@ -3,7 +3,9 @@
 // the game behind getting no press meanwhile, and the mediation debugger window. Skipped without a
 // display. With PW_AD_SHOTS=DIR the frames are also written there as PNGs (the docs' pictures).
 #include <SDL.h>
+#include <imgui.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -64,7 +66,14 @@ protected:
     }
     // A left press and release at window pixels, through SDL's queue as a player's would come.
     void ClickAt(int x, int y) {
+        // ImGui reads the pointer from the system, which takes the warp in its own time.
         SDL_WarpMouseInWindow(presenter.window(), x, y);
+        for (int i = 0; i < 200; ++i) {
+            Draw(1);
+            const ImVec2 at = ImGui::GetIO().MousePos;
+            if (std::abs(at.x - x) < 1.5f && std::abs(at.y - y) < 1.5f) break;
+            SDL_Delay(5);
+        }
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event e{};
             e.type = type;
