@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/input/Pointer.h"
 #include "platform/present/Presenter.h"
 #include "platform/services/AdMediation.h"
+#include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "services/AdManager.h"
 #include "support/GameFixture.h"
@@ -101,6 +103,12 @@ TEST_F(AdOverlayTest, BannerRewardedOverlayAndDebugger) {
     EXPECT_GT(Brightness(kW / 2, kH - 4), 245) << "the banner's white strip at the bottom";
     EXPECT_NE(Brightness(kW / 2, kH - 4), bottomBefore);
     Save("ad-banner.png");
+    ClickAt(kW / 2, kH - 20); // the banner takes the press, the game does not
+    EXPECT_FALSE(pressedDuringClick);
+    const auto events = engine::Analytics::Events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& e) {
+        return e.value("action", "") == "clicked" && e.value("type", "") == "banner";
+    }));
 
     int payouts = 0, dismissed = 0;
     ads.ShowRewarded()

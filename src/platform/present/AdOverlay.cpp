@@ -30,13 +30,16 @@ void CenteredText(ImDrawList& dl, ImFont* font, float size, ImVec2 centre, ImU32
     dl.AddText(font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.c_str());
 }
 
-// A window covering `min`..`max` that takes the pointer there.
-bool BeginArea(const char* name, ImVec2 min, ImVec2 max) {
+// A window covering `min`..`max` that takes the pointer there. `front`: kept in front of every other
+// window (a full-screen ad); otherwise it never comes forward (the banner stays under other windows).
+bool BeginArea(const char* name, ImVec2 min, ImVec2 max, bool front) {
     ImGui::SetNextWindowPos(min);
     ImGui::SetNextWindowSize(ImVec2(max.x - min.x, max.y - min.y));
+    if (front) ImGui::SetNextWindowFocus();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    const bool open = ImGui::Begin(name, nullptr, kOverlayFlags);
+    const bool open =
+        ImGui::Begin(name, nullptr, kOverlayFlags | (front ? 0 : ImGuiWindowFlags_NoBringToFrontOnFocus));
     ImGui::PopStyleVar(2);
     return open;
 }
@@ -47,7 +50,7 @@ void DrawBanner(ImFont* font, float s, ImVec2 display) {
     const float h = kBannerHeight * s;
     const bool top = banner->position == engine::BannerPosition::TopCenter;
     const ImVec2 min(0, top ? 0 : display.y - h), max(display.x, top ? h : display.y);
-    if (BeginArea("##ad-banner", min, max)) {
+    if (BeginArea("##ad-banner", min, max, false)) {
         ImDrawList& dl = *ImGui::GetWindowDrawList();
         const auto& c = banner->background;
         dl.AddRectFilled(min, max, Rgba(c.r, c.g, c.b, c.a));
@@ -78,7 +81,7 @@ void DrawFullscreen(ImFont* font, float s, ImVec2 display) {
     const auto ad = AdMediation::FullscreenAd();
     if (!ad) return;
     const bool rewarded = ad->format == engine::AdFormat::Rewarded;
-    if (BeginArea("##ad-fullscreen", ImVec2(0, 0), display)) {
+    if (BeginArea("##ad-fullscreen", ImVec2(0, 0), display, true)) {
         ImDrawList& dl = *ImGui::GetWindowDrawList();
         dl.AddRectFilled(ImVec2(0, 0), display, Rgba(0.06f, 0.06f, 0.1f, 0.97f));
         // The creative: a coloured card with the fake ad.
