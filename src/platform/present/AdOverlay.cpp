@@ -44,12 +44,12 @@ bool BeginArea(const char* name, ImVec2 min, ImVec2 max, bool front) {
     return open;
 }
 
-void DrawBanner(ImFont* font, float s, ImVec2 display) {
+void DrawBanner(ImFont* font, float s, ImVec2 o, ImVec2 size) {
     const auto banner = AdMediation::VisibleBanner();
     if (!banner) return;
     const float h = kBannerHeight * s;
     const bool top = banner->position == engine::BannerPosition::TopCenter;
-    const ImVec2 min(0, top ? 0 : display.y - h), max(display.x, top ? h : display.y);
+    const ImVec2 min(o.x, top ? o.y : o.y + size.y - h), max(o.x + size.x, top ? o.y + h : o.y + size.y);
     if (BeginArea("##ad-banner", min, max, false)) {
         ImDrawList& dl = *ImGui::GetWindowDrawList();
         const auto& c = banner->background;
@@ -77,15 +77,17 @@ void DrawBanner(ImFont* font, float s, ImVec2 display) {
     ImGui::End();
 }
 
-void DrawFullscreen(ImFont* font, float s, ImVec2 display) {
+void DrawFullscreen(ImFont* font, float s, ImVec2 o, ImVec2 size) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
     const auto ad = AdMediation::FullscreenAd();
     if (!ad) return;
     const bool rewarded = ad->format == engine::AdFormat::Rewarded;
     if (BeginArea("##ad-fullscreen", ImVec2(0, 0), display, true)) {
         ImDrawList& dl = *ImGui::GetWindowDrawList();
         dl.AddRectFilled(ImVec2(0, 0), display, Rgba(0.06f, 0.06f, 0.1f, 0.97f));
-        // The creative: a coloured card with the fake ad.
-        const ImVec2 cmin(60 * s, display.y * 0.2f), cmax(display.x - 60 * s, display.y * 0.72f);
+        // The creative: a coloured card with the fake ad, in the game's view.
+        const ImVec2 cmin(o.x + 60 * s, o.y + size.y * 0.2f),
+            cmax(o.x + size.x - 60 * s, o.y + size.y * 0.72f);
         const ImU32 top = rewarded ? Rgba(0.55f, 0.25f, 0.9f) : Rgba(0.1f, 0.6f, 0.85f);
         const ImU32 bottom = rewarded ? Rgba(0.95f, 0.4f, 0.55f) : Rgba(0.15f, 0.85f, 0.55f);
         dl.AddRectFilledMultiColor(cmin, cmax, top, top, bottom, bottom);
@@ -122,7 +124,7 @@ void DrawFullscreen(ImFont* font, float s, ImVec2 display) {
         CenteredText(dl, font, 40 * s, ImVec2(cx, bmax.y + 60 * s), Rgba(1, 1, 1), line);
 
         // Top right: the seconds left, then the close button.
-        const ImVec2 c(display.x - 70 * s, 80 * s);
+        const ImVec2 c(o.x + size.x - 70 * s, o.y + 80 * s);
         const float r = 40 * s;
         if (ad->closeOffered) {
             dl.AddCircleFilled(c, r, Rgba(1, 1, 1, 0.95f));
@@ -140,10 +142,9 @@ void DrawFullscreen(ImFont* font, float s, ImVec2 display) {
     ImGui::End();
 }
 
-void DrawDebugger(float s) {
+void DrawDebugger(float s, ImVec2 o, ImVec2 size) {
     if (!AdMediation::IsMediationDebuggerShown()) return;
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.02f, display.y * 0.1f), ImGuiCond_Appearing);
+    ImGui::SetNextWindowPos(ImVec2(o.x + size.x * 0.02f, o.y + size.y * 0.1f), ImGuiCond_Appearing);
     bool open = true;
     if (ImGui::Begin("Mediation Debugger", &open,
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
@@ -188,14 +189,15 @@ void DrawDebugger(float s) {
 
 } // namespace
 
-void DrawAdOverlay(ImFont* font) {
+void DrawAdOverlay(ImFont* font, const Viewport& view) {
     if (!font) font = ImGui::GetFont();
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    if (display.x <= 0 || display.y <= 0) return;
-    const float s = display.x / kRefWidth;
-    DrawBanner(font, s, display);
-    DrawFullscreen(font, s, display);
-    DrawDebugger(s);
+    if (view.w <= 0 || view.h <= 0) return;
+    const ImVec2 o(static_cast<float>(view.x), static_cast<float>(view.y));
+    const ImVec2 size(static_cast<float>(view.w), static_cast<float>(view.h));
+    const float s = size.x / kRefWidth;
+    DrawBanner(font, s, o, size);
+    DrawFullscreen(font, s, o, size);
+    DrawDebugger(s, o, size);
 }
 
 } // namespace present

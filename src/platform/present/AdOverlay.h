@@ -8,11 +8,15 @@
 // - the mediation debugger window (when opened): the network mode, the service's state and every ad
 //   unit with its format, state, last error code, retry count, loads and shows.
 // Presses on these go to ImGui, which keeps them from the game.
+#include "platform/present/Input.h"
+
 struct ImFont;
 
 namespace present {
 
-// Inside an ImGui frame, after the UI. `font` is the UI's font (nullptr: ImGui's current font).
-void DrawAdOverlay(ImFont* font);
+// Inside an ImGui frame, after the UI. `view` is the game's view in the window (window pixels): the
+// banner and the ad's layout sit in it, a full-screen ad's backdrop covers the whole window. `font` is
+// the UI's font (nullptr: ImGui's current font).
+void DrawAdOverlay(ImFont* font, const Viewport& view);
 
 } // namespace present

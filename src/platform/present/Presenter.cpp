@@ -195,7 +195,7 @@ void Presenter::Draw() {
     const engine::Vec2 at = input_.pointer();
     ui_.Draw(input_.pressed() ? &at : nullptr,
              engine::Vec2(static_cast<float>(view.x), static_cast<float>(view.y)));
-    DrawAdOverlay(ui_.font());
+    DrawAdOverlay(ui_.font(), view);
     DrawDebugPanel(view);
     if (options_.overlay) options_.overlay();
     ImGui::Render();
