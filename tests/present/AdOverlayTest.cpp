@@ -1,7 +1,11 @@
-// The local ad network on screen over the real game: the banner strip once consent allows it, the
-// rewarded overlay with its countdown, reward and close button (pressed through the window's input),
-// the game behind getting no press meanwhile, and the mediation debugger window. Skipped without a
-// display. With PW_AD_SHOTS=DIR the frames are also written there as PNGs (the docs' pictures).
+// The local ad network on screen over the real game: the banner strip once consent allows it (a press
+// on it is the banner's), the rewarded overlay with its countdown, reward and close button (pressed
+// through the window's input), the game behind getting no press meanwhile, the interstitial waiting for
+// its close button, and the mediation debugger window. Skipped without a display. With PW_AD_SHOTS=DIR
+// the frames are also written there as PNGs (the docs' pictures).
+//
+// One test only: the pointer belongs to the display, so two of these at once would move it under each
+// other.
 #include <SDL.h>
 #include <imgui.h>
 
@@ -39,6 +43,9 @@ protected:
         o.height = kH;
         o.virtualClock = true;
         if (!presenter.Open(o)) GTEST_SKIP() << "no display for a window";
+        // In the display's corner, clear of the other window tests' centred windows (ctest runs them
+        // at once on one display), so the pointer warped into this window is over it.
+        SDL_SetWindowPosition(presenter.window(), 0, 0);
     }
     void TearDown() override {
         presenter.Close();
@@ -90,12 +97,19 @@ protected:
             if (type == SDL_MOUSEBUTTONDOWN) pressedDuringClick = engine::PointerDispatcher::IsPressed();
         }
     }
+    bool CloseOffered() const {
+        return AdMediation::FullscreenAd() && AdMediation::FullscreenAd()->closeOffered;
+    }
+    void PressClose() {
+        const float s = kW / 720.0f;
+        ClickAt(static_cast<int>(kW - 70 * s), static_cast<int>(80 * s));
+    }
 
     present::Presenter presenter;
     bool pressedDuringClick = false;
 };
 
-TEST_F(AdOverlayTest, BannerRewardedOverlayAndDebugger) {
+TEST_F(AdOverlayTest, BannerFullscreenAdsAndDebugger) {
     Draw(1);
     const int bottomBefore = Brightness(kW / 2, kH - 4);
     auto& ads = *AdManager::Instance;
@@ -119,39 +133,29 @@ TEST_F(AdOverlayTest, BannerRewardedOverlayAndDebugger) {
     Save("ad-rewarded-countdown.png");
     ClickAt(kW / 2, kH * 9 / 10); // on the covered game: it gets nothing
     EXPECT_FALSE(pressedDuringClick);
-
-    ASSERT_TRUE(
-        DrawUntil([] { return AdMediation::FullscreenAd() && AdMediation::FullscreenAd()->closeOffered; },
-                  AdMediation::kRewardedSeconds + 1));
+    ASSERT_TRUE(DrawUntil([&] { return CloseOffered(); }, AdMediation::kRewardedSeconds + 1));
     EXPECT_EQ(payouts, 1);
     EXPECT_EQ(dismissed, 0) << "in the window the ad waits for its close button";
     Save("ad-rewarded.png");
-    const float s = kW / 720.0f;
-    ClickAt(static_cast<int>(kW - 70 * s), static_cast<int>(80 * s));
+    PressClose();
     EXPECT_FALSE(AdMediation::IsFullscreenAdOnScreen());
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(payouts, 1);
+
+    ASSERT_TRUE(DrawUntil([&] { return ads.IsInterstitialAvailable(); }, 5));
+    ads.ShowInterstitial();
+    ASSERT_TRUE(DrawUntil([&] { return CloseOffered(); }, AdMediation::kInterstitialSeconds + 1));
+    Draw(30);
+    EXPECT_TRUE(ads.isInterstitialOnScreen) << "it waits for its close button";
+    Save("ad-interstitial.png");
+    PressClose();
+    EXPECT_FALSE(ads.isInterstitialOnScreen);
+    EXPECT_TRUE(ads._firstAdShown);
 
     AdMediation::ShowMediationDebugger();
     Draw(2);
     Save("ad-debugger.png");
     EXPECT_TRUE(AdMediation::IsMediationDebuggerShown());
-}
-
-TEST_F(AdOverlayTest, InterstitialWaitsForItsCloseButton) {
-    auto& ads = *AdManager::Instance;
-    ASSERT_TRUE(DrawUntil([&] { return ads.IsInterstitialAvailable(); }, 5));
-    ads.ShowInterstitial();
-    ASSERT_TRUE(
-        DrawUntil([] { return AdMediation::FullscreenAd() && AdMediation::FullscreenAd()->closeOffered; },
-                  AdMediation::kInterstitialSeconds + 1));
-    Draw(30);
-    EXPECT_TRUE(ads.isInterstitialOnScreen);
-    Save("ad-interstitial.png");
-    const float s = kW / 720.0f;
-    ClickAt(static_cast<int>(kW - 70 * s), static_cast<int>(80 * s));
-    EXPECT_FALSE(ads.isInterstitialOnScreen);
-    EXPECT_TRUE(ads._firstAdShown);
 }
 
 } // namespace
