@@ -45,7 +45,7 @@ FetchResult ReadFile(const std::filesystem::path& path) {
     FetchResult r;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        LogWarning("remote config: no " + path.string() + "; the fetch failed");
+        Log("remote config: no " + path.string() + "; the fetch failed");
         return r;
     }
     std::stringstream text;
