@@ -130,8 +130,9 @@ TEST_F(ProgramTest, ASecondProcessOnTheDataFolderIsRefused) {
     EXPECT_EQ(second.Acquire(data, why), engine::DataFolderLock::Result::Busy);
     EXPECT_NE(why.find(std::to_string(getpid())), std::string::npos) << why;
 
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"prefs", "set", "money", "int", "9"}, {"prefs", "delete", "money"}, {"--headless", "--frames", "1"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"prefs", "set", "money", "int", "9"},
+                                                                  {"prefs", "delete", "money"},
+                                                                  {"--headless", "--frames", "1"}}) {
         auto all = args;
         all.push_back("--data-dir");
         all.push_back(data.string());
@@ -184,9 +185,29 @@ TEST_F(ProgramTest, AScriptMustBeASmallRegularFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const Outcome o = RunProgram({"--headless", "--frames", "3", "--script", c.path, "--data-dir", data.string()}, scratch);
+        const Outcome o = RunProgram(
+            {"--headless", "--frames", "3", "--script", c.path, "--data-dir", data.string()}, scratch);
         EXPECT_EQ(o.code, c.code) << o.err;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// --ads: a mode or a list of rewarded outcomes runs; anything else is refused with the usage.
+TEST_F(ProgramTest, AdsTakesAModeOrARewardedScript) {
+    struct Row {
+        const char* value;
+        int code;
+    };
+    for (const Row row : {Row{"offline", 0}, Row{"reward-close,close-reward,nofill", 0}, Row{"bogus", 2},
+                          Row{"close,,nofill", 2}, Row{"", 2}}) {
+        const Outcome o = RunProgram(
+            {"--headless", "--frames", "3", "--data-dir", data.string(), "--ads", row.value}, scratch);
+        EXPECT_EQ(o.code, row.code) << "'" << row.value << "': " << o.err;
+        if (row.code == 2) EXPECT_NE(o.err.find("usage:"), std::string::npos) << row.value;
     }
 }
 
