@@ -207,7 +207,9 @@ TEST_F(ProgramTest, AdsTakesAModeOrARewardedScript) {
         const Outcome o = RunProgram(
             {"--headless", "--frames", "3", "--data-dir", data.string(), "--ads", row.value}, scratch);
         EXPECT_EQ(o.code, row.code) << "'" << row.value << "': " << o.err;
-        if (row.code == 2) EXPECT_NE(o.err.find("usage:"), std::string::npos) << row.value;
+        if (row.code == 2) {
+            EXPECT_NE(o.err.find("usage:"), std::string::npos) << row.value;
+        }
     }
 }
 
