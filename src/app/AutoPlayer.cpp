@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/LevelUI.h"
 #include "game/MainController.h"
+#include "game/PassiveIncomeController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -44,6 +46,15 @@ bool PlayAreaPoint(Vec2& out) {
     return false;
 }
 
+int OfflinePaid() {
+    auto* income = PassiveIncomeController::incomeInstance.get();
+    return income ? income->paidOut : 0;
+}
+
+bool Visible(const SceneObject* o) {
+    return o && o->IsActive() && OpacityGroup::EffectiveAlpha(*o) > 0.5f;
+}
+
 } // namespace
 
 void AutoPlayer::PressAt(float x, float y) {
@@ -51,6 +62,17 @@ void AutoPlayer::PressAt(float x, float y) {
     pointerY_ = y;
     PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow({x, y}));
     pressed_ = true;
+}
+
+bool AutoPlayer::PressButton(const std::string& name) {
+    SceneObject* b = SceneObject::FindByName(name);
+    auto* r = b && b->IsActive() ? b->GetComponent<UIRect>() : nullptr;
+    if (!r) return false;
+    if (pressed_) PointerDispatcher::Release();
+    PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(r->ReferenceRect().center()));
+    PointerDispatcher::Release();
+    pressed_ = false;
+    return true;
 }
 
 void AutoPlayer::BeforeFrame() {
@@ -61,12 +83,18 @@ void AutoPlayer::BeforeFrame() {
         sceneStart_ = Time::now();
         pressed_ = false;
         clicked_ = false;
+        adPressedAt_ = -1;
         if (scene_ == "Main") {
-            started_ = reported_ = false;
+            if (lineDue_) Report();
+            if (Done()) return;
+            started_ = reported_ = buyBlocked_ = false;
             level_ = Settings::GetInt("level", 0) + 1;
-            moneyAtStart_ = Settings::GetInt("money", 0);
             levelStart_ = Time::now();
             membersStart_ = membersMax_ = finishCounter_ = moneyPicked_ = 0;
+            spent_ = 0;
+            reward_ = "none";
+            moneyAtStart_ = Settings::GetInt("money", 0);
+            offlineAtScene_ = OfflinePaid();
             wallStart_ = std::chrono::steady_clock::now();
         } else if (scene_ == "Win" || scene_ == "Lose") {
             OnResult(scene_);
@@ -79,18 +107,41 @@ void AutoPlayer::BeforeFrame() {
     }
     if (scene_ == "Main")
         InGame();
-    else if ((scene_ == "Win" || scene_ == "Lose") && !clicked_ &&
-             Time::now() - sceneStart_ > 1.5) {
-        // Take the result screen's way on, as a player would: press and release on the button.
-        if (SceneObject* b = SceneObject::FindByName("ContinueButton")) {
-            if (auto* r = b->GetComponent<UIRect>()) {
-                const Vec2 c = r->ReferenceRect().center();
-                PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(c));
-                PointerDispatcher::Release();
-                clicked_ = true;
-            }
+    else if (scene_ == "Win")
+        OnWinScreen();
+    else if (scene_ == "Lose")
+        OnLoseScreen();
+}
+
+bool AutoPlayer::BuyUpgrades() {
+    MainController* cntrl = cntrl_.get();
+    if (!cntrl || buyBlocked_) return false;
+    struct Upgrade {
+        const char* button;
+        const char* levelKey;
+        const char* costKey;
+        bool free;
+    };
+    const Upgrade upgrades[] = {
+        {"UpgradeUnitsButton", "up_units_level", "up_units_cost", cntrl->IsFreeAvailableForUnits()},
+        {"UpgradeIncomeButton", "up_income_level", "up_income_cost", cntrl->IsFreeAvailableForIncome()},
+    };
+    const int money = Settings::GetInt("money", 0);
+    for (const Upgrade& u : upgrades) {
+        const int level = Settings::GetInt(u.levelKey, 0);
+        if (level >= 5 || (money < Settings::GetInt(u.costKey, MainController::kFirstUpgradeCost) && !u.free))
+            continue;
+        PressButton(u.button);
+        if (Settings::GetInt(u.levelKey, 0) == level) {
+            LogWarning(std::string("autoplay: pressing ") + u.button +
+                       " bought nothing; no more purchases this level");
+            buyBlocked_ = true;
+            return false;
         }
+        spent_ += money - Settings::GetInt("money", 0);
+        return true;
     }
+    return false;
 }
 
 void AutoPlayer::Gather() {
@@ -160,8 +211,11 @@ void AutoPlayer::InGame() {
     }
     if (!started_) {
         if (t < 0.5) return;
+        if (BuyUpgrades()) return;
         Vec2 p;
         if (!PlayAreaPoint(p)) return;
+        moneyAtRun_ = Settings::GetInt("money", 0);
+        offlineAtStart_ = OfflinePaid();
         membersStart_ = membersMax_ = LiveMembers(*stack);
         PressAt(p.x, p.y);
         started_ = true;
@@ -188,20 +242,84 @@ void AutoPlayer::InGame() {
 void AutoPlayer::OnResult(const std::string& scene) {
     if (reported_) return;
     reported_ = true;
-    const bool win = scene == "Win";
+    win_ = scene == "Win";
     if (pressed_) PointerDispatcher::Release();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    const float income = Settings::GetFloat("income", 0);
-    const float multiplier = win ? Settings::GetFloat("moneyMultiplier", 0) : 0.0f;
-    std::fprintf(out_,
-                 "{\"level\": %d, \"result\": \"%s\", \"members_start\": %d, \"members_max\": %d, "
-                 "\"finish_counter\": %d, \"money_picked\": %d, \"income\": %.2f, \"multiplier\": %.2f, "
-                 "\"game_seconds\": %.2f, \"wall_seconds\": %.3f, \"money\": %d}\n",
-                 level_, win ? "win" : "lose", membersStart_, membersMax_, finishCounter_, moneyPicked_,
-                 income, multiplier, Time::now() - levelStart_, wall, moneyAtStart_);
+    pressed_ = false;
+    wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    gameSeconds_ = Time::now() - levelStart_;
+    income_ = Settings::GetFloat("income", 0);
+    multiplier_ = win_ ? Settings::GetFloat("moneyMultiplier", 0) : 0.0f;
+    if (!win_) ++losses_[level_];
+    lineDue_ = true;
+}
+
+void AutoPlayer::OnWinScreen() {
+    const double now = Time::now(), t = now - sceneStart_;
+    if (clicked_) return;
+    if (adPressedAt_ >= 0) {
+        // Waiting for the advertisement's reward, which pays and leaves; without one, the base reward.
+        if (now - adPressedAt_ > kAdPatience && PressButton("BaseRewardButton")) {
+            reward_ = "base";
+            clicked_ = true;
+        }
+        return;
+    }
+    if (Visible(SceneObject::FindByName("ExtraRewardButton"))) {
+        // Stop the pointer in the x5 zone.
+        auto* ui = SceneObject::FindFirst<LevelUI>();
+        const float a = ui && ui->labelParent ? ui->labelParent->transform.localEulerAngles().z : 14.0f;
+        if (a > 12 && a < 16 && PressButton("ExtraRewardButton")) {
+            reward_ = "extra";
+            adPressedAt_ = now;
+        }
+        return;
+    }
+    if (t > 1.2 && PressButton("BaseRewardButton")) {
+        reward_ = "base";
+        clicked_ = true;
+    }
+}
+
+void AutoPlayer::OnLoseScreen() {
+    const double now = Time::now(), t = now - sceneStart_;
+    if (clicked_) return;
+    if (adPressedAt_ >= 0) {
+        if (now - adPressedAt_ > kAdPatience && PressButton("ContinueButton")) {
+            reward_ = "none";
+            clicked_ = true;
+        }
+        return;
+    }
+    if (losses_[level_] >= 3) {
+        if (Visible(SceneObject::FindByName("SkipLevelButton")) && PressButton("SkipLevelButton")) {
+            reward_ = "skip";
+            adPressedAt_ = now;
+            return;
+        }
+        if (t < 2.5) return; // the skip button appears at a one-second re-check
+    }
+    if (t > 0.6 && PressButton("ContinueButton")) {
+        reward_ = "none";
+        clicked_ = true;
+    }
+}
+
+void AutoPlayer::Report() {
+    lineDue_ = false;
+    const int offline = OfflinePaid() - offlineAtScene_;
+    const int paid = Settings::GetInt("money", 0) - moneyAtRun_ - (OfflinePaid() - offlineAtStart_);
+    std::fprintf(
+        out_,
+        "{\"level\": %d, \"result\": \"%s\", \"members_start\": %d, \"members_max\": %d, "
+        "\"finish_counter\": %d, \"money_picked\": %d, \"income\": %.2f, \"multiplier\": %.2f, "
+        "\"reward\": \"%s\", \"paid\": %d, \"spent\": %d, \"upgrades\": {\"units\": %d, \"income\": %d}, "
+        "\"offline\": %d, \"game_seconds\": %.2f, \"wall_seconds\": %.3f, \"money\": %d}\n",
+        level_, win_ ? "win" : "lose", membersStart_, membersMax_, finishCounter_, moneyPicked_, income_,
+        multiplier_, reward_.c_str(), paid, spent_, Settings::GetInt("up_units_level", 0),
+        Settings::GetInt("up_income_level", 0), offline, gameSeconds_, wallSeconds_, moneyAtStart_);
     std::fflush(out_);
     ++played_;
-    if (win) ++wins_;
+    if (win_) ++wins_;
 }
 
 } // namespace app

@@ -3,14 +3,24 @@
 // scene it presses the play area to start, then keeps the finger down and drags toward what is worth
 // most ahead: towers of people first (a person with its companions), a trampoline pad (it throws the
 // wheel over the obstacle behind it), then money; walls and gaps span the track, so there is nothing
-// to steer around. On a result scene it presses the continue button. While a full-screen ad is on
-// screen it waits, and closes the ad once its close button shows. It prints one JSON line per level
-// played ("money" is the stored money when the level began).
+// to steer around. While a full-screen ad is on screen it waits, and closes the ad once its close
+// button shows. It prints one JSON line per level played, once its result screen has been left.
+//
+// The economy, as a player plays it: on the menu, before the run, it buys an upgrade whenever it can
+// afford one (or takes a free level), start units first. On the win screen it stops the pointer in the
+// x5 zone and takes the extra reward when the extra-reward button is visible (the base reward if the
+// advertisement brings no reward), else the base reward. On the lose screen it skips a level it has
+// lost three times when the skip button is visible, else it retries. Each line carries "reward"
+// ("base", "extra", "skip" or "none"), "paid" (money the level added: a loss's earnings or the reward),
+// "spent" (money spent on the menu before the run), "upgrades" (levels after the menu), "offline"
+// (offline income paid during the level) and "money" (the stored money when the level began): the
+// next line's "money" is this one's minus "spent" plus "paid" and "offline".
 //
 // What lies on the track stands still until it is taken, so the bot gathers it twice a second and
 // only checks, each frame, which of it is still there.
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,12 +40,14 @@ public:
     // Call once before every engine frame.
     void BeforeFrame();
     // Every level played and the last result screen left (so its payout is made), or stuck.
-    bool Done() const { return played_ >= levels_ && (clicked_ || stuck_); }
+    bool Done() const { return played_ >= levels_ || stuck_; }
     int played() const { return played_; }
     int wins() const { return wins_; }
     // True when a level ran past the time limit (the bot then stops).
     bool Stuck() const { return stuck_; }
     static constexpr double kLevelTimeLimit = 300; // game seconds
+    // How long it waits for a rewarded advertisement to pay before it takes the other way out.
+    static constexpr double kAdPatience = 10; // game seconds
 
 private:
     struct Target {
@@ -45,7 +57,15 @@ private:
         bool person;
     };
     void InGame();
+    // The menu's purchases; true while it is still buying (one purchase a frame).
+    bool BuyUpgrades();
     void OnResult(const std::string& scene);
+    void OnWinScreen();
+    void OnLoseScreen();
+    // Presses and releases on the centre of the named active object; false when it is not there.
+    bool PressButton(const std::string& name);
+    // Prints the level's line (once the result screen has been left, or when stuck).
+    void Report();
     void PressAt(float refX, float refY);
     void Gather();
     // The sideways position to head for, seen from the wheel at `wheel`.
@@ -67,11 +87,18 @@ private:
     std::chrono::steady_clock::time_point wallStart_;
     // The current level.
     int level_ = 0;
-    int moneyAtStart_ = 0;
     bool started_ = false, pressed_ = false, reported_ = false;
     float pointerX_ = 0, pointerY_ = 0;
     int membersStart_ = 0, membersMax_ = 0, finishCounter_ = 0, moneyPicked_ = 0;
     bool clicked_ = false;
+    // The level's economy.
+    bool win_ = false, lineDue_ = false;
+    std::string reward_ = "none";
+    int spent_ = 0, moneyAtStart_ = 0, moneyAtRun_ = 0, offlineAtScene_ = 0, offlineAtStart_ = 0;
+    bool buyBlocked_ = false;
+    float income_ = 0, multiplier_ = 0;
+    double resultAt_ = 0, wallSeconds_ = 0, gameSeconds_ = 0, adPressedAt_ = -1;
+    std::map<int, int> losses_;
 };
 
 } // namespace app

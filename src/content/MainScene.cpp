@@ -19,6 +19,7 @@
 #include "game/MoneyEmitter.h"
 #include "game/MoneyPrefab.h"
 #include "game/MoneyUpdater.h"
+#include "game/PassiveIncomeController.h"
 #include "game/PauseScreen.h"
 #include "game/ScreenTapForPlay.h"
 #include "platform/audio/Audio.h"
@@ -108,11 +109,33 @@ Button& BigButton(SceneObject& parent, const std::string& name, Vec2 center, Vec
     return b;
 }
 
+// A coin: a gold disc with a darker rim.
+void Coin(SceneObject& parent, const std::string& name, Vec2 center, float size) {
+    const Color gold = Color::FromHex(0xFFC93C);
+    Panel(parent, name, center, {size, size}, Darker(gold, 0.8f), ImageShape::Circle);
+    Panel(parent, name + "Face", center, {size * 0.74f, size * 0.74f}, gold, ImageShape::Circle);
+}
+
+// The money pill of the top bar.
+Text& MoneyPill(SceneObject& parent, const std::string& name) {
+    auto& pill = Node(parent, name, {590, 78}, {220, 76});
+    auto& back = pill.AddComponent<Image>();
+    back.color = Color::FromHex(0x35506B);
+    back.shape = ImageShape::Rounded;
+    back.raycastTarget = false;
+    Coin(pill, "Coin", {40, 38}, 54);
+    auto& t = Label(pill, "Amount", {130, 38}, {150, 60}, "0", 40, Color::White(), true);
+    t.align = TextAlign::Center;
+    return t;
+}
+
 } // namespace ui
 
 namespace {
 
+using ui::Coin;
 using ui::Label;
+using ui::MoneyPill;
 using ui::Node;
 using ui::Panel;
 
@@ -374,7 +397,7 @@ void RegisterCoinTemplates() {
         rect.anchorMin = rect.anchorMax = Vec2(0.5f, 0.5f);
         rect.sizeDelta = {56, 56};
         auto& img = root.AddComponent<Image>();
-        img.color = kChestBand;
+        img.sprite = "coin";
         img.shape = ImageShape::Circle;
         img.raycastTarget = false;
         root.AddComponent<CoinController>();
@@ -423,25 +446,6 @@ void AddCoinBurst() {
 }
 
 // ---- the UI ----
-
-// A coin: a gold disc with a darker rim.
-void Coin(SceneObject& parent, const std::string& name, Vec2 center, float size) {
-    Panel(parent, name, center, {size, size}, ui::Darker(kGold, 0.8f), ImageShape::Circle);
-    Panel(parent, name + "Face", center, {size * 0.74f, size * 0.74f}, kGold, ImageShape::Circle);
-}
-
-// The money pill of the top bar.
-Text& MoneyPill(SceneObject& parent, const std::string& name) {
-    auto& pill = Node(parent, name, {590, 78}, {220, 76});
-    auto& back = pill.AddComponent<Image>();
-    back.color = Color::FromHex(0x35506B);
-    back.shape = ImageShape::Rounded;
-    back.raycastTarget = false;
-    Coin(pill, "Coin", {40, 38}, 54);
-    auto& t = Label(pill, "Amount", {130, 38}, {150, 60}, "0", 40, kWhite, true);
-    t.align = TextAlign::Center;
-    return t;
-}
 
 struct Upgrade {
     Button* button;
@@ -508,6 +512,55 @@ Toggle& Switch(SceneObject& row, const std::string& name, Vec2 center) {
     look.track = &track;
     look.knob = &knob;
     return toggle;
+}
+
+// The offline income: its controller (kept across scene loads; a later scene's copy removes itself)
+// carries its own canvas with the income panel, a card that pops in with the amount and leaves once
+// the coins have landed.
+class IncomePanelLook : public Component {
+public:
+    static constexpr float kShownSeconds = 3.6f;
+    void OnEnable() override { shownAt_ = Time::now(); }
+    void Update() override {
+        const float t = static_cast<float>(Time::now() - shownAt_);
+        const float pop = std::min(1.0f, t * 5.0f);
+        const float s = 0.6f + 0.4f * pop + 0.08f * std::sin(pop * 3.14159265f);
+        if (auto* r = GetComponent<UIRect>()) r->sizeDelta = Vec2(560, 290) * s;
+        if (auto* g = GetComponent<OpacityGroup>())
+            g->alpha = std::clamp((kShownSeconds - t) * 3.0f, 0.0f, 1.0f);
+        if (t >= kShownSeconds) object().SetActive(false);
+    }
+
+private:
+    double shownAt_ = 0;
+};
+
+void AddIncomePanel(Text& money, SceneObject& coins, SceneObject& coinsTarget) {
+    RegisterCoinTemplates();
+    auto& root = ui::Canvas("PassiveIncomeController", 15);
+    auto& income = root.AddComponent<PassiveIncomeController>();
+    auto& panel = Node(root, "IncomePanel", {360, 395}, {560, 290});
+    panel.AddComponent<OpacityGroup>().blocksRaycasts = false;
+    panel.AddComponent<IncomePanelLook>();
+    auto& card = ui::FullScreen(panel, "Card");
+    auto& cardImg = card.AddComponent<Image>();
+    cardImg.color = kWhite;
+    cardImg.raycastTarget = false;
+    auto& ribbon = Panel(panel, "Ribbon", {280, 30}, {380, 84}, kOrange);
+    Label(ribbon.object(), "Title", {190, 42}, {360, 70}, "离线收益", 46, kWhite, true).outline =
+        Color(0, 0, 0, 0.2f);
+    Coin(panel, "Coin", {160, 150}, 96);
+    auto& amount = Label(panel, "Amount", {370, 150}, {240, 100}, "0", 84, kInk, true);
+    amount.align = TextAlign::Left;
+    Label(panel, "Hint", {280, 242}, {520, 50}, "离开期间赚到的金币", 32, kGrey);
+    panel.SetActive(false);
+
+    income.panelIncome = &panel;
+    income.incomeTxt = &amount;
+    income.txtMoney = &money;
+    income.coinsParent = &coins;
+    income.coinsTargetPosition = &coinsTarget;
+    income.coinPrefab = Templates::Get(kCoinTemplate);
 }
 
 struct Ui {
@@ -705,9 +758,10 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     // The layer of the offline-income coins: they fly from around the middle of the screen to the
     // menu's money label ("CoinsTarget", whose transform holds the same point centred and y up).
     auto& coinsCanvas = ui::Canvas("CoinsCanvas", 20);
-    ui::FullScreen(coinsCanvas, "Coins");
+    auto& coins = ui::FullScreen(coinsCanvas, "Coins");
     auto& coinsTarget = Node(coinsCanvas, "CoinsTarget", {590, 78}, {10, 10});
     coinsTarget.transform.SetLocalPosition({590 - 360, 640 - 78, 0});
+    AddIncomePanel(*ui.money, coins, coinsTarget);
 
     // The pause panel: a tap anywhere resumes.
     auto& pauseCanvas = ui::Canvas("PauseCanvas", 50);

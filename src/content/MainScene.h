@@ -59,6 +59,10 @@ engine::Button& BigButton(engine::SceneObject& parent, const std::string& name, 
                           engine::Vec2 size, engine::Color face, const std::string& label, float fontSize,
                           engine::Color labelColor = engine::Color::White());
 engine::Color Darker(engine::Color c, float f = 0.75f);
+// A gold coin of `size` at `center`.
+void Coin(engine::SceneObject& parent, const std::string& name, engine::Vec2 center, float size);
+// The money pill of the top bar (top right, a coin and the amount); returns the amount's text.
+engine::Text& MoneyPill(engine::SceneObject& parent, const std::string& name);
 } // namespace ui
 
 } // namespace content

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/PassiveIncomeController.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Haptics.h"
@@ -26,6 +27,8 @@ engine::Routine CoinController::moveOnMiddlePosition() {
     }
     co_await engine::WaitSeconds(1);
     engine::Haptics::LightImpact();
+    if (isUpdateTextMoney)
+        if (auto& income = PassiveIncomeController::incomeInstance) income->UpdateTextMoney();
     while (glm::distance(t.localPosition(), targetPosition) > kNear) {
         if (t.localScale().x > 0) t.SetLocalScale(t.localScale() - Vec3(engine::Time::delta() / 3.0f));
         const float f = std::min(1.0f, engine::Time::delta() * 5.0f);

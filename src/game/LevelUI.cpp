@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "game/LoadSceneScript.h"
+#include "game/Money.h"
 #include "game/NumberFormat.h"
+#include "game/ResultScreen.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
@@ -10,23 +14,140 @@
 
 using namespace engine;
 
+namespace {
+constexpr LevelUI::Zone kZones[] = {
+    {-1, 3, 3, 2},  {3, 7, 2, 3},   {7, 11, 1, 4},  {11, 17, 0, 5},
+    {17, 21, 4, 4}, {21, 25, 5, 3}, {25, 28, 6, 2},
+};
+constexpr float kTurnLimit = 28.0f;
+constexpr float kStep = 0.5f;
+} // namespace
+
+LevelUI::LevelUI() {
+    RegisterRoutine("labelMover", [this] { return labelMover(); });
+    RegisterRoutine("multiplierStopper", [this] { return multiplierStopper(); });
+    RegisterRoutine("WaitToShowBaseMoney", [this] { return WaitToShowBaseMoney(); });
+    RegisterRoutine("CheckForRewardedAvailable", [this] { return CheckForRewardedAvailable(); });
+}
+
 float LevelUI::RoundEarnings(float income) {
     if (!std::isfinite(income)) return 0;
     return std::nearbyint(income); // the default rounding mode: halves to even
 }
 
+const LevelUI::Zone* LevelUI::ZoneAt(float a) {
+    for (const Zone& z : kZones)
+        if (a > z.from && a < z.to) return &z;
+    return nullptr;
+}
+
+void LevelUI::OnEnable() {
+    if (ResultScreen::RewardedAvailable())
+        StartRoutine("CheckForRewardedAvailable");
+    else
+        ResultScreen::SetButtonAlpha(getExtraRewardButton, 0);
+}
+
+Routine LevelUI::CheckForRewardedAvailable() {
+    co_await WaitSeconds(1);
+    if (ResultScreen::RewardedAvailable())
+        ResultScreen::SetButtonAlpha(getExtraRewardButton, 1);
+    else
+        StartRoutine("CheckForRewardedAvailable");
+}
+
 void LevelUI::Start() {
-    baseMoneyIncome = RoundEarnings(Settings::GetFloat("income", 0));
-    if (txtBaseMoney) {
-        // Appended rather than "+" + number: GCC 12 warns (-Wrestrict) on that form in Release.
-        std::string label = "+";
-        label += std::to_string(static_cast<long long>(baseMoneyIncome));
-        txtBaseMoney->text = label;
+    StartRoutine("labelMover");
+    const float income = Settings::GetFloat("income", 0);
+    baseMoneyIncome = RoundEarnings(income);
+    isStop = false;
+    direction = false;
+    if (baseMoneyPanel) baseMoneyPanel->SetActive(false);
+    StartRoutine("WaitToShowBaseMoney");
+    ResultScreen::ApplyStoredColour();
+    ResultScreen::FadeOut(fadeController);
+    if (txtBaseMoney) txtBaseMoney->text = Money::Format(baseMoneyIncome);
+    if (txtExtraMoney)
+        txtExtraMoney->text = Money::Format(std::trunc(income * Settings::GetFloat("moneyMultiplier", 0)));
+    if (txtExtraMulti)
+        txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt("moneyMultiplier", 0)));
+    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt("money", 0));
+}
+
+Routine LevelUI::WaitToShowBaseMoney() {
+    co_await WaitSeconds(ResultScreen::RewardedAvailable() ? 3 : 1);
+    if (baseMoneyPanel) baseMoneyPanel->SetActive(true);
+}
+
+Routine LevelUI::labelMover() {
+    while (!isStop) {
+        if (SceneObject* pointer = labelParent.get()) {
+            Transform& t = pointer->transform;
+            Vec3 e = t.localEulerAngles();
+            e.z += direction ? -kStep : kStep;
+            t.SetLocalEulerAngles(e);
+            if (t.localEulerAngles().z > kTurnLimit) direction = !direction;
+            if (const Zone* z = ZoneAt(t.localEulerAngles().z)) {
+                SetMultiplier(z->label);
+                if (txtExtraMoney)
+                    txtExtraMoney->text =
+                        Money::Prefixed("+", Money::Format(static_cast<double>(baseMoneyIncome) * z->factor));
+            }
+        }
+        co_await WaitSeconds(0.01);
     }
 }
 
+void LevelUI::SetMultiplier(int num) {
+    for (auto& label : txtsMultiplier)
+        if (label) label->color = clrOff;
+    if (num >= 0 && num < static_cast<int>(txtsMultiplier.size()) && txtsMultiplier[num])
+        txtsMultiplier[num]->color = clrOn;
+}
+
+void LevelUI::StopMultiplier() {
+    StartRoutine("multiplierStopper");
+}
+
+Routine LevelUI::multiplierStopper() {
+    isStop = true;
+    co_await WaitSeconds(1);
+    GetExtraRewardButtonPressed();
+}
+
+void LevelUI::GetExtraRewardButtonPressed() {
+    Ref<LevelUI> self(*this);
+    ResultScreen::RequestRewarded("win screen", [self] {
+        if (self) self->OnReward();
+    });
+}
+
+void LevelUI::OnReward() {
+    if (isPaid) return;
+    isPaid = true;
+    GetExtraMoney();
+    if (getExtraRewardButton)
+        if (auto* load = getExtraRewardButton->GetComponent<LoadSceneScript>()) {
+            load->SetScene();
+            load->ClickOnButtonSound();
+        }
+    const int level = Settings::GetInt("level", 0);
+    Settings::SetInt("LastBuyingLevelIncome", level);
+    Settings::SetInt("LastBuyingLevelUnits", level);
+}
+
+void LevelUI::GetExtraMoney() {
+    const std::string label = txtExtraMoney ? txtExtraMoney->text : "";
+    const auto amount = Money::Parse(label);
+    if (!amount) {
+        LogError("win screen: the extra amount \"" + label + "\" is not a whole number; nothing is added");
+        return;
+    }
+    Settings::AddInt("money", *amount);
+    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->SetRewardValue(*amount);
+}
+
 void LevelUI::GetBaseMoney() {
-    // A second press (or the scene load it starts) must not pay twice.
     if (isPaid) return;
     isPaid = true;
     Settings::AddInt("money", SaturatingInt(baseMoneyIncome));

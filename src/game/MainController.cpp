@@ -4,6 +4,9 @@
 
 #include "game/AudioChecker.h"
 #include "game/NumberFormat.h"
+#include "game/PassiveIncomeController.h"
+#include "game/ResultScreen.h"
+#include "level/NewMapGenerator.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -225,8 +228,8 @@ void MainController::UpdateUpgradesValues() {
     const int money = Settings::GetInt("money", 0);
     const int incomeLevel = Settings::GetInt("up_income_level", 0);
     const int unitsLevel = Settings::GetInt("up_units_level", 0);
-    const int incomeCost = Settings::GetInt("up_income_cost", 250);
-    const int unitsCost = Settings::GetInt("up_units_cost", 250);
+    const int incomeCost = Settings::GetInt("up_income_cost", kFirstUpgradeCost);
+    const int unitsCost = Settings::GetInt("up_units_cost", kFirstUpgradeCost);
 
     if (txtUpgradeIncomeCost)
         txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
@@ -273,11 +276,71 @@ void MainController::UpdateUpgradesValues() {
     }
 }
 
-// The purchases belong to the upgrade rules, which are not in the game yet: the buttons are wired to
-// these and they only say so.
-void MainController::ClickOnUpgradeUnits() {
-    engine::Log("upgrade of the start units: not available yet");
+// One purchase of an upgrade: `levelKey` / `costKey` / `lastKey` are its keys, `prefix` its analytics
+// item prefix. Returns true when a level was granted.
+bool MainController::BuyUpgrade(const char* levelKey, const char* costKey, const char* lastKey,
+                                const char* prefix, bool freeOffer) {
+    const int money = Settings::GetInt("money", 0);
+    const int level = Settings::GetInt(levelKey, 0);
+    const int cost = Settings::GetInt(costKey, kFirstUpgradeCost);
+    if ((money < cost && !freeOffer) || level > 4) return false;
+    if (freeOffer) {
+        ShowRewardedAds();
+    } else {
+        Settings::AddInt("money", -static_cast<long long>(cost));
+        if (auto* hub = Quorvex::SDKManager::Instance.get())
+            hub->SendPurchaseEvent("Upgrade", cost, prefix + NumberFormat::Pad(level + 1, 3), true);
+    }
+    const int next = level + 1;
+    Settings::SetInt(levelKey, next);
+    if (const int price = NextUpgradeCost(next); price > 0) Settings::SetInt(costKey, price);
+    Settings::SetInt(lastKey, Settings::GetInt("level", 0));
+    UpdateMoneyText();
+    UpdateUpgradesValues();
+    return true;
 }
+
+int MainController::NextUpgradeCost(int newLevel) {
+    switch (newLevel) {
+    case 1:
+        return 750;
+    case 2:
+        return 1250;
+    case 3:
+        return 2000;
+    case 4:
+        return 4000;
+    default:
+        return 0; // level 5 keeps the stored price
+    }
+}
+
+void MainController::ClickOnUpgradeUnits() {
+    if (!BuyUpgrade("up_units_level", "up_units_cost", "LastBuyingLevelUnits", "people_",
+                    IsFreeAvailableForUnits()))
+        return;
+    if (auto* builder = engine::SceneObject::FindFirst<NewMapGenerator>())
+        builder->GenerateCharacters();
+    else
+        engine::LogWarning(
+            "upgrade of the start units: no level builder in the scene; the ring is not rebuilt");
+    SaveIncomeTime();
+}
+
 void MainController::ClickOnUpgradeIncome() {
-    engine::Log("upgrade of the income: not available yet");
+    if (!BuyUpgrade("up_income_level", "up_income_cost", "LastBuyingLevelIncome", "income_",
+                    IsFreeAvailableForIncome()))
+        return;
+    SaveIncomeTime();
+}
+
+void MainController::SaveIncomeTime() {
+    if (auto& income = PassiveIncomeController::incomeInstance)
+        income->SaveIncomeTime();
+    else
+        PassiveIncomeController::StoreIncomeTime();
+}
+
+void MainController::ShowRewardedAds() {
+    ResultScreen::RequestRewarded("upgrade panel", nullptr);
 }

@@ -103,13 +103,27 @@ public:
     void UpdateUpgradesValues();
     bool IsFreeAvailableForUnits();
     bool IsFreeAvailableForIncome();
+    // Bound to the two upgrade buttons: buy the next level (money taken, "Upgrade" sink event
+    // "people_00N" / "income_00N"), or take the free level offered for a rewarded advertisement (granted
+    // whatever the advertisement's outcome; no money, no event). Nothing happens without enough money
+    // and no free offer, or at level 5. A start-units level rebuilds the ring. Both store the moment of
+    // offline accrual.
     void ClickOnUpgradeUnits();
     void ClickOnUpgradeIncome();
+    // Asks for a rewarded advertisement whose outcomes all do nothing (the free upgrade level).
+    void ShowRewardedAds();
+    // The offline income's accrual starts now (on the live PassiveIncomeController, else on the store).
+    void SaveIncomeTime();
+    // The price stored for the next level after a purchase that reached `newLevel`; 0: keep the key.
+    static int NextUpgradeCost(int newLevel);
+    static constexpr int kFirstUpgradeCost = 250;
 
     // The level label for a level counter (zero-based) and whether the key exists.
     static std::string LevelLabel(bool hasLevel, int level);
 
 private:
+    bool BuyUpgrade(const char* levelKey, const char* costKey, const char* lastKey, const char* prefix,
+                    bool freeOffer);
     engine::Routine SetLevelStartProgression();
     engine::Routine WaitForAnimation();
     engine::Routine WaitForCircle();

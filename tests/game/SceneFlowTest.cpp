@@ -89,8 +89,10 @@ TEST_F(SceneFlowTest, WinAdvancesTheLevelAndReportsIt) {
     EXPECT_EQ(Progressions(), std::vector<std::string>{"complete Level-0001"});
     EXPECT_EQ(Settings::GetInt("totalGames", -1), hub.totalGames); // stored by OnLevelComplete
 
-    // The continue button goes back to the game scene, at the next level, with a click.
-    ASSERT_TRUE(Click("ContinueButton"));
+    // The base reward (shown after a second without an advertisement) goes back to the game scene,
+    // at the next level, with a click.
+    Seconds(1.1);
+    ASSERT_TRUE(Click("BaseRewardButton"));
     EXPECT_EQ(AudioListener::PlayCount("click"), 1);
     Frames(2);
     EXPECT_EQ(ActiveSceneName(), "Main");
@@ -127,6 +129,7 @@ TEST_F(SceneFlowTest, LoseKeepsTheLevelAndShowsTheProgress) {
     EXPECT_EQ(Progressions(), std::vector<std::string>{"fail Level-0005"});
     EXPECT_EQ(Settings::GetInt("totalGames", -1), before);
     EXPECT_EQ(Get<LoseController>().txtMain->text, "42% 完成");
+    Seconds(0.6);
     ASSERT_TRUE(Click("ContinueButton"));
     EXPECT_EQ(AudioListener::PlayCount("click"), 0); // sound is off
     Frames(2);

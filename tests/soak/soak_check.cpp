@@ -1,9 +1,10 @@
 // soak_check DATA_DIR LINES_FILE LEVELS: after `peoplewheel --headless --autoplay --levels LEVELS` ran
 // in DATA_DIR (from an empty store) and printed LINES_FILE, checks that
-//  - there is one line per level, and each line's "level" is 1 + the wins before it;
-//  - each line's "money" (the store's money when the level began) is the last one's plus what that
-//    level paid: a win its income rounded to a whole number, a loss the money picked up; and the
-//    store's final "money" and "level" close the chain;
+//  - there is one line per level, and each line's "level" is 1 + the wins and skips before it;
+//  - each line's "money" (the store's money when the level began) is the last one's minus what the
+//    menu spent plus what that level paid and the offline income paid during it; what a level paid is
+//    a win's income rounded to a whole number (the base reward) or 2 to 5 times that (the extra
+//    reward), a loss's money picked up; and the store's final "money" and "level" close the chain;
 //  - the analytics record holds, level by level, a start and then a completion or failure of that
 //    level, and the earnings event of each result with the amount the line reports.
 // Prints what differs and exits 1; exits 0 when everything agrees.
@@ -70,15 +71,15 @@ int main(int argc, char** argv) {
     engine::Settings::Close();
 
     // The store, line by line.
-    int wins = 0;
+    int wins = 0, skips = 0;
     long long money = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const json& l = lines[i];
         const std::string at = "level line " + std::to_string(i + 1) + ": ";
         const bool win = l.value("result", "") == "win";
-        if (l.value("level", -1) != wins + 1)
+        if (l.value("level", -1) != wins + skips + 1)
             Fail(at + "\"level\" " + std::to_string(l.value("level", -1)) + ", after " + std::to_string(wins) +
-                 " wins");
+                 " wins and " + std::to_string(skips) + " skips");
         if (l.value("money", -1LL) != money)
             Fail(at + "\"money\" " + std::to_string(l.value("money", -1LL)) + ", the levels before paid up to " +
                  std::to_string(money));
@@ -86,16 +87,27 @@ int main(int argc, char** argv) {
         const double income = l.value("income", 0.0);
         const int picked = l.value("money_picked", 0);
         const long long next = i + 1 < lines.size() ? lines[i + 1].value("money", 0LL) : finalMoney;
-        const long long paid = next - money;
-        // The line shows the income to two decimals; the payout is it rounded to a whole number.
-        if (win ? std::abs(static_cast<double>(paid) - income) > 0.51 : paid != picked)
-            Fail(at + "paid " + std::to_string(paid) + " for a " + (win ? "win" : "loss") + " with income " +
-                 std::to_string(income) + " and " + std::to_string(picked) + " picked up");
+        const long long paid = l.value("paid", 0LL);
+        if (next != money - l.value("spent", 0LL) + paid + l.value("offline", 0LL))
+            Fail(at + "the next level began with " + std::to_string(next) + ", not " + std::to_string(money) +
+                 " - spent + paid + offline");
+        // The line shows the income to two decimals; the base payout is it rounded to a whole number.
+        const std::string reward = l.value("reward", "");
+        const double base = std::nearbyint(income);
+        const bool paidRight = !win                ? paid == picked
+                               : reward == "extra" ? base > 0 && paid % static_cast<long long>(base) == 0 &&
+                                                         paid >= 2 * base && paid <= 5 * base
+                                                   : std::abs(static_cast<double>(paid) - income) <= 0.51;
+        if (!paidRight)
+            Fail(at + "paid " + std::to_string(paid) + " for a " + (win ? "win" : "loss") + " (" + reward +
+                 ") with income " + std::to_string(income) + " and " + std::to_string(picked) + " picked up");
         money = next;
         wins += win;
+        skips += reward == "skip";
     }
-    if (finalLevel != wins)
-        Fail("the store's level is " + std::to_string(finalLevel) + " after " + std::to_string(wins) + " wins");
+    if (finalLevel != wins + skips)
+        Fail("the store's level is " + std::to_string(finalLevel) + " after " + std::to_string(wins) + " wins and " +
+             std::to_string(skips) + " skips");
 
     // The analytics record: two progression events a level (its start, then its completion or
     // failure), and the level's earnings event somewhere between its start and the next level's.
@@ -125,8 +137,11 @@ int main(int argc, char** argv) {
                 ++found;
                 amount = record[k].value("amount", -1.0);
             }
-        // A win's event carries the income without its fraction; a loss's the money picked up.
-        const double want = win ? l.value("income", 0.0) : l.value("money_picked", 0);
+        // A win's event carries the income without its fraction (the extra reward's, the amount paid);
+        // a loss's the money picked up.
+        const double want = !win ? l.value("money_picked", 0)
+                            : l.value("reward", "") == "extra" ? l.value("paid", 0.0)
+                                                               : l.value("income", 0.0);
         if (found != 1 || (win ? std::abs(amount - want) >= 1.01 : amount != want))
             Fail(at + std::to_string(found) + " " + item + " earnings events, amount " + std::to_string(amount) +
                  " for " + std::to_string(want));

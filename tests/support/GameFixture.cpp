@@ -98,3 +98,12 @@ std::vector<std::string> Progressions() {
             out.push_back(e.value("status", "") + " " + e.value("name", ""));
     return out;
 }
+
+std::vector<std::string> ResourceEvents(const std::string& flow) {
+    std::vector<std::string> out;
+    for (auto& e : engine::Analytics::Events())
+        if (e.value("kind", "") == "resource" && e.value("flow", "") == flow)
+            out.push_back(e.value("item_type", "") + " " + e.value("item_id", "") + " " +
+                          std::to_string(static_cast<int>(e.value("amount", 0.0))));
+    return out;
+}

@@ -65,3 +65,6 @@ protected:
 
 // The analytics progression events recorded so far, as "status name" (e.g. "start Level-0001").
 std::vector<std::string> Progressions();
+// The analytics resource events of a flow ("source" or "sink") recorded so far, as
+// "item_type item_id amount" (e.g. "Upgrade people_001 250").
+std::vector<std::string> ResourceEvents(const std::string& flow);

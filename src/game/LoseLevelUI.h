@@ -1,0 +1,50 @@
+#pragma once
+// LoseLevelUI: the lose screen (scene "Lose"). It shows the earnings of the lost run (already paid into
+// "money" by the loss rule) and offers two ways on: the continue button, shown with the earnings panel
+// half a second after the start, plays the same level again (the scene binds it to loading "Main");
+// the skip button asks AdManager for a rewarded advertisement whose reward advances "level" by one and
+// loads "Main", so the next level is played.
+//
+// When enabled: if a rewarded advertisement is ready, the skip button keeps its opacity and is made
+// fully visible at the first one-second re-check that finds one ready; otherwise it is made
+// transparent for the whole visit. Nothing here changes "money". One skip per visit: a second reward
+// (a second press, a late outcome) does not advance the level again. Advertisement callbacks hold the
+// screen weakly, so an outcome that arrives after the screen is gone does nothing.
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+
+namespace engine {
+class Text;
+class Button;
+} // namespace engine
+class FadeController;
+
+class LoseLevelUI : public engine::Component {
+public:
+    LoseLevelUI();
+
+    engine::Ref<FadeController> fadeController;
+    // Its object also carries an OpacityGroup and a LoadSceneScript.
+    engine::Ref<engine::Button> skipLevelButton;
+    // Its object starts hidden in the scene.
+    engine::Ref<engine::Button> continueButton;
+    engine::Ref<engine::Text> moneyTextAll;
+    engine::Ref<engine::Text> txtExtraMoney;
+    engine::Ref<engine::Text> txtBaseMoney;
+    engine::Ref<engine::Text> txtExtraMulti;
+    engine::Ref<engine::SceneObject> baseMoneyPanel;
+    // Set by the skip's reward.
+    bool isSkipped = false;
+
+    void OnEnable() override;
+    void Start() override;
+
+    // Bound to the skip button.
+    void OnSkipLevelButtonPressed();
+
+private:
+    engine::Routine WaitToShowContinueButton();
+    engine::Routine CheckForRewardedAvailable();
+    void Skip();
+};

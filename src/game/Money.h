@@ -1,0 +1,14 @@
+#pragma once
+// How amounts of money are written on labels and read back from them.
+#include <optional>
+#include <string>
+
+class Money {
+public:
+    // A whole amount in plain decimal; a fractional one with its shortest decimal form.
+    static std::string Format(double amount);
+    // `prefix` followed by `text` ("+" and an amount, "x" and a multiplier).
+    static std::string Prefixed(const char* prefix, const std::string& text);
+    // The whole number a label holds: an optional leading "+", then decimal digits within the int range.
+    static std::optional<int> Parse(const std::string& label);
+};

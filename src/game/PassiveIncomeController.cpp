@@ -1,0 +1,188 @@
+#include "game/PassiveIncomeController.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cmath>
+
+#include "game/CoinController.h"
+#include "game/MainController.h"
+#include "game/Money.h"
+#include "game/NumberFormat.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Saturating.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Graphics.h"
+#include "services/SDKManager.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kTimeKey = "income_time";
+constexpr const char* kPatchKey = "isPatchForCurrentCoinForUser";
+// Ticks (100 ns) from 0001-01-01 to 1970-01-01.
+constexpr long long kUnixEpochTicks = 621355968000000000LL;
+constexpr double kTicksPerMinute = 600000000.0;
+constexpr float kCalculationDelay = 0.2f;
+constexpr float kReportDelay = 3.0f;
+constexpr double kPayoutDelay = 3.0;
+
+std::string LevelId() {
+    return "level_" + NumberFormat::Pad(SaturatingAdd(Settings::GetInt("level", 0), 1), 4);
+}
+} // namespace
+
+PassiveIncomeController::PassiveIncomeController() {
+    RegisterCall("CalculateOfflineReward", [this] { CalculateOfflineReward(); });
+    RegisterCall("ReportPreviousBalance", [this] { ReportPreviousBalance(); });
+    RegisterRoutine("coinsSpawnAnimation", [this] { return coinsSpawnAnimation(); });
+}
+
+void PassiveIncomeController::OnCreate() {
+    SceneObject::KeepAcrossScenes(object());
+    isChecked = false;
+    if (incomeInstance) {
+        SceneObject::Destroy(object());
+        return;
+    }
+    incomeInstance = this;
+    isPrimary_ = true;
+}
+
+void PassiveIncomeController::OnDestroy() {
+    if (isPrimary_ && incomeInstance.get() == this) incomeInstance = nullptr;
+}
+
+void PassiveIncomeController::Start() {
+    if (isPrimary_) CallLater("CalculateOfflineReward", kCalculationDelay);
+}
+
+void PassiveIncomeController::OnAppPause(bool paused) {
+    if (paused && isChecked) SaveIncomeTime();
+}
+
+void PassiveIncomeController::OnAppQuit() {
+    if (isChecked) SaveIncomeTime();
+}
+
+long long PassiveIncomeController::NowTicks() {
+    using namespace std::chrono;
+    return kUnixEpochTicks +
+           duration_cast<duration<long long, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch())
+               .count();
+}
+
+void PassiveIncomeController::StoreIncomeTime() {
+    Settings::SetString(kTimeKey, std::to_string(NowTicks()));
+}
+
+void PassiveIncomeController::SaveIncomeTime() {
+    StoreIncomeTime();
+}
+
+float PassiveIncomeController::CheckPassiveIncome() {
+    const long long now = NowTicks();
+    long long then = now;
+    if (Settings::HasKey(kTimeKey)) {
+        const std::string stored = Settings::GetString(kTimeKey, "");
+        long long parsed = 0;
+        auto [ptr, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), parsed);
+        if (ec == std::errc() && ptr == stored.data() + stored.size() && !stored.empty())
+            then = parsed;
+        else
+            LogError("offline income: \"" + stored + "\" in " + kTimeKey +
+                     " is not a tick count; no time has passed");
+    }
+    return static_cast<float>(static_cast<double>(now - then) / kTicksPerMinute);
+}
+
+PassiveIncomeController::Rate PassiveIncomeController::RateFor(int incomeLevel) {
+    static constexpr Rate kRates[] = {
+        {20.83f, 500}, {62.5f, 1500}, {104.16f, 2500}, {166.6f, 4000}, {333.3f, 8000}};
+    if (incomeLevel < 1 || incomeLevel > 5) return {0, 0};
+    return kRates[incomeLevel - 1];
+}
+
+int PassiveIncomeController::Earnings(float minutes, int incomeLevel) {
+    const Rate r = RateFor(incomeLevel);
+    if (!(minutes > 0) || r.perHour <= 0) return 0;
+    float amount = std::trunc(minutes / 60.0f * r.perHour);
+    if (r.cap < amount) amount = r.cap;
+    return static_cast<int>(amount);
+}
+
+void PassiveIncomeController::CalculateOfflineReward() {
+    const float minutes = CheckPassiveIncome();
+    isPatchCalled = false;
+    if (Settings::GetInt(kPatchKey, 0) == 0) {
+        if (Settings::GetInt("money", 0) > 0) {
+            isPatchCalled = true;
+            CallLater("ReportPreviousBalance", kReportDelay);
+        }
+        Settings::SetInt(kPatchKey, 1);
+    }
+    // Earnings of an earlier launch that ended before they were paid.
+    const long long pending = std::max(0, Settings::GetInt(kPendingKey, 0));
+    long long amount = 0;
+    const int level = Settings::GetInt("up_income_level", 0);
+    const bool accrues = minutes > 0 && level > 0;
+    if (accrues) amount = Earnings(minutes, level);
+    const long long total = std::min<long long>(pending + amount, INT_MAX);
+    if (accrues || pending > 0) {
+        income = static_cast<int>(total);
+        if (total >= 1) {
+            Settings::SetInt(kPendingKey, income);
+            if (panelIncome) panelIncome->SetActive(true);
+            if (incomeTxt) incomeTxt->text = std::to_string(income);
+            valueMain = income;
+            baseMoney = Settings::GetInt("money", 0);
+            StartRoutine("coinsSpawnAnimation");
+        }
+        if (accrues) SaveIncomeTime();
+    }
+    isChecked = true;
+}
+
+Routine PassiveIncomeController::coinsSpawnAnimation() {
+    const Vec3 target = coinsTargetPosition ? coinsTargetPosition->transform.localPosition() : Vec3(0);
+    for (int i = 0; i < kCoins; ++i) {
+        SceneObject* parent = coinsParent.get();
+        if (!parent) break;
+        SceneObject* coin = Spawn(coinPrefab, &parent->transform, parent->transform.position());
+        auto* c = coin ? coin->GetComponent<CoinController>() : nullptr;
+        if (!c) continue;
+        const float x = static_cast<float>(Random::Range(-125, 125));
+        const float y = static_cast<float>(Random::Range(-125, 125));
+        c->middlePosition = {x, y, 0};
+        c->targetPosition = target;
+        c->isUpdateTextMoney = i >= kCoins - income;
+    }
+    co_await WaitSeconds(kPayoutDelay);
+    Settings::AddInt("money", income);
+    paidOut += income;
+    Settings::DeleteKey(kPendingKey);
+    if (!isPatchCalled)
+        if (auto* hub = Quorvex::SDKManager::Instance.get())
+            hub->SendCurencyEarnedEvent("OfflineEarnings", income, LevelId(), true);
+    if (auto* main = SceneObject::FindFirst<MainController>()) main->UpdateMoneyText();
+}
+
+void PassiveIncomeController::UpdateTextMoney() {
+    const int n = std::min(income, kCoins);
+    if (n <= 0) return;
+    const int step = valueMain / n;
+    const long long shown = static_cast<long long>(baseMoney) + step;
+    if (txtMoney) txtMoney->text = std::to_string(shown);
+    baseMoney = static_cast<int>(
+        std::min<long long>(static_cast<long long>(baseMoney) + std::clamp(step, 1, 100000), INT_MAX));
+}
+
+void PassiveIncomeController::ReportPreviousBalance() {
+    const int money = Settings::GetInt("money", 0);
+    Log("offline income: previous balance " + std::to_string(money));
+    if (auto* hub = Quorvex::SDKManager::Instance.get())
+        hub->SendCurencyEarnedEvent("Previous_balance", money, LevelId(), true);
+    isPatchCalled = false;
+}

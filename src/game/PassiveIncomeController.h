@@ -1,0 +1,89 @@
+#pragma once
+// PassiveIncomeController: offline income. While the game is not running the player earns money at an
+// hourly rate set by the income upgrade ("up_income_level" 1 to 5; level 0 earns nothing), up to a cap
+// of about a day's worth. Once per launch, 0.2 s after the first game scene starts, the time since
+// "income_time" (100-ns ticks since 0001-01-01 UTC, in decimal) is turned into earnings; when they are
+// at least 1 the income panel shows them, fifteen coins fly from the middle of the screen to the money
+// label while the label counts up, and 3 s later the earnings are added to "money" and reported as
+// "OfflineEarnings". The moment of leaving is stored on every pause and on quit (once the calculation
+// of this launch is done), and by the upgrade purchases.
+//
+// The first time it runs on a device it also reports the existing balance once ("Previous_balance",
+// 3 s after the calculation, when "money" > 0; "isPatchForCurrentCoinForUser" then holds 1).
+//
+// Earnings are never lost or paid twice: the amount computed is stored in "income_pending" in the same
+// frame as the new accrual moment, and the payout adds it to "money" and removes the key in one frame.
+// A process that ends during the count-up leaves the key, and the next launch pays it with its own
+// earnings.
+//
+// One instance lives across scene loads (`incomeInstance`); a later copy destroys its own object when
+// created and does nothing more.
+#include <string>
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
+
+namespace engine {
+class Text;
+}
+
+class PassiveIncomeController : public engine::Component {
+public:
+    PassiveIncomeController();
+
+    static inline engine::Ref<PassiveIncomeController> incomeInstance;
+    engine::Ref<engine::SceneObject> panelIncome;
+    engine::Ref<engine::Text> incomeTxt;
+    bool isChecked = false;
+    engine::Ref<engine::Text> txtMoney;
+    engine::Ref<engine::SceneObject> coinsParent;
+    // The point the coins fly to: this object's transform's local position.
+    engine::Ref<engine::SceneObject> coinsTargetPosition;
+    engine::TemplateRef coinPrefab;
+    int valueMain = 0;
+    int baseMoney = 0;
+    bool isPatchCalled = false;
+    int income = 0;
+    // Offline income added to "money" since launch.
+    int paidOut = 0;
+
+    static constexpr int kCoins = 15;
+    static constexpr const char* kPendingKey = "income_pending";
+
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Start() override;
+    void OnAppPause(bool paused) override;
+    void OnAppQuit() override;
+
+    // Once per launch (a delayed call 0.2 s after the first frame).
+    void CalculateOfflineReward();
+    // Minutes since "income_time" (negative when the clock went back; about 0 when the key is missing
+    // or unreadable).
+    float CheckPassiveIncome();
+    // Stores the current moment in "income_time".
+    void SaveIncomeTime();
+    // One count-up step of the money label (called by each flagged coin).
+    void UpdateTextMoney();
+    void ReportPreviousBalance();
+
+    // Rate per hour and cap of an income level (level 0 or out of range: both 0).
+    struct Rate {
+        float perHour;
+        float cap;
+    };
+    static Rate RateFor(int incomeLevel);
+    // The earnings of `minutes` away at `incomeLevel`: minutes / 60 x rate in single precision, the
+    // fraction dropped, capped.
+    static int Earnings(float minutes, int incomeLevel);
+    // The current UTC moment in 100-ns ticks since 0001-01-01.
+    static long long NowTicks();
+    // Stores NowTicks() in "income_time" (also without a live instance).
+    static void StoreIncomeTime();
+
+private:
+    engine::Routine coinsSpawnAnimation();
+    bool isPrimary_ = false;
+};

@@ -1,0 +1,80 @@
+// The autoplay bot plays the economy: its JSON lines account for every coin of the stored money, and
+// its purchases follow the price table.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AutoPlayer.h"
+#include "game/MainController.h"
+#include "platform/storage/Settings.h"
+#include "support/GameFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class AutoPlayerTest : public GameFixture {
+protected:
+    // Plays `levels` levels and returns the bot's lines.
+    std::vector<nlohmann::json> Play(int levels) {
+        std::FILE* out = std::tmpfile();
+        app::AutoPlayer bot(levels, out);
+        Launch();
+        for (int frame = 0; frame < 60 * 60 * levels && !bot.Done(); ++frame) {
+            bot.BeforeFrame();
+            Frames(1);
+        }
+        EXPECT_TRUE(bot.Done());
+        EXPECT_FALSE(bot.Stuck());
+        std::vector<nlohmann::json> lines;
+        std::rewind(out);
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, out))
+            lines.push_back(nlohmann::json::parse(buf));
+        std::fclose(out);
+        return lines;
+    }
+};
+
+TEST_F(AutoPlayerTest, MoneyIsPaidMinusSpentAndPricesFollowTheTable) {
+    Settings::SetInt("money", 1200); // enough for purchases from the first menu on
+    const auto lines = Play(14);
+    ASSERT_EQ(lines.size(), 14u);
+    long long money = 1200;
+    int units = 0, income = 0;
+    const int price[] = {250, 750, 1250, 2000, 4000};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.dump());
+        const std::string reward = l["reward"];
+        EXPECT_EQ(reward, l["result"] == "win" ? "base" : "none"); // no advertisement fills here
+        if (l["result"] == "win") {
+            EXPECT_EQ(l["paid"].get<int>(), static_cast<int>(std::nearbyint(l["income"].get<double>())));
+        }
+        // The menu bought levels at their table prices (a free level costs nothing).
+        const int nu = l["upgrades"]["units"], ni = l["upgrades"]["income"];
+        ASSERT_GE(nu, units);
+        ASSERT_GE(ni, income);
+        int full = 0;
+        for (int k = units; k < nu; ++k)
+            full += price[k];
+        for (int k = income; k < ni; ++k)
+            full += price[k];
+        const int spent = l["spent"];
+        const bool freeLevel = (units == 1 && nu > 1) || (income == 1 && ni > 1);
+        EXPECT_TRUE(spent == full || (freeLevel && spent == full - 750)) << spent << " of " << full;
+        units = nu;
+        income = ni;
+        money += l["paid"].get<int>() - spent + l["offline"].get<int>();
+    }
+    EXPECT_GT(units, 1);
+    EXPECT_EQ(Settings::GetInt("money", -1), money);
+    EXPECT_EQ(Settings::GetInt("up_units_level", -1), units);
+    if (units > 0 && units < 5) {
+        EXPECT_EQ(Settings::GetInt("up_units_cost", -1), MainController::NextUpgradeCost(units));
+    }
+}
+
+} // namespace

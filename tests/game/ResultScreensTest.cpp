@@ -1,0 +1,292 @@
+// The result screens in their scenes: the win screen's bar, pointer, base and extra rewards; the lose
+// screen's earnings, continue and skip; one payout whatever is pressed.
+#include <string>
+#include <vector>
+
+#include "game/LevelUI.h"
+#include "game/LoseLevelUI.h"
+#include "game/MainController.h"
+#include "platform/render/data/Render.h"
+#include "platform/services/Analytics.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/UIRect.h"
+#include "services/AdManager.h"
+#include "support/GameFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class ResultScreensTest : public GameFixture {
+protected:
+    // Boots, then opens `scene` with the given earnings and finish multiplier.
+    void Open(const std::string& scene, float income, float multiplier, int money = 0, int level = 0) {
+        Settings::SetInt("level", level);
+        Settings::SetInt("isPatchForCurrentCoinForUser", 1); // no first-launch balance report
+        Launch();
+        Analytics::Reset();
+        Analytics::Initialize();
+        Settings::SetFloat("rColor", 0.2f); // the level's people colour
+        Settings::SetFloat("gColor", 0.4f);
+        Settings::SetFloat("bColor", 0.6f);
+        Settings::SetFloat("income", income);
+        Settings::SetFloat("moneyMultiplier", multiplier);
+        Settings::SetInt("money", money);
+        LoadAndStart(scene);
+    }
+    // The advertisement pays its reward (as the ad manager calls the stored handler).
+    static void AdRewards() {
+        auto& reward = Quorvex::AdManager::Instance->OnRewardedAdReceivedRewardDelegate;
+        ASSERT_TRUE(reward);
+        reward("rewarded-unit", AdReward{"coins", 1});
+    }
+    static float ButtonAlpha(const char* name) {
+        SceneObject* o = SceneObject::FindByName(name);
+        return o ? OpacityGroup::EffectiveAlpha(*o) : -1;
+    }
+    static std::vector<std::string> Earned() { return ResourceEvents("source"); }
+    static int HighlightedLabel(const LevelUI& ui) {
+        int found = -1;
+        for (int i = 0; i < static_cast<int>(ui.txtsMultiplier.size()); ++i)
+            if (ui.txtsMultiplier[i]->color == ui.clrOn) {
+                if (found >= 0) return -2; // more than one
+                found = i;
+            }
+        return found;
+    }
+};
+
+TEST_F(ResultScreensTest, ZoneTableAtAndBetweenItsBounds) {
+    struct Case {
+        float angle;
+        int label; // -1: no zone
+        int factor;
+    };
+    const Case cases[] = {{0, 3, 2},     {2.5f, 3, 2},   {3, -1, 0},     {3.5f, 2, 3},  {7, -1, 0},
+                          {10.5f, 1, 4}, {11, -1, 0},    {11.5f, 0, 5},  {16.5f, 0, 5}, {17, -1, 0},
+                          {20.5f, 4, 4}, {21, -1, 0},    {24.5f, 5, 3},  {25, -1, 0},   {27.5f, 6, 2},
+                          {28, -1, 0},   {28.5f, -1, 0}, {359.5f, -1, 0}};
+    for (const Case& c : cases) {
+        const LevelUI::Zone* z = LevelUI::ZoneAt(c.angle);
+        EXPECT_EQ(z ? z->label : -1, c.label) << c.angle;
+        if (z) {
+            EXPECT_EQ(z->factor, c.factor) << c.angle;
+        }
+    }
+    const std::pair<float, float> rounding[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {10.5f, 10}, {11.5f, 12}};
+    for (auto [in, out] : rounding)
+        EXPECT_EQ(LevelUI::RoundEarnings(in), out) << in;
+}
+
+// The pointer sweeps up to 28.5 and back to -0.5 in half-degree steps, one a frame; the labels light
+// in the order 3 2 1 0 4 5 6 on the way up and back down, with the amount of the zone; on a bound and
+// above 28 the last zone's label and amount stay.
+TEST_F(ResultScreensTest, PointerSweepsTheZonesUpAndDown) {
+    Open("Win", 40, 2);
+    auto& ui = Get<LevelUI>();
+    Transform& pointer = ui.labelParent->transform;
+    EXPECT_EQ(ui.txtExtraMoney->text, "80"); // earnings x multiplier until the pointer's next step
+    Frames(1);
+    std::vector<int> order;
+    float lo = 1000, hi = -1000;
+    for (int i = 0; i < 115; ++i) {
+        float a = pointer.localEulerAngles().z;
+        a = a > 180 ? a - 360 : a;
+        lo = std::min(lo, a);
+        hi = std::max(hi, a);
+        const int label = HighlightedLabel(ui);
+        ASSERT_GE(label, 0);
+        if (order.empty() || order.back() != label) order.push_back(label);
+        const LevelUI::Zone* z = LevelUI::ZoneAt(pointer.localEulerAngles().z);
+        if (z) {
+            EXPECT_EQ(label, z->label) << a;
+            EXPECT_EQ(ui.txtExtraMoney->text, "+" + std::to_string(40 * z->factor)) << a;
+        }
+        Frames(1);
+    }
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 1, 0, 4, 5, 6, 5, 4, 0, 1, 2, 3}));
+    EXPECT_FLOAT_EQ(lo, -0.5f);
+    EXPECT_FLOAT_EQ(hi, 28.5f);
+
+    // On a bound the previous zone's label and amount stay.
+    ui.isStop = true;
+    Frames(1);
+    pointer.SetLocalEulerAngles({0, 0, 16});
+    ui.direction = false;
+    ui.isStop = false;
+    ui.StartRoutine("labelMover"); // its first step at once: 16.5
+    EXPECT_EQ(HighlightedLabel(ui), 0);
+    Frames(1); // 17
+    EXPECT_FLOAT_EQ(pointer.localEulerAngles().z, 17.0f);
+    EXPECT_EQ(HighlightedLabel(ui), 0);
+    EXPECT_EQ(ui.txtExtraMoney->text, "+200");
+    Frames(1); // 17.5: the next zone
+    EXPECT_EQ(HighlightedLabel(ui), 4);
+    EXPECT_EQ(ui.txtExtraMoney->text, "+160");
+}
+
+// Earnings, the base amount and its report, and the labels of the screen.
+TEST_F(ResultScreensTest, BaseRewardAmountsAndReport) {
+    struct Case {
+        float income, multiplier;
+        int base, reported;
+        const char* extraAtStart;
+        const char* multi;
+    };
+    for (const Case& c : {Case{10.5f, 1.5f, 10, 10, "15", "x1"}, Case{11.5f, 2.5f, 12, 11, "28", "x2"}}) {
+        SCOPED_TRACE(c.income);
+        TearDown();
+        SetUp();
+        Open("Win", c.income, c.multiplier, 300, 6);
+        auto& ui = Get<LevelUI>();
+        EXPECT_EQ(ui.baseMoneyIncome, static_cast<float>(c.base));
+        EXPECT_EQ(ui.txtBaseMoney->text, std::to_string(c.base));
+        EXPECT_EQ(ui.txtExtraMulti->text, c.multi);
+        EXPECT_EQ(ui.moneyTextAll->text, "300");
+        EXPECT_EQ(Camera::Main()->backgroundColor, Color(0.2f, 0.4f, 0.6f, 1));
+        EXPECT_EQ(RenderSettings::fogColor, Color(0.2f, 0.4f, 0.6f, 1));
+        // No advertisement: the extra-reward button is transparent; the base choice comes after 1 s.
+        EXPECT_EQ(ButtonAlpha("ExtraRewardButton"), 0.0f);
+        EXPECT_FALSE(ui.baseMoneyPanel->IsActiveSelf());
+        Seconds(0.95);
+        EXPECT_FALSE(ui.baseMoneyPanel->IsActiveSelf());
+        Seconds(0.1);
+        EXPECT_TRUE(ui.baseMoneyPanel->IsActiveSelf());
+        Seconds(3);
+        EXPECT_EQ(ButtonAlpha("ExtraRewardButton"), 0.0f); // for the whole visit
+
+        ASSERT_TRUE(Click("BaseRewardButton"));
+        ASSERT_TRUE(Click("BaseRewardButton")); // a second press in the same frame pays nothing
+        ui.GetBaseMoney();
+        EXPECT_EQ(Settings::GetInt("money", 0), 300 + c.base);
+        EXPECT_EQ(Earned(),
+                  std::vector<std::string>{"CompleteLevel level_win_0007 " + std::to_string(c.reported)});
+        Frames(2);
+        EXPECT_EQ(ActiveSceneName(), "Main");
+        EXPECT_EQ(Settings::GetInt("money", 0), 300 + c.base);
+    }
+}
+
+// Stopping in zone 4 with a base of 40 and watching the advertisement pays 200 once, reports it,
+// loads "Main" and holds back the free upgrade offers; an advertisement that brings no reward pays
+// nothing and leaves the base choice.
+TEST_F(ResultScreensTest, ExtraRewardAfterTheAdvertisement) {
+    struct Case {
+        const char* outcome;
+        bool rewarded;
+    };
+    for (const Case& c : {Case{"reward", true}, Case{"dismissed", false}, Case{"not available", false}}) {
+        SCOPED_TRACE(c.outcome);
+        TearDown();
+        SetUp();
+        Open("Win", 40, 3, 100, 8);
+        auto& ui = Get<LevelUI>();
+        ASSERT_TRUE(RunUntil([&] { return HighlightedLabel(ui) == 0; }, 2));
+        const std::string shown = ui.txtExtraMoney->text;
+        EXPECT_EQ(shown, "+200");
+        bool notAvailable = false;
+        Quorvex::AdManager::Instance->OnRewardedAdNotAvailableDelegate = [&] { notAvailable = true; };
+        ui.StopMultiplier();
+        Seconds(0.95);
+        EXPECT_FALSE(notAvailable); // the advertisement is asked for a second after the stop
+        Seconds(0.1);
+        EXPECT_TRUE(notAvailable); // nothing is ready here: the stored handler of the last request
+        EXPECT_EQ(ui.txtExtraMoney->text, shown); // the pointer stopped with its zone
+        const float angle = ui.labelParent->transform.localEulerAngles().z;
+        Frames(10);
+        EXPECT_EQ(ui.labelParent->transform.localEulerAngles().z, angle);
+
+        if (c.rewarded) {
+            AdRewards();
+            AdRewards();       // a second reward pays nothing
+            ui.GetBaseMoney(); // nor does the base choice after it
+            EXPECT_EQ(Settings::GetInt("money", 0), 300);
+            EXPECT_EQ(Settings::GetInt("LastBuyingLevelIncome", -1), 9);
+            EXPECT_EQ(Settings::GetInt("LastBuyingLevelUnits", -1), 9);
+            Seconds(1.05);
+            EXPECT_EQ(Earned(), std::vector<std::string>{"CompleteLevel level_win_0009 200"});
+            EXPECT_EQ(ActiveSceneName(), "Main");
+        } else {
+            auto& ads = *Quorvex::AdManager::Instance;
+            if (std::string(c.outcome) == "dismissed")
+                ads.OnRewardedDismissedDelegate("rewarded-unit");
+            else
+                ads.OnRewardedAdNotAvailableDelegate();
+            Seconds(1.5);
+            EXPECT_EQ(Settings::GetInt("money", 0), 100);
+            EXPECT_FALSE(Settings::HasKey("LastBuyingLevelIncome"));
+            EXPECT_EQ(ActiveSceneName(), "Win");
+            ASSERT_TRUE(Click("BaseRewardButton"));
+            EXPECT_EQ(Settings::GetInt("money", 0), 140);
+        }
+    }
+}
+
+// A reward handler that outlives its screen does nothing.
+TEST_F(ResultScreensTest, LateRewardAfterTheScreenIsGone) {
+    Open("Win", 40, 3, 100);
+    Get<LevelUI>().StopMultiplier();
+    Seconds(1.1);
+    ASSERT_TRUE(Click("BaseRewardButton"));
+    Frames(2);
+    ASSERT_EQ(ActiveSceneName(), "Main");
+    AdRewards();
+    EXPECT_EQ(Settings::GetInt("money", 0), 140);
+    EXPECT_EQ(ActiveSceneName(), "Main");
+}
+
+TEST_F(ResultScreensTest, LoseScreenShowsTheEarningsThenContinue) {
+    Open("Lose", 7.0f, 2.5f, 57, 4);
+    auto& ui = Get<LoseLevelUI>();
+    EXPECT_EQ(ui.txtBaseMoney->text, "7");
+    EXPECT_EQ(ui.txtExtraMoney->text, "7");
+    EXPECT_EQ(ui.txtExtraMulti->text, "x2");
+    EXPECT_EQ(ui.moneyTextAll->text, "57");
+    EXPECT_EQ(ButtonAlpha("SkipLevelButton"), 0.0f);
+    EXPECT_FALSE(ui.baseMoneyPanel->IsActiveSelf());
+    EXPECT_FALSE(ui.continueButton->object().IsActiveSelf());
+    Seconds(0.45);
+    EXPECT_FALSE(ui.continueButton->object().IsActiveSelf());
+    Seconds(0.1);
+    EXPECT_TRUE(ui.baseMoneyPanel->IsActiveSelf());
+    EXPECT_TRUE(ui.continueButton->object().IsActiveSelf());
+    Seconds(3);
+    EXPECT_EQ(ButtonAlpha("SkipLevelButton"), 0.0f); // for the whole visit
+    ASSERT_TRUE(Click("SkipLevelButton"));           // transparent: it does not take the press
+    EXPECT_EQ(Quorvex::AdManager::Instance->OnRewardedAdReceivedRewardDelegate, nullptr);
+    ASSERT_TRUE(Click("ContinueButton"));
+    Frames(2);
+    EXPECT_EQ(ActiveSceneName(), "Main");
+    EXPECT_EQ(Settings::GetInt("level", -1), 4);
+    EXPECT_EQ(Settings::GetInt("money", 0), 57);
+}
+
+// A paid skip at level 4 stores 5 once and loads "Main" (label 6); an advertisement closed before its
+// reward leaves the level and the scene.
+TEST_F(ResultScreensTest, PaidSkip) {
+    for (bool rewarded : {true, false}) {
+        SCOPED_TRACE(rewarded);
+        TearDown();
+        SetUp();
+        Open("Lose", 3, 1, 10, 4);
+        auto& ui = Get<LoseLevelUI>();
+        ui.OnSkipLevelButtonPressed();
+        if (rewarded) {
+            AdRewards();
+            AdRewards();
+            EXPECT_EQ(Settings::GetInt("level", -1), 5);
+            Frames(2);
+            ASSERT_EQ(ActiveSceneName(), "Main");
+            EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 6");
+        } else {
+            Quorvex::AdManager::Instance->OnRewardedDismissedDelegate("rewarded-unit");
+            Frames(2);
+            EXPECT_EQ(Settings::GetInt("level", -1), 4);
+            EXPECT_EQ(ActiveSceneName(), "Lose");
+        }
+        EXPECT_EQ(Settings::GetInt("money", 0), 10);
+    }
+}
+
+} // namespace
