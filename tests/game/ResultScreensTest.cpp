@@ -5,6 +5,7 @@
 
 #include "game/LevelUI.h"
 #include "game/LoseLevelUI.h"
+#include "game/Money.h"
 #include "game/MainController.h"
 #include "platform/render/data/Render.h"
 #include "platform/services/Analytics.h"
@@ -101,7 +102,7 @@ TEST_F(ResultScreensTest, PointerSweepsTheZonesUpAndDown) {
         const LevelUI::Zone* z = LevelUI::ZoneAt(pointer.localEulerAngles().z);
         if (z) {
             EXPECT_EQ(label, z->label) << a;
-            EXPECT_EQ(ui.txtExtraMoney->text, "+" + std::to_string(40 * z->factor)) << a;
+            EXPECT_EQ(ui.txtExtraMoney->text, Money::Prefixed("+", std::to_string(40 * z->factor))) << a;
         }
         Frames(1);
     }
