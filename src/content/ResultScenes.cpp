@@ -45,6 +45,7 @@ const Color kInk = Color::FromHex(0x2B2D42);
 const Color kGreen = Color::FromHex(0x2ECC71);
 const Color kBlue = Color::FromHex(0x3A86FF);
 const Color kGold = Color::FromHex(0xFFC93C);
+const Color kOrange = Color::FromHex(0xFF9F43);
 const Color kGrey = Color::FromHex(0x8A9099);
 const Color kOutline{0.08f, 0.1f, 0.18f, 0.65f};
 
@@ -77,6 +78,17 @@ void Stage(const std::vector<StageFigure>& figures) {
     sun.transform.SetEulerAngles({45, -25, 0});
     sun.AddComponent<Light>();
     RenderSettings::fog = false;
+
+    // A pale disc behind the figures: they wear the people colour, which is also the background's.
+    const Color people = PeopleColour();
+    auto& halo = SceneObject::Create("Halo");
+    halo.transform.SetPosition({0, 1.15f, 2.6f});
+    halo.transform.SetEulerAngles({90, 0, 0});
+    halo.transform.SetLocalScale({3.8f, 0.05f, 3.8f});
+    auto& h = halo.AddComponent<MeshRenderer>();
+    h.mesh = "cylinder";
+    h.material = MakeMaterial("result.halo", Color(0.45f * people.r + 0.55f, 0.45f * people.g + 0.55f,
+                                                   0.45f * people.b + 0.55f, 1));
 
     auto& stage = SceneObject::Create("Stage");
     stage.transform.SetPosition({0, -0.1f, 0});
@@ -252,12 +264,12 @@ void BuildWinScene(Scene&) {
     screen.txtExtraMoney = &extra;
 
     auto extraButton = ResultButton(card, "ExtraRewardButton", {320, 410}, {440, 100}, kGreen, "", 0);
-    auto& ad = Panel(*extraButton.object, "AdIcon", {92, 50}, {64, 52}, Color::White());
+    auto& ad = Panel(*extraButton.object, "AdIcon", {92, 50}, {64, 52}, ui::Darker(kGreen, 0.55f));
     ad.sprite = "ad";
-    ad.color = Color(1, 1, 1, 0.95f);
     Label(*extraButton.object, "Label", {250, 50}, {300, 90}, "多倍领取", 46, Color::White(), true).outline =
         Color(0, 0, 0, 0.25f);
-    extraButton.object->AddComponent<OpacityGroup>();
+    // Unseen until a re-check finds a rewarded ad ready (LevelUI).
+    extraButton.object->AddComponent<OpacityGroup>().alpha = 0;
     screen.getExtraRewardButton = extraButton.button;
     // A transparent button is not there for the player: it catches no press.
     extraButton.button->onClick.Subscribe([ui] {
@@ -323,11 +335,12 @@ void BuildLoseScene(Scene&) {
     // Skip the level for a rewarded advertisement; shown only while one is available.
     auto skip =
         ResultButton(canvas, "SkipLevelButton", {360, 1060}, {440, 100}, Color::FromHex(0xFF9F43), "", 0);
-    auto& ad = Panel(*skip.object, "AdIcon", {92, 50}, {64, 52}, Color::White());
+    auto& ad = Panel(*skip.object, "AdIcon", {92, 50}, {64, 52}, ui::Darker(kOrange, 0.55f));
     ad.sprite = "ad";
     Label(*skip.object, "Label", {250, 50}, {300, 90}, "跳过本关", 46, Color::White(), true).outline =
         Color(0, 0, 0, 0.25f);
-    skip.object->AddComponent<OpacityGroup>();
+    // Unseen until a re-check finds a rewarded ad ready (LoseLevelUI).
+    skip.object->AddComponent<OpacityGroup>().alpha = 0;
     screen.skipLevelButton = skip.button;
     skip.button->onClick.Subscribe([ui] {
         if (!ui || !ui->skipLevelButton) return;

@@ -220,11 +220,11 @@ TEST_F(OfflineIncomeTest, OneTimeBalanceReport) {
         EXPECT_EQ(balance, c.money > 0);
         EXPECT_EQ(total, c.reported);
         // Later launches do not report it again.
-        const size_t events = Analytics::Events().size();
+        const size_t events = Earned().size();
         Launch();
         Analytics::Initialize();
         Seconds(4);
-        EXPECT_EQ(Analytics::Events().size(), events);
+        EXPECT_EQ(Earned().size(), events);
     }
 }
 
