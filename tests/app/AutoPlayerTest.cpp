@@ -2,6 +2,7 @@
 // its purchases follow the price table.
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,14 @@ TEST_F(AutoPlayerTest, MoneyIsPaidMinusSpentAndPricesFollowTheTable) {
     for (const auto& l : lines) {
         SCOPED_TRACE(l.dump());
         const std::string reward = l["reward"];
-        EXPECT_EQ(reward, l["result"] == "win" ? "base" : "none"); // no advertisement fills here
+        const int base = static_cast<int>(std::nearbyint(l["income"].get<double>()));
         if (l["result"] == "win") {
-            EXPECT_EQ(l["paid"].get<int>(), static_cast<int>(std::nearbyint(l["income"].get<double>())));
+            // The local ad network fills: the bot stops the pointer in the x5 zone and watches the ad.
+            EXPECT_EQ(reward, "extra");
+            EXPECT_EQ(l["paid"].get<int>(), 5 * base);
+        } else {
+            EXPECT_TRUE(reward == "none" || reward == "skip");
+            EXPECT_EQ(l["paid"].get<int>(), l["money_picked"].get<int>());
         }
         // The menu bought levels at their table prices (a free level costs nothing).
         const int nu = l["upgrades"]["units"], ni = l["upgrades"]["income"];
@@ -75,6 +81,32 @@ TEST_F(AutoPlayerTest, MoneyIsPaidMinusSpentAndPricesFollowTheTable) {
     if (units > 0 && units < 5) {
         EXPECT_EQ(Settings::GetInt("up_units_cost", -1), MainController::NextUpgradeCost(units));
     }
+}
+
+// A level lost three times is skipped on its third lose screen (the skip button shows: the ad network
+// fills), and the run goes on with the next level.
+TEST_F(AutoPlayerTest, ThirdLossOfALevelSkipsIt) {
+    Settings::SetInt("level", 38); // the 39th level, which the bot loses with this seed
+    const auto lines = Play(4);
+    ASSERT_EQ(lines.size(), 4u);
+    std::map<int, int> losses;
+    int skips = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& l = lines[i];
+        SCOPED_TRACE(l.dump());
+        const int level = l["level"];
+        if (l["result"] == "lose") ++losses[level];
+        const bool third = l["result"] == "lose" && losses[level] == 3;
+        EXPECT_EQ(l["reward"] == "skip", third);
+        if (third) {
+            ++skips;
+            if (i + 1 < lines.size()) {
+                EXPECT_EQ(lines[i + 1]["level"].get<int>(), level + 1);
+            }
+        }
+    }
+    EXPECT_EQ(skips, 1);
+    EXPECT_EQ(Settings::GetInt("level", -1), 40);
 }
 
 } // namespace

@@ -5,9 +5,10 @@
 
 #include "game/LevelUI.h"
 #include "game/LoseLevelUI.h"
-#include "game/Money.h"
 #include "game/MainController.h"
+#include "game/Money.h"
 #include "platform/render/data/Render.h"
+#include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
@@ -21,11 +22,30 @@ namespace {
 
 class ResultScreensTest : public GameFixture {
 protected:
-    // Boots, then opens `scene` with the given earnings and finish multiplier.
-    void Open(const std::string& scene, float income, float multiplier, int money = 0, int level = 0) {
+    // The local ad network fills nothing unless a test makes a rewarded ad ready.
+    void SetUp() override {
+        GameFixture::SetUp();
+        Ads({});
+    }
+    void TearDown() override {
+        AdMediation::SetScript(AdNetworkScript{});
+        GameFixture::TearDown();
+    }
+    // No loads fill; a rewarded ad made ready (AdMediation::SetRewardedReady) plays `outcomes` in turn.
+    static void Ads(std::vector<RewardedOutcome> outcomes) {
+        AdNetworkScript script;
+        script.mode = AdNetworkMode::NoFill;
+        script.rewarded = std::move(outcomes);
+        AdMediation::SetScript(script);
+    }
+    // Boots, then opens `scene` with the given earnings and finish multiplier (and a rewarded ad ready
+    // when the screen opens, if asked).
+    void Open(const std::string& scene, float income, float multiplier, int money = 0, int level = 0,
+              bool adReady = false) {
         Settings::SetInt("level", level);
         Settings::SetInt("isPatchForCurrentCoinForUser", 1); // no first-launch balance report
         Launch();
+        AdMediation::SetRewardedReady(adReady);
         Analytics::Reset();
         Analytics::Initialize();
         Settings::SetFloat("rColor", 0.2f); // the level's people colour
@@ -171,70 +191,124 @@ TEST_F(ResultScreensTest, BaseRewardAmountsAndReport) {
 
 // Stopping in zone 4 with a base of 40 and watching the advertisement pays 200 once, reports it,
 // loads "Main" and holds back the free upgrade offers; an advertisement that brings no reward pays
-// nothing and leaves the base choice.
-TEST_F(ResultScreensTest, ExtraRewardAfterTheAdvertisement) {
+// nothing and leaves the base choice. Played through the local ad network (8 s ads).
+TEST_F(ResultScreensTest, ExtraRewardThroughTheAdNetwork) {
     struct Case {
-        const char* outcome;
-        bool rewarded;
+        const char* name;
+        RewardedOutcome outcome;
+        bool paid;
     };
-    for (const Case& c : {Case{"reward", true}, Case{"dismissed", false}, Case{"not available", false}}) {
-        SCOPED_TRACE(c.outcome);
+    const Case cases[] = {{"reward", RewardedOutcome::RewardClose, true},
+                          {"reward twice", RewardedOutcome::RewardRewardClose, true},
+                          {"closed early", RewardedOutcome::Close, false},
+                          {"display fails", RewardedOutcome::DisplayFail, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Open("Win", 40, 3, 100, 8);
+        Ads({c.outcome});
+        Open("Win", 40, 3, 100, 8, true);
         auto& ui = Get<LevelUI>();
+        EXPECT_EQ(ButtonAlpha("ExtraRewardButton"), 0.0f); // until the first re-check
         ASSERT_TRUE(RunUntil([&] { return HighlightedLabel(ui) == 0; }, 2));
-        const std::string shown = ui.txtExtraMoney->text;
-        EXPECT_EQ(shown, "+200");
-        bool notAvailable = false;
-        Quorvex::AdManager::Instance->OnRewardedAdNotAvailableDelegate = [&] { notAvailable = true; };
+        EXPECT_EQ(ui.txtExtraMoney->text, "+200");
         ui.StopMultiplier();
-        Seconds(0.95);
-        EXPECT_FALSE(notAvailable); // the advertisement is asked for a second after the stop
-        Seconds(0.1);
-        EXPECT_TRUE(notAvailable); // nothing is ready here: the stored handler of the last request
-        EXPECT_EQ(ui.txtExtraMoney->text, shown); // the pointer stopped with its zone
         const float angle = ui.labelParent->transform.localEulerAngles().z;
-        Frames(10);
+        Seconds(0.95);
+        EXPECT_FALSE(AdMediation::IsFullscreenAdOnScreen()); // asked for a second after the stop
+        EXPECT_EQ(ButtonAlpha("ExtraRewardButton"), 1.0f);
+        Seconds(0.1);
+        EXPECT_EQ(AdMediation::rewardedShowCount(), 1);
+        EXPECT_EQ(ui.txtExtraMoney->text, "+200"); // the pointer stopped with its zone
         EXPECT_EQ(ui.labelParent->transform.localEulerAngles().z, angle);
-
-        if (c.rewarded) {
-            AdRewards();
-            AdRewards();       // a second reward pays nothing
-            ui.GetBaseMoney(); // nor does the base choice after it
+        ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
+        Frames(2);
+        if (c.paid) {
             EXPECT_EQ(Settings::GetInt("money", 0), 300);
             EXPECT_EQ(Settings::GetInt("LastBuyingLevelIncome", -1), 9);
             EXPECT_EQ(Settings::GetInt("LastBuyingLevelUnits", -1), 9);
-            Seconds(1.05);
-            EXPECT_EQ(Earned(), std::vector<std::string>{"CompleteLevel level_win_0009 200"});
             EXPECT_EQ(ActiveSceneName(), "Main");
+            ui.GetBaseMoney(); // a dead screen's handler is gone with it; the store stays
+            Seconds(1.1);
+            EXPECT_EQ(Earned(), std::vector<std::string>{"CompleteLevel level_win_0009 200"});
+            EXPECT_EQ(Settings::GetInt("money", 0), 300);
         } else {
-            auto& ads = *Quorvex::AdManager::Instance;
-            if (std::string(c.outcome) == "dismissed")
-                ads.OnRewardedDismissedDelegate("rewarded-unit");
-            else
-                ads.OnRewardedAdNotAvailableDelegate();
-            Seconds(1.5);
             EXPECT_EQ(Settings::GetInt("money", 0), 100);
             EXPECT_FALSE(Settings::HasKey("LastBuyingLevelIncome"));
             EXPECT_EQ(ActiveSceneName(), "Win");
+            ASSERT_TRUE(RunUntil([&] { return ui.baseMoneyPanel->IsActiveSelf(); }, 3)); // 3 s after the open
             ASSERT_TRUE(Click("BaseRewardButton"));
             EXPECT_EQ(Settings::GetInt("money", 0), 140);
         }
     }
 }
 
-// A reward handler that outlives its screen does nothing.
-TEST_F(ResultScreensTest, LateRewardAfterTheScreenIsGone) {
+// One payout per visit whatever arrives: a second reward, the base after the reward, a reward after
+// the base, or a reward after the screen is gone.
+TEST_F(ResultScreensTest, OnePayoutPerVisit) {
+    Open("Win", 40, 3, 100);
+    auto& ui = Get<LevelUI>();
+    ui.StopMultiplier();
+    Seconds(1.1); // the request is made (nothing is ready: the not-available handler does nothing)
+    AdRewards();
+    AdRewards();
+    ui.GetBaseMoney();
+    EXPECT_EQ(Settings::GetInt("money", 0), 100 + 120);
+
+    TearDown();
+    SetUp();
     Open("Win", 40, 3, 100);
     Get<LevelUI>().StopMultiplier();
     Seconds(1.1);
     ASSERT_TRUE(Click("BaseRewardButton"));
+    AdRewards(); // the base was taken: the late reward pays nothing
     Frames(2);
     ASSERT_EQ(ActiveSceneName(), "Main");
-    AdRewards();
+    AdRewards(); // nor once the screen is gone
     EXPECT_EQ(Settings::GetInt("money", 0), 140);
     EXPECT_EQ(ActiveSceneName(), "Main");
+}
+
+// The extra-reward button is seen only once a one-second re-check finds an ad ready, and only if one
+// was ready when the screen opened.
+TEST_F(ResultScreensTest, ExtraRewardButtonFollowsAvailability) {
+    struct Case {
+        const char* name;
+        bool readyAtOpen;
+        double takenAt, readyAt; // < 0: never
+        double visibleFrom;      // < 0: never
+    };
+    const Case cases[] = {{"ready 2.5 s in", false, -1, 2.5, -1},
+                          {"ready at the open", true, -1, -1, 1.0},
+                          {"gone at the first check, back after it", true, 0.5, 1.5, 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Open("Win", 40, 3, 100, 0, c.readyAtOpen);
+        const double opened = Time::now();
+        double visible = -1;
+        bool taken = false, back = false;
+        while (Time::now() - opened < 5) {
+            const double t = Time::now() - opened;
+            if (!taken && c.takenAt >= 0 && t >= c.takenAt) {
+                AdMediation::SetRewardedReady(false);
+                taken = true;
+            }
+            if (!back && c.readyAt >= 0 && t >= c.readyAt) {
+                AdMediation::SetRewardedReady(true);
+                back = true;
+            }
+            Frames(1);
+            if (visible < 0 && ButtonAlpha("ExtraRewardButton") > 0) visible = Time::now() - opened;
+        }
+        if (c.visibleFrom < 0)
+            EXPECT_LT(visible, 0);
+        else
+            EXPECT_NEAR(visible, c.visibleFrom, 0.02);
+        // The base choice: 3 s when an ad was ready at the open, else 1 s.
+        EXPECT_TRUE(Get<LevelUI>().baseMoneyPanel->IsActiveSelf());
+    }
 }
 
 TEST_F(ResultScreensTest, LoseScreenShowsTheEarningsThenContinue) {
@@ -264,27 +338,30 @@ TEST_F(ResultScreensTest, LoseScreenShowsTheEarningsThenContinue) {
 }
 
 // A paid skip at level 4 stores 5 once and loads "Main" (label 6); an advertisement closed before its
-// reward leaves the level and the scene.
+// reward leaves the level and the scene. Played through the local ad network.
 TEST_F(ResultScreensTest, PaidSkip) {
-    for (bool rewarded : {true, false}) {
+    for (RewardedOutcome outcome : {RewardedOutcome::RewardRewardClose, RewardedOutcome::Close}) {
+        const bool rewarded = outcome != RewardedOutcome::Close;
         SCOPED_TRACE(rewarded);
         TearDown();
         SetUp();
-        Open("Lose", 3, 1, 10, 4);
-        auto& ui = Get<LoseLevelUI>();
-        ui.OnSkipLevelButtonPressed();
+        Ads({outcome});
+        Open("Lose", 3, 1, 10, 4, true);
+        EXPECT_EQ(ButtonAlpha("SkipLevelButton"), 0.0f);
+        Seconds(1.05);
+        EXPECT_EQ(ButtonAlpha("SkipLevelButton"), 1.0f);
+        ASSERT_TRUE(Click("SkipLevelButton"));
+        EXPECT_TRUE(AdMediation::IsFullscreenAdOnScreen());
+        ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
+        Frames(2);
         if (rewarded) {
-            AdRewards();
-            AdRewards();
             EXPECT_EQ(Settings::GetInt("level", -1), 5);
-            Frames(2);
             ASSERT_EQ(ActiveSceneName(), "Main");
             EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 6");
         } else {
-            Quorvex::AdManager::Instance->OnRewardedDismissedDelegate("rewarded-unit");
-            Frames(2);
             EXPECT_EQ(Settings::GetInt("level", -1), 4);
             EXPECT_EQ(ActiveSceneName(), "Lose");
+            EXPECT_TRUE(Get<LoseLevelUI>().continueButton->object().IsActiveSelf());
         }
         EXPECT_EQ(Settings::GetInt("money", 0), 10);
     }

@@ -5,10 +5,10 @@
 
 #include "game/MainController.h"
 #include "game/PassiveIncomeController.h"
+#include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
-#include "services/AdManager.h"
 #include "support/GameFixture.h"
 #include "wheel/CircleStack.h"
 
@@ -119,10 +119,11 @@ TEST_F(UpgradeTest, PurchaseCases) {
         Start();
         EXPECT_EQ(c.income ? IncomeLooksAvailable() : UnitsLooksAvailable(), c.available);
         EXPECT_EQ((c.income ? mc().freeIncomeObject : mc().freeUnitsObject)->IsActiveSelf(), c.badge);
-        int adRequests = 0;
-        Quorvex::AdManager::Instance->OnRewardedAdNotAvailableDelegate = [&] { ++adRequests; };
+        AdMediation::SetRewardedReady(true);
         ASSERT_TRUE(Click(c.income ? "UpgradeIncomeButton" : "UpgradeUnitsButton"));
-        EXPECT_EQ(adRequests, c.badge ? 1 : 0); // the free level asks for an advertisement
+        // The free level shows an advertisement, and is granted at once whatever it brings.
+        EXPECT_EQ(AdMediation::rewardedShowCount(), c.badge ? 1 : 0);
+        EXPECT_EQ(AdMediation::IsFullscreenAdOnScreen(), c.badge);
         EXPECT_EQ(Settings::GetInt("money", -1), c.moneyAfter);
         EXPECT_EQ(Settings::GetInt("up_" + key + "_level", -1), c.levelAfter);
         EXPECT_EQ(Settings::GetInt("up_" + key + "_cost", -1), c.costAfter);
