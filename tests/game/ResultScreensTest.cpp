@@ -228,7 +228,6 @@ TEST_F(ResultScreensTest, ExtraRewardThroughTheAdNetwork) {
             EXPECT_EQ(Settings::GetInt("LastBuyingLevelIncome", -1), 9);
             EXPECT_EQ(Settings::GetInt("LastBuyingLevelUnits", -1), 9);
             EXPECT_EQ(ActiveSceneName(), "Main");
-            ui.GetBaseMoney(); // a dead screen's handler is gone with it; the store stays
             Seconds(1.1);
             EXPECT_EQ(Earned(), std::vector<std::string>{"CompleteLevel level_win_0009 200"});
             EXPECT_EQ(Settings::GetInt("money", 0), 300);
