@@ -47,7 +47,7 @@ public:
     bool Stuck() const { return stuck_; }
     static constexpr double kLevelTimeLimit = 300; // game seconds
     // How long it waits for a rewarded advertisement to pay before it takes the other way out.
-    static constexpr double kAdPatience = 10; // game seconds
+    static constexpr double kAdPatience = 15; // game seconds (a rewarded ad runs 8 s)
 
 private:
     struct Target {
