@@ -1,6 +1,6 @@
 // Cost of laying a whole level within one frame: a 500-unit round from a round table (pieces with their
 // people and money, the finish, the buildings and the ring's start members), the same length drawn by
-// the round generator, and parsing a round table.
+// the round generator, and parsing a round table; and the game scene's load with its first frame.
 #include <benchmark/benchmark.h>
 
 #include "content/Content.h"
@@ -13,6 +13,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/storage/Settings.h"
 #include "wheel/CircleStack.h"
 
@@ -53,6 +54,30 @@ void BuildOnce(benchmark::State& state, int level, bool wakeFrame = false) {
         static_cast<double>(SceneObject::FindFirst<NewMapGenerator>()->currentLevelDistance);
     state.ResumeTiming();
 }
+
+// Main's load and its first frame, together: the frame at whose end the scene is built and the next
+// one, in which the level builder lays the track and every component starts (level counter 5, a
+// round-table row).
+void BM_LoadMainAndFirstFrame(benchmark::State& state) {
+    Boot();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Get().Reset(std::make_unique<VirtualClock>(1.0 / 60.0));
+        PhysicsWorld::Install(); // as the game runs: colliders go into the physics world
+        Random::Seed(7);
+        Settings::DeleteAll();
+        Settings::SetInt("level", 5);
+        Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_Control");
+        Settings::SetFloat("FPSCount", 60);
+        SceneManager::LoadScene("Main");
+        state.ResumeTiming();
+        Engine::Get().RunFrames(2);
+        state.PauseTiming();
+        state.counters["objects"] = Engine::Get().liveObjectCount();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadMainAndFirstFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildRoundFromTable(benchmark::State& state) {
     Boot();

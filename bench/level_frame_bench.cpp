@@ -1,10 +1,13 @@
-// Cost of a running level's frames next to the bare physics step of the same world.
+// Cost of a level's frames next to Bullet's own simulation step of the same world.
 //
 // A round-table level (counter 5) is played headless as the autoplay does: a press, then drags
-// toward the people ahead; a level that ends is started again. Only the frames of the run are timed.
-//   BM_LevelFrame          one 1/60 s frame (input, hooks, physics steps, routines, destroys); its
-//                          counters give the physics part of the same frames and the ratio
-//                          frame time / physics time over the same game time ("frame_vs_physics")
+// toward the people ahead, to its result scene; then the game scene is loaded again. One iteration is
+// one whole level, from the frame that loads its scene to the one that loads the next: scene loads,
+// the run, the finish and the result scene's first frames are all timed (the steering is not).
+//   BM_LevelFrame          counters: the mean frame ("frame_us"), the mean time per frame spent in
+//                          Bullet's stepSimulation ("bullet_us"), and the ratios of the frames' time to
+//                          Bullet's step ("frame_vs_bullet_step") and to the engine's whole physics step
+//                          (synchronisation and contacts included, "frame_vs_physics_step")
 //   BM_LevelPhysicsStep    the physics step alone, stepped on the level's world as it stands 1.5 s
 //                          into the run, the wheel resting on the track (no game code between the
 //                          steps)
@@ -36,9 +39,13 @@ namespace {
 
 constexpr int kLevel = 5;
 
+void TimedFrame();
+
 // Boots the game once per process in a fresh data folder, with the physics step timed.
 struct Game {
     double physicsSeconds = 0;
+    double frameSeconds = 0;
+    long long frames = 0;
     bool timing = false;
     Vec2 finger{360, 900};
 
@@ -67,14 +74,27 @@ struct Game {
         return c && c->isGame && Scene::Active() && Scene::Active()->name() == "Main" ? c : nullptr;
     }
 
-    // Loads the level and starts its run (untimed).
+    // One frame, timed (with its Bullet steps) when `timing` is on.
+    void Frame() {
+        PhysicsWorld::Get().SetTimeBulletStep(timing);
+        const auto t0 = WallClock::now();
+        TimedFrame();
+        if (timing) {
+            frameSeconds += std::chrono::duration<double>(WallClock::now() - t0).count();
+            ++frames;
+        }
+        PhysicsWorld::Get().SetTimeBulletStep(false);
+    }
+
+    // Queues the level's scene load and starts its run: the load happens at the end of the first frame.
     void Restart() {
         Settings::SetInt("level", kLevel);
         SceneManager::LoadScene("Main");
-        Engine::Get().RunFrames(3);
+        for (int i = 0; i < 3; ++i)
+            Frame();
         finger = {360, 900};
         PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(finger));
-        Engine::Get().RunFrames(1);
+        Frame();
     }
 
     // Steers toward the nearest person ahead, as a player's drag would (untimed).
@@ -94,6 +114,22 @@ struct Game {
         finger.x = std::clamp(finger.x + (target > mover->lastTargetPos ? step : -step), 40.0f, 680.0f);
         PointerDispatcher::Move(PointerDispatcher::ReferenceToWindow(finger));
     }
+
+    // One whole level: its scene load, the run to its end, and the frames up to the result scene.
+    void PlayLevel() {
+        Restart();
+        for (int i = 0; i < 60 * 120 && Running(); ++i) {
+            timing = false;
+            Steer();
+            timing = true;
+            Frame();
+        }
+        PointerDispatcher::Release();
+        for (int i = 0; i < 600 && Scene::Active() && Scene::Active()->name() == "Main"; ++i)
+            Frame();
+        // The result scene's first frame, then the next load is the next level's.
+        Frame();
+    }
 };
 
 // One timed frame (kept out of line so a profiler can be told to look at the timed frames only).
@@ -108,34 +144,28 @@ Game& TheGame() {
 
 void BM_LevelFrame(benchmark::State& state) {
     Game& g = TheGame();
-    g.Restart();
-    double frameSeconds = 0;
-    g.physicsSeconds = 0;
+    g.physicsSeconds = g.frameSeconds = 0;
+    g.frames = 0;
+    const double bullet0 = PhysicsWorld::Get().bulletStepSeconds();
+    int peakObjects = 0;
     for (auto _ : state) {
-        if (!g.Running()) {
-            // The run has ended: play on to the result scene, then start the level again.
-            PointerDispatcher::Release();
-            for (int i = 0; i < 600 && Scene::Active() && Scene::Active()->name() == "Main"; ++i)
-                Engine::Get().RunFrames(1);
-            g.Restart();
-        }
-        g.Steer();
+        const double before = g.frameSeconds;
         g.timing = true;
-        const auto t0 = WallClock::now();
-        TimedFrame();
-        const double s = std::chrono::duration<double>(WallClock::now() - t0).count();
+        g.PlayLevel();
         g.timing = false;
-        frameSeconds += s;
-        state.SetIterationTime(s);
+        state.SetIterationTime(g.frameSeconds - before);
+        peakObjects = std::max(peakObjects, Engine::Get().liveObjectCount());
     }
-    PointerDispatcher::Release();
-    const double game = static_cast<double>(state.iterations()) / 60.0;
-    state.counters["game_s_per_s"] = frameSeconds > 0 ? game / frameSeconds : 0;
-    state.counters["physics_share"] = frameSeconds > 0 ? g.physicsSeconds / frameSeconds : 0;
-    state.counters["frame_vs_physics"] = g.physicsSeconds > 0 ? frameSeconds / g.physicsSeconds : 0;
-    state.counters["live_objects"] = Engine::Get().liveObjectCount();
+    const double bullet = PhysicsWorld::Get().bulletStepSeconds() - bullet0;
+    const double frames = static_cast<double>(std::max(1LL, g.frames));
+    state.counters["frames_per_level"] = frames / static_cast<double>(state.iterations());
+    state.counters["frame_us"] = g.frameSeconds / frames * 1e6;
+    state.counters["bullet_us"] = bullet / frames * 1e6;
+    state.counters["game_s_per_s"] = g.frameSeconds > 0 ? frames / 60.0 / g.frameSeconds : 0;
+    state.counters["frame_vs_bullet_step"] = bullet > 0 ? g.frameSeconds / bullet : 0;
+    state.counters["frame_vs_physics_step"] = g.physicsSeconds > 0 ? g.frameSeconds / g.physicsSeconds : 0;
 }
-BENCHMARK(BM_LevelFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LevelPhysicsStep(benchmark::State& state) {
     Game& g = TheGame();
@@ -143,7 +173,7 @@ void BM_LevelPhysicsStep(benchmark::State& state) {
     // 1.5 s in: on the level's first flat stretch with people (a slope would let the wheel slide).
     for (int i = 0; i < 90 && g.Running(); ++i) {
         g.Steer();
-        Engine::Get().Frame();
+        g.Frame();
     }
     PointerDispatcher::Release();
     // The wheel rests where it is, touching the track as it did while running.

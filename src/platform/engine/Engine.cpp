@@ -135,6 +135,14 @@ int Engine::liveObjectCount() const {
     return n;
 }
 
+int Engine::tickingHookCount() const {
+    int n = 0;
+    for (auto* l : {&State().update, &State().fixedUpdate, &State().postUpdate})
+        for (const HookEntry& e : *l)
+            n += e.alive() && e.c->IsActiveAndEnabled() && e.c->HasStarted();
+    return n;
+}
+
 int Engine::routineCount() const {
     int n = 0;
     for (auto& s : State().routines)

@@ -63,6 +63,9 @@ public:
     int liveObjectCount() const;
     int peakLiveObjectCount() const { return peakObjects_; }
     int routineCount() const;
+    // Per-frame hooks (FixedUpdate, Update, PostUpdate) that run this frame: of live, started
+    // components.
+    int tickingHookCount() const;
     long long framesRun() const { return Time::frame(); }
 
     // Internal: used by SceneObject, Component and the scene manager.

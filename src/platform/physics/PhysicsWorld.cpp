@@ -9,6 +9,8 @@
 //  8. Public API
 #include "platform/physics/PhysicsWorld.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <set>
 
@@ -229,8 +231,9 @@ void World::CreateBullet() {
     solver.reset();
     broadphase.reset();
     dispatcher.reset();
-    config.reset();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // The collision configuration (the shape-pair algorithms and their memory pools) holds no state
+    // of the world, so it is kept: making it anew took a good part of every scene load.
+    if (!config) config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -1164,7 +1167,13 @@ void PhysicsWorld::Step(float dt) {
     w.stepping = true;
     w.FreshIfEmpty();
     w.SyncAll(true);
-    w.dynamics->stepSimulation(dt, 0, dt);
+    if (w.timeBullet) {
+        const auto t0 = std::chrono::steady_clock::now();
+        w.dynamics->stepSimulation(dt, 0, dt);
+        w.bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } else {
+        w.dynamics->stepSimulation(dt, 0, dt);
+    }
     ++w.step;
     w.WriteBack();
     w.DiffContacts();
@@ -1195,6 +1204,14 @@ int PhysicsWorld::bodyCount() const {
 }
 long long PhysicsWorld::stepCount() const {
     return world_->step;
+}
+
+void PhysicsWorld::SetTimeBulletStep(bool on) {
+    world_->timeBullet = on;
+}
+
+double PhysicsWorld::bulletStepSeconds() const {
+    return world_->bulletSeconds;
 }
 
 } // namespace engine

@@ -78,6 +78,11 @@ public:
     int bodyCount() const;     // bodies in the world
     long long stepCount() const;
 
+    // Benchmarks: while on, the time spent in Bullet's own simulation step (collision detection,
+    // solver, integration; not the engine's synchronisation and contact delivery around it) is summed.
+    void SetTimeBulletStep(bool on);
+    double bulletStepSeconds() const;
+
     physics_detail::World& internal() { return *world_; }
 
 private:

@@ -1,0 +1,156 @@
+// Frame cost over the same stretch of track on levels of different lengths.
+//
+// A generated level (the round generator, with a fixed seed) is laid 500, 1000, 2000 and 4000 units
+// long: the builder lays its usual 500 units before the first frame, the length is then raised, and
+// the builder's next step lays the rest and the finish; the buildings are laid again along the whole
+// length. The run is played headless, steering toward the people ahead, and the frames are timed
+// while the wheel goes from z = 20 to z = 340, the same 320 units on every level. A level whose run
+// ends earlier is measured as far as it went ("stretch").
+// Counters (means over the timed frames): "frame_us", "live_objects" (objects in the loaded scenes),
+// "active_objects", "colliders" (in the physics world) and "hooks" (per-frame hooks that ran).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "content/Boot.h"
+#include "game/MainController.h"
+#include "level/NewMapGenerator.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/input/Pointer.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/storage/Settings.h"
+#include "wheel/CirlceMover.h"
+
+using namespace engine;
+using WallClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr float kFrom = 20, kTo = 340;
+
+void Boot() {
+    static bool done = [] {
+        SetLogStderrLevel(LogLevel::Error);
+        const auto dir = std::filesystem::temp_directory_path() / "pw-level-length-bench";
+        std::filesystem::remove_all(dir);
+        content::BootOptions o;
+        o.dataDir = dir;
+        o.seeded = true;
+        o.seed = 1;
+        o.logToFile = false;
+        content::Boot(o);
+        if (!Engine::Get().physicsStep) PhysicsWorld::Install();
+        return true;
+    }();
+    (void)done;
+}
+
+int ActiveObjects() {
+    int n = 0;
+    for (Scene* s : Scene::Loaded())
+        for (auto& o : s->objects())
+            n += !o->IsDestroyed() && o->IsActive();
+    return n;
+}
+
+bool Running() {
+    auto* c = SceneObject::FindFirst<MainController>();
+    return c && c->isGame && Scene::Active() && Scene::Active()->name() == "Main";
+}
+
+void Steer(Vec2& finger) {
+    auto* mover = SceneObject::FindFirst<CirlceMover>();
+    if (!mover) return;
+    const Vec3 w = mover->transform().position();
+    float target = 0, nearest = 30;
+    for (SceneObject* o : SceneObject::FindAllByTag("part")) {
+        auto* c = o->GetComponent<Collider>();
+        const Vec3 p = o->transform.position();
+        if (!c || !c->IsEnabled() || p.z - w.z < 2 || p.z - w.z > nearest) continue;
+        nearest = p.z - w.z;
+        target = std::clamp(p.x, -4.0f, 4.0f);
+    }
+    const float step = std::abs(target - mover->lastTargetPos) < 0.3f ? 1.0f : 3.0f;
+    finger.x = std::clamp(finger.x + (target > mover->lastTargetPos ? step : -step), 40.0f, 680.0f);
+    PointerDispatcher::Move(PointerDispatcher::ReferenceToWindow(finger));
+}
+
+void BM_SameStretch(benchmark::State& state) {
+    Boot();
+    const float length = static_cast<float>(state.range(0));
+    double seconds = 0, total = 0, objects = 0, active = 0, colliders = 0, hooks = 0, stretch = 0, track = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        Random::Seed(11);
+        Settings::SetInt("level", 100000); // past the round table: generated
+        SceneManager::LoadScene("Main");
+        Engine::Get().RunFrames(2); // the load, then the first frame (the first 500 units)
+        auto* gen = SceneObject::FindFirst<NewMapGenerator>();
+        if (!gen) {
+            state.SkipWithError("no level builder");
+            return;
+        }
+        gen->targetLevelDistance = length;
+        if (gen->buildingsParent) {
+            for (Transform* b : std::vector<Transform*>(gen->buildingsParent->transform.children()))
+                SceneObject::Destroy(b->object());
+            gen->SpawnBuildings();
+        }
+        Engine::Get().RunFrames(30); // the builder's next step lays the rest and the finish
+        track = gen->currentLevelDistance;
+        Vec2 finger{360, 900};
+        PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(finger));
+        Engine::Get().RunFrames(1);
+        float z = 0;
+        for (int i = 0; i < 60 * 60 && Running(); ++i) {
+            auto* mover = SceneObject::FindFirst<CirlceMover>();
+            z = mover ? mover->transform().position().z : 0;
+            if (z > kTo) break;
+            Steer(finger);
+            if (z < kFrom) {
+                Engine::Get().Frame();
+                continue;
+            }
+            const auto t0 = WallClock::now();
+            Engine::Get().Frame();
+            seconds += std::chrono::duration<double>(WallClock::now() - t0).count();
+            ++frames;
+            objects += Engine::Get().liveObjectCount();
+            active += ActiveObjects();
+            colliders += PhysicsWorld::Get().colliderCount();
+            hooks += Engine::Get().tickingHookCount();
+        }
+        stretch = std::min(z, kTo) - kFrom;
+        PointerDispatcher::Release();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        seconds = 0;
+    }
+    const double n = static_cast<double>(std::max(1LL, frames));
+    state.counters["frame_us"] = total / n * 1e6;
+    state.counters["live_objects"] = objects / n;
+    state.counters["active_objects"] = active / n;
+    state.counters["colliders"] = colliders / n;
+    state.counters["hooks"] = hooks / n;
+    state.counters["stretch"] = stretch;
+    state.counters["track"] = track;
+}
+
+BENCHMARK(BM_SameStretch)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
