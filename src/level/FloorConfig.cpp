@@ -1,5 +1,6 @@
 #include "level/FloorConfig.h"
 
+#include "level/TrackStreamer.h"
 #include "wheel/CirlceMover.h"
 
 using namespace engine;
@@ -14,16 +15,12 @@ Ref<SceneObject>& CachedWheel() {
 
 void FloorConfig::Start() {
     myTransform = &object();
-    if (circleTransform) return;
-    Ref<SceneObject>& cached = CachedWheel();
-    if (!cached) {
-        if (auto* mover = SceneObject::FindFirst<CirlceMover>()) cached = &mover->object();
+    if (!circleTransform) {
+        Ref<SceneObject>& cached = CachedWheel();
+        if (!cached) {
+            if (auto* mover = SceneObject::FindFirst<CirlceMover>()) cached = &mover->object();
+        }
+        circleTransform = cached;
     }
-    circleTransform = cached;
-}
-
-void FloorConfig::FixedUpdate() {
-    if (!circleTransform || object().IsDestroyPending()) return;
-    if (circleTransform->transform.position().z - object().transform.position().z > kRemoveBehind)
-        SceneObject::Destroy(object());
+    TrackStreamer::Ensure().AddPiece(*this);
 }

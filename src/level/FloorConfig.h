@@ -1,8 +1,9 @@
 #pragma once
 // On the root of every track piece (floor or trouble): its length along the track, how much the track
 // rises over it, and its people balance (the people it carries, or minus the members it costs). The
-// piece removes itself once the wheel is more than 50 units past its centre (checked every physics
-// step), so the scene does not grow with the level's length.
+// piece is removed once the wheel is more than 50 units past its centre (checked every physics step,
+// for every piece at once, by the scene's TrackStreamer, which the piece joins before its first step),
+// so the scene does not grow with the level's length.
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
@@ -20,5 +21,4 @@ public:
     static constexpr float kRemoveBehind = 50.0f;
 
     void Start() override;
-    void FixedUpdate() override;
 };

@@ -10,6 +10,7 @@
 #include "abtest/ABManager.h"
 #include "level/FloorConfig.h"
 #include "level/LevelController.h"
+#include "level/TrackStreamer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
@@ -83,6 +84,8 @@ void NewMapGenerator::ChangeMapAfterRemoteData(int index) {
 
     currentHumans = 0;
     GenerateCharacters();
+    // Before any piece: the pieces' checks run from it, where their own would have run.
+    TrackStreamer::Ensure(&object());
     currentLevelDistance = -10;
     currentYPos = 0;
 
@@ -366,6 +369,7 @@ void NewMapGenerator::SpawnBuilding(const Vec3& base) {
     const float b = building->transform.localScale().y;
     building->transform.SetPosition(
         Vec3(base.x, currentYPos - b / 2 + static_cast<float>(r) - 10, base.z + static_cast<float>(q)));
+    TrackStreamer::Ensure(&object()).AddScenery(*building, wheel_.get());
 }
 
 // ---- hash tokens ----

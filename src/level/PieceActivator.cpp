@@ -1,12 +1,9 @@
 #include "level/PieceActivator.h"
 
-#include "level/FloorConfig.h"
+#include "level/TrackStreamer.h"
 
-void PieceActivator::FixedUpdate() {
-    auto* config = GetComponent<FloorConfig>();
-    if (!config || !config->circleTransform) return;
-    if (object().transform.position().z - config->circleTransform->transform.position().z < wakeDistance)
-        Wake();
+void PieceActivator::Start() {
+    TrackStreamer::Ensure().AddActivator(*this);
 }
 
 void PieceActivator::Wake() {

@@ -1,9 +1,10 @@
 #pragma once
 // Keeps the people and money of a track piece asleep (their group inactive, so their figures are not
 // made and their triggers are out of the physics world) until the wheel comes within `wakeDistance`
-// of the piece's centre; then wakes them once and stops ticking. A whole level is thus laid in one
+// of the piece's centre; then wakes them once and is disabled. A whole level is thus laid in one
 // frame while the cost of making its people is spread over the run. The wheel is the piece's
-// FloorConfig::circleTransform.
+// FloorConfig::circleTransform. The distance is checked every physics step by the scene's
+// TrackStreamer, which the activator joins before its first step.
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
@@ -14,7 +15,7 @@ public:
     // Beyond the fog's near half, so people appear out of the haze.
     float wakeDistance = 120.0f;
 
-    void FixedUpdate() override;
+    void Start() override;
     // Wakes the group now.
     void Wake();
 };

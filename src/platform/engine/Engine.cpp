@@ -15,12 +15,15 @@ namespace {
 constexpr double kWaitEpsilon = 1e-6;
 
 template <class F> void ForEachLive(std::vector<HookEntry>& list, F&& fn) {
+    // By index, without copying the entry's token: a hook may add components (growing the list), and
+    // an entry is only read before its hook runs.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        HookEntry e = list[i];
+        const HookEntry& e = list[i];
         if (!e.alive()) continue;
-        if (!e.c->IsActiveAndEnabled() || !e.c->HasStarted()) continue;
-        fn(*e.c);
+        Component* c = e.c;
+        if (!c->IsActiveAndEnabled() || !c->HasStarted()) continue;
+        fn(*c);
     }
 }
 
