@@ -94,8 +94,17 @@ void TrackStreamer::SleepBody(Piece& p) {
     for (Transform* child : std::vector<Transform*>(p.object->transform.children())) {
         SceneObject& o = child->object();
         if (&o == carried || !o.IsActiveSelf()) continue;
-        // Solid parts stay in the physics world: only what is merely drawn sleeps.
-        if (!o.GetComponentsInChildren<Collider>(true).empty()) continue;
+        // Solid parts stay in the physics world, as they stand (the step does not look at them);
+        // only what is merely drawn sleeps.
+        const auto colliders = o.GetComponentsInChildren<Collider>(true);
+        if (!colliders.empty()) {
+            for (Collider* c : colliders) {
+                if (c->IsStill()) continue;
+                c->SetStill(true);
+                p.stills.emplace_back(*c);
+            }
+            continue;
+        }
         p.sleepers.emplace_back(o);
         o.SetActive(false);
     }
@@ -107,6 +116,9 @@ void TrackStreamer::WakeBody(Piece& p) {
     for (auto& o : p.sleepers)
         if (o) o->SetActive(true);
     p.sleepers.clear();
+    for (auto& c : p.stills)
+        if (c) c->SetStill(false);
+    p.stills.clear();
 }
 
 void TrackStreamer::FixedUpdate() {

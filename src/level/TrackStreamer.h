@@ -3,14 +3,16 @@
 // by the level's length. One per game scene (the level builder adds it before it lays the track; a
 // piece laid without a builder makes one). It does, for every track piece, in one physics-rate hook,
 // what each piece would otherwise check for itself every step:
-//   - wakes the piece's body (its floors, walls, gaps and trampolines with their colliders) once the
-//     wheel is within `bodyReach` of the piece's centre; until then the body is inactive, out of the
-//     physics world and of every look-up;
+//   - wakes the piece's body once the wheel is within `bodyReach` of the piece's centre; until then
+//     its drawn-only parts (rims, edges, springs) are inactive, and its solid parts (floors, walls,
+//     gaps, trampolines) stay in the physics world, where they were laid, but marked still, so the
+//     physics step does not look at them. (Taking them out of the world and back in would change the
+//     order in which the physics finds contacts, and with it the game's results.);
 //   - wakes the people and money a piece carries (its PieceActivator) within the activator's
 //     `wakeDistance`, as the activator's contract says;
 //   - removes a piece once the wheel is more than FloorConfig::kRemoveBehind past its centre;
 //   - and keeps the buildings along the track awake only from `sceneryBehind` behind the wheel to
-//     `bodyReach` ahead (they are scenery: nothing of the game touches them).
+//     `sceneryReach` ahead (they are scenery: nothing of the game touches them).
 // The pieces are kept sorted by their centre, so a step looks only at the few pieces where something
 // is due. Several pieces due in one step are handled in the order they started, the order in which
 // their own checks would have run. Pieces do not move once started; every piece follows one wheel.
@@ -20,6 +22,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/physics/Collider.h"
 
 class FloorConfig;
 class PieceActivator;
@@ -58,7 +61,8 @@ private:
         float z = 0;
         long long order = 0;
         bool bodyAwake = true;
-        std::vector<engine::Ref<engine::SceneObject>> sleepers; // the body's parts put to sleep
+        std::vector<engine::Ref<engine::SceneObject>> sleepers; // the body's drawn parts put to sleep
+        std::vector<engine::Ref<engine::Collider>> stills;      // its solid parts, not checked
     };
     struct Scenery {
         engine::Ref<engine::SceneObject> object;

@@ -34,6 +34,18 @@ void Collider::SetCenter(const Vec3& center) {
 RigidBody* Collider::attachedBody() const {
     return state_->body;
 }
+void Collider::SetStill(bool still) {
+    state_->still = still;
+    if (state_->staticIndex >= 0) {
+        auto& statics = PhysicsWorld::Get().internal().statics;
+        if (state_->staticIndex < static_cast<int>(statics.size())) statics[state_->staticIndex].still = still ? 1 : 0;
+    }
+}
+
+bool Collider::IsStill() const {
+    return state_->still;
+}
+
 bool Collider::IsInWorld() const {
     return state_->id != 0;
 }

@@ -58,6 +58,12 @@ public:
     const Vec3& center() const { return center_; }
     void SetCenter(const Vec3& center);
 
+    // A static collider marked still is one its owner promises not to move, resize or move to another
+    // layer while the mark stands: the physics step then skips looking at it for changes (so a long
+    // track far from the wheel costs nothing per step). Colliders on bodies are checked regardless.
+    void SetStill(bool still);
+    bool IsStill() const;
+
     // The body this collider is part of, or nullptr while it is static or out of the world.
     RigidBody* attachedBody() const;
     bool IsInWorld() const;

@@ -131,6 +131,7 @@ struct ColliderState {
     int joinedLayer = 0;
     bool warnedScale = false;
     bool warnedPose = false;
+    bool still = false;
     Collider::Dims dims;
     bool hasDims = false;
     Chain chain;                                       // to the body's object (on a body)
@@ -223,6 +224,9 @@ struct World {
         const SceneObject* object;
         int node;
         int layer;
+        // Collider::SetStill: 0 checked every step; 1 still, checked once more (it may have moved
+        // since the last step); 2 still and no longer checked.
+        int still;
     };
     std::vector<StaticEntry> statics; // static colliders in the world, checked every step
     TransformGraph graph;

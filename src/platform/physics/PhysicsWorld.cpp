@@ -357,7 +357,7 @@ void World::AttachStatic(Collider& c) {
     dynamics->addCollisionObject(s.object.get(), group, MaskOf(group));
     s.node = graph.Acquire(&c.transform());
     s.staticIndex = static_cast<int>(statics.size());
-    statics.push_back({&c, &c.object(), s.node, s.joinedLayer});
+    statics.push_back({&c, &c.object(), s.node, s.joinedLayer, s.still ? 1 : 0});
     s.shapeDirty = false;
 }
 
@@ -762,6 +762,8 @@ void World::SyncAll(bool stepping) {
             __builtin_prefetch(t);
             __builtin_prefetch(t + 64);
         }
+        if (statics[i].still == 2) continue;
+        if (statics[i].still == 1) statics[i].still = 2;
         if (SyncStatic(statics[i], false)) scratch.push_back(statics[i].collider);
     }
     for (const Ref<Collider>& ref : dirtyShapes) {
