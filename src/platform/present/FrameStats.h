@@ -11,6 +11,8 @@ public:
     void Add(double cpuMs, double threadMs, double intervalMs, int drawCalls, int uiDrawCalls);
     // Where the CPU time of a frame went: walking the scene, culling/batching/GL calls, the UI.
     void AddParts(double collectMs, double drawMs, double uiMs);
+    // The whole frame, buffer swap included, and the swap alone.
+    void AddWhole(double frameMs, double swapMs);
     void SetFirstFrameMs(double ms) { firstFrameMs_ = ms; }
     // The first frame drawn through a camera (the first scene is loaded at the end of frame 1).
     void SetFirstSceneMs(double ms) { firstSceneMs_ = ms; }
@@ -21,7 +23,13 @@ public:
     std::string Report() const;
 
 private:
-    std::vector<double> cpu_, thread_, interval_, draws_, uiDraws_, collect_, submit_, ui_;
+    std::vector<double> cpu_, thread_, interval_, draws_, uiDraws_, collect_, submit_, ui_, whole_, swap_;
+    // The process's CPU time (every thread: the rasteriser's and the audio's too) and the wall clock
+    // when the counting began.
+    double processCpuStartMs_ = ProcessCpuMs();
+    double wallStartMs_ = WallMs();
+    static double ProcessCpuMs();
+    static double WallMs();
     double firstFrameMs_ = -1, firstSceneMs_ = -1;
 };
 

@@ -76,6 +76,7 @@ int RunWindowed(const WindowOptions& options) {
                   n == 0 ? 0.0 : std::chrono::duration<double, std::milli>(start - last).count(),
                   p.lastDrawCalls(), p.lastUiDrawCalls());
         stats.AddParts(p.renderStats().collectMs, p.renderStats().drawMs, p.lastUiMs());
+        stats.AddWhole(p.lastFrameMs(), p.lastSwapMs());
         last = start;
         if (options.shouldStop && options.shouldStop()) break;
         if (!options.virtualClock) {

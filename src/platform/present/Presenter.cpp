@@ -231,7 +231,11 @@ void Presenter::Frame(bool capture) {
         pixelsW_ = dw;
         pixelsH_ = dh;
     }
+    const auto s0 = std::chrono::steady_clock::now();
     SDL_GL_SwapWindow(window_);
+    const auto s1 = std::chrono::steady_clock::now();
+    swapMs_ = std::chrono::duration<double, std::milli>(s1 - s0).count();
+    frameMs_ = std::chrono::duration<double, std::milli>(s1 - t0).count();
 }
 
 void Presenter::FinishAudioStart() {

@@ -50,6 +50,9 @@ public:
     // time within it.
     double lastCpuMs() const { return cpuMs_; }
     double lastThreadMs() const { return threadMs_; }
+    // The whole last frame (the engine frame, the capture and the buffer swap) and its swap alone.
+    double lastFrameMs() const { return frameMs_; }
+    double lastSwapMs() const { return swapMs_; }
     double lastUiMs() const { return uiMs_; }
     int lastDrawCalls() const { return renderer_.stats().drawCalls + labelDrawCalls_; }
     int lastUiDrawCalls() const { return uiDrawCalls_; }
@@ -79,7 +82,7 @@ private:
     std::future<std::vector<ClipJob>> synthesis_;
     std::vector<unsigned char> pixels_;
     int pixelsW_ = 0, pixelsH_ = 0;
-    double cpuMs_ = 0, threadMs_ = 0, uiMs_ = 0;
+    double cpuMs_ = 0, threadMs_ = 0, uiMs_ = 0, frameMs_ = 0, swapMs_ = 0;
     int uiDrawCalls_ = 0;
 };
 
