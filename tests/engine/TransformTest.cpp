@@ -1,4 +1,7 @@
+#include <functional>
 #include <thread>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Event.h"
 #include "platform/engine/MainThread.h"
@@ -63,6 +66,54 @@ TEST_F(TransformTest, SetParentKeepsOrMovesTheWorldPosition) {
     ExpectVecNear(b.transform.position(), {10, 0, -2}); // local x turned by the parent's yaw, doubled
     p.transform.SetParent(&b.transform); // a cycle is refused
     EXPECT_EQ(p.transform.parent(), nullptr);
+}
+
+// World values are cached: after every kind of change anywhere up the chain, a child read before
+// the change reads what a fresh computation gives, bit for bit.
+TEST_F(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
+    auto& root = SceneObject::Create("root");
+    auto& mid = SceneObject::Create("mid", root);
+    auto& leaf = SceneObject::Create("leaf", mid);
+    auto& other = SceneObject::Create("other");
+    root.transform.SetPosition({1, 2, 3});
+    mid.transform.SetLocalPosition({0, 1, 0});
+    leaf.transform.SetLocalPosition({0, 0, 2});
+    other.transform.SetPosition({-5, 0, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"root moves", [&] { root.transform.SetPosition({4, 0, 0}); }},
+        {"root turns locally", [&] { root.transform.SetLocalRotation(AngleAxis(30, {0, 1, 0})); }},
+        {"root scales", [&] { root.transform.SetLocalScale({2, 1, 1}); }},
+        {"mid turns by Euler", [&] { mid.transform.SetLocalEulerAngles({10, 20, 30}); }},
+        {"mid rotates about itself", [&] { mid.transform.Rotate(Vec3(0, 45, 0)); }},
+        {"mid rotates about an axis", [&] { mid.transform.Rotate(Vec3(1, 0, 0), 15.0f); }},
+        {"mid looks at a point", [&] { mid.transform.LookAt(Vec3(9, 9, 9)); }},
+        {"mid's world rotation is set", [&] { mid.transform.SetRotation(AngleAxis(70, {0, 0, 1})); }},
+        {"mid moves to another parent", [&] { mid.transform.SetParent(&other.transform, false); }},
+        {"the new parent moves", [&] { other.transform.SetPosition({0, 7, 0}); }},
+        {"mid is detached", [&] { mid.transform.SetParent(nullptr, true); }},
+        {"leaf moves in world space", [&] { leaf.transform.SetPosition({3, 3, 3}); }},
+    };
+    for (const Change& c : changes) {
+        (void)leaf.transform.position(); // fills the caches
+        (void)leaf.transform.rotation();
+        c.apply();
+        Mat4 world = leaf.transform.localMatrix();
+        Quat rot = leaf.transform.localRotation();
+        for (Transform* t = leaf.transform.parent(); t; t = t->parent()) {
+            const Mat4 local = glm::scale(glm::translate(Mat4(1.0f), t->localPosition()) *
+                                              glm::mat4_cast(t->localRotation()),
+                                          t->localScale());
+            world = local * world;
+            rot = t->localRotation() * rot;
+        }
+        EXPECT_TRUE(leaf.transform.localToWorld() == world) << c.what;
+        EXPECT_TRUE(leaf.transform.position() == Vec3(world[3])) << c.what;
+        EXPECT_TRUE(leaf.transform.rotation() == rot) << c.what;
+    }
 }
 
 TEST_F(TransformTest, LookAtPointsForward) {

@@ -97,6 +97,7 @@ void SceneObject::ChangeParent(Transform* parent) {
     if (parent) {
         transform.parent_ = parent;
         parent->children_.push_back(&transform);
+        transform.Touch();
         if (parent->object().scene_ != scene_) {
             // Moving between scenes: the object (and its subtree) changes owner.
             std::vector<SceneObject*> subtree{this};

@@ -51,6 +51,7 @@ void Transform::Detach() {
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
     parent_ = nullptr;
+    Touch();
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -69,10 +70,14 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        Touch();
     }
 }
 
-void Transform::SetLocalRotation(const Quat& q) { localRotation_ = q; }
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = q;
+    Touch();
+}
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
@@ -80,8 +85,12 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    if (rotationAt_ && UnchangedSince(rotationAt_)) return rotation_;
     Quat q = localRotation_;
     for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+    rotation_ = q;
+    rotationAt_ = ++clock_;
     return q;
 }
 
@@ -93,10 +102,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const Vec3& p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p;
+    Touch();
 }
 
 void Transform::SetRotation(const Quat& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    Touch();
 }
 
 Vec3 Transform::localEulerAngles() const {
@@ -119,6 +130,7 @@ Vec3 Transform::eulerAngles() const {
 
 void Transform::SetLocalEulerAngles(const Vec3& degrees) {
     localRotation_ = EulerToQuat(degrees);
+    Touch();
     remembered_ = RememberedEuler{degrees, localRotation_, false};
 }
 
@@ -129,15 +141,23 @@ void Transform::SetEulerAngles(const Vec3& degrees) {
 
 void Transform::Rotate(const Vec3& eulerDegrees, bool worldSpace) {
     const Quat r = EulerToQuat(eulerDegrees);
-    if (worldSpace) SetRotation(glm::normalize(r * rotation()));
-    else localRotation_ = glm::normalize(localRotation_ * r);
+    if (worldSpace) {
+        SetRotation(glm::normalize(r * rotation()));
+    } else {
+        localRotation_ = glm::normalize(localRotation_ * r);
+        Touch();
+    }
 }
 
 void Transform::Rotate(const Vec3& axis, float degrees, bool worldSpace) {
     if (glm::dot(axis, axis) < 1e-12f) return;
     const Quat r = AngleAxis(degrees, axis);
-    if (worldSpace) SetRotation(glm::normalize(r * rotation()));
-    else localRotation_ = glm::normalize(localRotation_ * r);
+    if (worldSpace) {
+        SetRotation(glm::normalize(r * rotation()));
+    } else {
+        localRotation_ = glm::normalize(localRotation_ * r);
+        Touch();
+    }
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
@@ -147,14 +167,21 @@ void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
 }
 
 Mat4 Transform::localMatrix() const {
+    if (localValid_) return local_;
     Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
     m *= glm::mat4_cast(localRotation_);
-    return glm::scale(m, localScale_);
+    local_ = glm::scale(m, localScale_);
+    localValid_ = true;
+    return local_;
 }
 
 Mat4 Transform::localToWorld() const {
+    if (!parent_) return localMatrix();
+    if (worldAt_ && UnchangedSince(worldAt_)) return world_;
     Mat4 m = localMatrix();
     for (const Transform* t = parent_; t; t = t->parent_) m = t->localMatrix() * m;
+    world_ = m;
+    worldAt_ = ++clock_;
     return m;
 }
 

@@ -5,6 +5,7 @@
 // normalised, for as long as its rotation has not been changed another way; so stepping an angle by
 // 0.5 degrees and reading it back gives exact values.
 // World axes: z forward along the track, y up, x sideways (+x on the player's right).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +39,15 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Touch();
+    }
     void SetLocalRotation(const Quat& q);
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Touch();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -76,6 +83,26 @@ public:
 private:
     friend class SceneObject;
     void Detach();
+    // Caches. Every change of a transform's local values or of its parent takes a new stamp from one
+    // clock; a cached world value is good while no transform from this one up to the root has a stamp
+    // as new as the cache's. The cached values are the very ones the full computation gives, bit for
+    // bit (the world matrix is still multiplied from the root down to this transform, as always).
+    void Touch() {
+        changed_ = ++clock_;
+        localValid_ = false;
+    }
+    bool UnchangedSince(std::uint64_t at) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t->changed_ >= at) return false;
+        return true;
+    }
+    static inline std::uint64_t clock_ = 0;
+    std::uint64_t changed_ = ++clock_;
+    mutable bool localValid_ = false;
+    mutable std::uint64_t worldAt_ = 0, rotationAt_ = 0;
+    mutable Mat4 local_{1.0f};
+    mutable Mat4 world_{1.0f};
+    mutable Quat rotation_{1, 0, 0, 0};
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
