@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -211,6 +212,7 @@ bool FigureAnimation::Bind() {
 }
 
 void FigureAnimation::Update() {
+    if (!engine::Engine::Get().render) return;
     auto* animator = GetComponent<engine::Animator>();
     if (!animator || !animator->IsEnabled()) return;
     if (!bound_) Bind();

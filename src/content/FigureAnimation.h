@@ -4,6 +4,8 @@
 // other state plays "idle"). A change of state, or the same state triggered again, cross-fades from
 // the pose of that moment into the new clip. Only the bones' local rotations are written; a figure
 // whose Animator was removed (the up-pose copy of a member) keeps whatever pose it was given.
+// Figures only animate while frames are drawn (a renderer is plugged into the engine): headless,
+// where no camera shows them, they hold their pose. Nothing of the game reads the bones' poses.
 #include <array>
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include "content/Figures.h"
 #include "content/LevelMaterials.h"
 #include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/data/Render.h"
@@ -48,6 +49,7 @@ const std::vector<std::pair<const char*, engine::Vec3>>& UpPoseBones() {
 class FigureLod : public engine::Component {
 public:
     void Update() override {
+        if (!engine::Engine::Get().render) return; // headless: figures do not animate at all
         // At half rate the animation is switched on every second frame (it ticks after this).
         if (halfRate_ && figure_) figure_->SetEnabled(!figure_->IsEnabled());
         if (--wait_ > 0) return;

@@ -35,6 +35,7 @@ protected:
                 figures.push_back(&f);
             }
         });
+        Engine::Get().render = [] {}; // figures animate in drawn frames only
         LoadScene("Figures");
         Frames(1);
     }
