@@ -199,6 +199,35 @@ void RunRoutines() {
 
 } // namespace
 
+void Engine::LoadQueuedScene() { RunQueuedLoad(); }
+
+void Engine::RunQueuedLoad() {
+    auto& st = State();
+    if (!st.pendingLoad) return;
+    const int index = *st.pendingLoad;
+    st.pendingLoad.reset();
+    const std::string previous = st.active ? st.active->name() : std::string();
+    if (beforeSceneTeardown) beforeSceneTeardown();
+    DestroyScene(st.active);
+    st.objectGraveyard.clear();
+    st.componentGraveyard.clear();
+    st.active = std::make_unique<Scene>();
+    st.active->name_ = st.registry[index].name;
+    st.active->buildIndex_ = index;
+    st.building = st.active.get();
+    BeginBuild();
+    st.registry[index].builder(*st.active);
+    st.building = nullptr;
+    EndBuild();
+    st.activeSceneChanged.Raise(previous, st.active->name());
+    if (!st.firstLoadDone) {
+        st.firstLoadDone = true;
+        auto fns = std::move(st.afterFirstLoad);
+        st.afterFirstLoad.clear();
+        for (auto& fn : fns) fn();
+    }
+}
+
 void Engine::Frame() {
     auto& st = State();
     // Time.
@@ -247,30 +276,7 @@ void Engine::Frame() {
     st.componentGraveyard.clear();
     Settings::Commit();
 
-    if (st.pendingLoad) {
-        const int index = *st.pendingLoad;
-        st.pendingLoad.reset();
-        const std::string previous = st.active ? st.active->name() : std::string();
-        if (beforeSceneTeardown) beforeSceneTeardown();
-        DestroyScene(st.active);
-        st.objectGraveyard.clear();
-        st.componentGraveyard.clear();
-        st.active = std::make_unique<Scene>();
-        st.active->name_ = st.registry[index].name;
-        st.active->buildIndex_ = index;
-        st.building = st.active.get();
-        BeginBuild();
-        st.registry[index].builder(*st.active);
-        st.building = nullptr;
-        EndBuild();
-        st.activeSceneChanged.Raise(previous, st.active->name());
-        if (!st.firstLoadDone) {
-            st.firstLoadDone = true;
-            auto fns = std::move(st.afterFirstLoad);
-            st.afterFirstLoad.clear();
-            for (auto& fn : fns) fn();
-        }
-    }
+    RunQueuedLoad();
 
     DrainMainThreadQueue();
     for (auto* l : {&st.update, &st.fixedUpdate, &st.postUpdate, &st.appPause, &st.appQuit}) {

@@ -38,6 +38,9 @@ public:
     VirtualClock* virtualClock();
 
     void Frame();
+    // Performs a queued scene load now, between frames, as the end of a frame would. The windowed
+    // program does so before its first frame, so that the first frame shown already shows the game.
+    void LoadQueuedScene();
     void RunFrames(int count);
     // Runs frames until `seconds` of unscaled game time have passed.
     void RunSeconds(double seconds);
@@ -73,6 +76,7 @@ public:
 
 private:
     Engine();
+    void RunQueuedLoad();
     friend struct Internal;
     std::unique_ptr<Clock> clock_;
     int buildDepth_ = 0;

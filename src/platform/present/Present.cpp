@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -56,6 +57,9 @@ int RunWindowed(const WindowOptions& options) {
         p.Close();
         return -1;
     }
+    // The first scene is built before the first frame (its shaders were compiled on opening), so
+    // the first frame on screen shows the game rather than an empty window.
+    engine::Engine::Get().LoadQueuedScene();
     FrameStats stats;
     const bool screenshot = !options.screenshot.empty();
     const int frames = screenshot ? std::max(options.frames, 1) : options.frames;
