@@ -61,6 +61,24 @@ TEST_F(DestroyTest, RemovalKeepsCreationOrderAndTheCount) {
     EXPECT_EQ(Engine::Get().liveObjectCount(), 1);
 }
 
+// A frame's deferred destroys go together at its end, with what their hooks destroy and make.
+TEST_F(DestroyTest, AFramesDeferredDestroysLeaveTogether) {
+    std::vector<SceneObject*> row;
+    for (int i = 0; i < 8; ++i)
+        row.push_back(&SceneObject::Create("o" + std::to_string(i)));
+    SceneObject::Create("kid", *row[2]);
+    auto& t = row[4]->AddComponent<Takes>();
+    t.other = row[7]; // destroyed at once by the hook, in the middle of the batch
+    t.makeOne = true;
+    for (int i : {6, 0, 2, 4})
+        SceneObject::Destroy(*row[i]);
+    SceneObject::Destroy(*row[6]); // twice: once is enough
+    Frames(1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"o1", "o3", "o5", "MadeOnDestroy"}));
+    EXPECT_EQ(Engine::Get().liveObjectCount(), 4);
+    EXPECT_EQ(Engine::Get().peakLiveObjectCount(), 4);
+}
+
 TEST_F(DestroyTest, SceneTeardownTakesEverythingAndWhatHooksMake) {
     SceneManager::ClearRegistry();
     SceneManager::Register("One", [](Scene&) {

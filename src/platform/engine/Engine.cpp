@@ -269,8 +269,12 @@ void Engine::Frame() {
     // End of frame.
     auto destroys = std::move(st.destroyQueue);
     st.destroyQueue.clear();
-    for (auto& r : destroys)
-        if (r) SceneObject::DestroyNow(*r);
+    if (!destroys.empty()) {
+        SceneObject::BeginDestroyBatch();
+        for (auto& r : destroys)
+            if (r) SceneObject::DestroyNow(*r);
+        SceneObject::EndDestroyBatch();
+    }
     peakObjects_ = std::max(peakObjects_, liveObjectCount());
     st.objectGraveyard.clear();
     st.componentGraveyard.clear();

@@ -138,12 +138,25 @@ void SceneObject::DestroyNow(SceneObject& object) {
     object.transform.Detach();
     *object.token_ = false;
     --st.destroyDepth;
-    if (!outermost) return;
-    // One pass per scene takes out of the lists every object this call destroyed (the subtree and
-    // whatever its OnDestroy hooks destroyed), keeping the others in creation order; removing them
-    // one at a time cost a search and a shift of the list per object. A scene being torn down keeps
-    // its dead objects until it goes as a whole.
-    Scene* scenes[] = {object.scene_, st.active.get(), st.persistent.get(), st.building};
+    if (outermost) TakeOutDestroyed(object.scene_);
+}
+
+void SceneObject::BeginDestroyBatch() {
+    ++State().destroyDepth;
+}
+
+void SceneObject::EndDestroyBatch() {
+    auto& st = State();
+    if (st.destroyDepth > 0 && --st.destroyDepth == 0) TakeOutDestroyed(nullptr);
+}
+
+void SceneObject::TakeOutDestroyed(Scene* scene) {
+    // One pass per scene takes out of the lists every object destroyed since the last pass (a subtree
+    // and whatever its OnDestroy hooks destroyed, or a whole frame's deferred destroys), keeping the
+    // others in creation order; removing them one at a time cost a search and a shift of the list per
+    // object. A scene being torn down keeps its dead objects until it goes as a whole.
+    auto& st = State();
+    Scene* scenes[] = {scene, st.active.get(), st.persistent.get(), st.building};
     for (size_t i = 0; i < std::size(scenes); ++i) {
         Scene* s = scenes[i];
         if (!s || s == st.tearingDown || std::find(scenes, scenes + i, s) != scenes + i) continue;

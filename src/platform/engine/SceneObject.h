@@ -61,6 +61,11 @@ public:
     }
     // At once: for scene teardown and tests only.
     static void DestroyNow(SceneObject& object);
+    // The end of a frame destroys its deferred objects together: destroyed objects leave the scenes'
+    // lists in one pass after the last of them (while a batch is open, DestroyNow leaves them listed,
+    // as destroyed, and the scenes' object counts walk the lists).
+    static void BeginDestroyBatch();
+    static void EndDestroyBatch();
 
     // The first active object in any loaded scene with a component of type T, or nullptr.
     template <class T> static T* FindFirst();
@@ -81,6 +86,7 @@ private:
     void AttachComponent(std::unique_ptr<Component> c, unsigned hookMask);
     void ChangeParent(Transform* parent);
     void RefreshActive();
+    static void TakeOutDestroyed(Scene* scene);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     bool activeSelf_ = true;
