@@ -6,7 +6,7 @@
 // length. The run is played headless, steering toward the people ahead, and the frames are timed
 // while the wheel goes from z = 20 to z = 340, the same 320 units on every level. A level whose run
 // ends earlier is measured as far as it went ("stretch").
-// Counters (means over the timed frames): "frame_us", "live_objects" (objects in the loaded scenes),
+// Counters (means over the timed frames): "frame_us", "bullet_us" (in Bullet's own step), "live_objects" (objects in the loaded scenes),
 // "active_objects", "colliders" (in the physics world) and "hooks" (per-frame hooks that ran).
 #include <benchmark/benchmark.h>
 
@@ -88,6 +88,7 @@ void BM_SameStretch(benchmark::State& state) {
     const float length = static_cast<float>(state.range(0));
     double seconds = 0, total = 0, objects = 0, active = 0, colliders = 0, hooks = 0, stretch = 0, track = 0;
     long long frames = 0;
+    const double bullet0 = PhysicsWorld::Get().bulletStepSeconds();
     for (auto _ : state) {
         Random::Seed(11);
         Settings::SetInt("level", 100000); // past the round table: generated
@@ -119,9 +120,11 @@ void BM_SameStretch(benchmark::State& state) {
                 Engine::Get().Frame();
                 continue;
             }
+            PhysicsWorld::Get().SetTimeBulletStep(true);
             const auto t0 = WallClock::now();
             Engine::Get().Frame();
             seconds += std::chrono::duration<double>(WallClock::now() - t0).count();
+            PhysicsWorld::Get().SetTimeBulletStep(false);
             ++frames;
             objects += Engine::Get().liveObjectCount();
             active += ActiveObjects();
@@ -136,6 +139,7 @@ void BM_SameStretch(benchmark::State& state) {
     }
     const double n = static_cast<double>(std::max(1LL, frames));
     state.counters["frame_us"] = total / n * 1e6;
+    state.counters["bullet_us"] = (PhysicsWorld::Get().bulletStepSeconds() - bullet0) / n * 1e6;
     state.counters["live_objects"] = objects / n;
     state.counters["active_objects"] = active / n;
     state.counters["colliders"] = colliders / n;
