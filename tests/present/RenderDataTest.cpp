@@ -151,6 +151,32 @@ TEST_F(WorldBendTest, LevelOfDetailSwapsByDistanceAndDisappears) {
     EXPECT_EQ(lod.LevelAt(10), -1) << "without mesh data the full meshes show";
 }
 
+// The main camera is the first camera, in scene order, of an active object tagged "MainCamera".
+TEST_F(WorldBendTest, MainCameraIsTheFirstActiveTaggedCamera) {
+    EXPECT_EQ(Camera::Main(), nullptr);
+    auto& untagged = SceneObject::Create("untagged");
+    untagged.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), nullptr);
+    auto& a = SceneObject::Create("a");
+    a.tag = "MainCamera";
+    Camera& ca = a.AddComponent<Camera>();
+    auto& b = SceneObject::Create("b");
+    b.tag = "MainCamera";
+    Camera& cb = b.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), &ca); // two candidates: the scene's order
+    ca.SetEnabled(false);
+    EXPECT_EQ(Camera::Main(), &cb);
+    ca.SetEnabled(true);
+    a.SetActive(false);
+    EXPECT_EQ(Camera::Main(), &cb);
+    b.tag = "Untagged";
+    EXPECT_EQ(Camera::Main(), nullptr);
+    a.SetActive(true);
+    EXPECT_EQ(Camera::Main(), &ca);
+    SceneObject::DestroyNow(a);
+    EXPECT_EQ(Camera::Main(), nullptr);
+}
+
 TEST(FrameStats, PercentilesByNearestRank) {
     std::vector<double> v;
     for (int i = 1; i <= 100; ++i)

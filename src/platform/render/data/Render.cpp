@@ -1,5 +1,7 @@
 #include "platform/render/data/Render.h"
 
+#include <vector>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
@@ -12,7 +14,35 @@ MaterialRef MakeMaterial(const std::string& name, Color color) {
     return m;
 }
 
+namespace {
+// Enabled cameras on active objects, in no particular order.
+std::vector<Camera*>& LiveCameras() {
+    static std::vector<Camera*>* cameras = new std::vector<Camera*>();
+    return *cameras;
+}
+} // namespace
+
+void Camera::OnEnable() {
+    LiveCameras().push_back(this);
+}
+
+void Camera::OnDisable() {
+    std::erase(LiveCameras(), this);
+}
+
 Camera* Camera::Main() {
+    // Per frame, this used to walk every object of the scene. The one live candidate is the answer;
+    // with several, the scene order decides, as it always did.
+    Camera* only = nullptr;
+    int candidates = 0;
+    for (Camera* c : LiveCameras()) {
+        if (c->IsActiveAndEnabled() && c->object().tag == "MainCamera" &&
+            c->object().GetComponent<Camera>() == c) {
+            only = c;
+            ++candidates;
+        }
+    }
+    if (candidates <= 1) return only;
     for (SceneObject* o : SceneObject::FindAllByTag("MainCamera"))
         if (auto* c = o->GetComponent<Camera>(); c && c->IsActiveAndEnabled()) return c;
     return nullptr;

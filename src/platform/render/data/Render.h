@@ -52,8 +52,12 @@ public:
     int depth = 0;          // cameras draw in ascending depth
     bool clearColor = true; // false: draws over the previous camera's image (depth cleared)
     bool useFog = true;
-    // The first active camera whose object is tagged "MainCamera".
+    // The first active camera whose object is tagged "MainCamera" (the first camera of the first such
+    // object in scene order). Looked up among the live cameras, not the scene's objects.
     static Camera* Main();
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class Light : public Component {
