@@ -152,6 +152,9 @@ void ComponentAccess::Wake(Component& c) {
     if (c.created_ || c.destroyed_ || !*c.token_) return;
     if (!c.object_->IsActive()) return; // woken on first activation
     c.created_ = true;
+    constexpr unsigned kListed =
+        kHookUpdate | kHookFixedUpdate | kHookPostUpdate | kHookAppPause | kHookAppQuit;
+    if (c.hookMask_ & kListed) State().woken.push_back({&c, c.token_, c.serial_});
     c.OnCreate();
     if (!*c.token_ || c.destroyed_) return;
     SetLive(c, c.enabled_ && c.object_->IsActive());
@@ -169,6 +172,30 @@ void ComponentAccess::SetLive(Component& c, bool live) {
     } else {
         c.OnDisable();
     }
+}
+
+void ComponentAccess::JoinWoken() {
+    auto& st = State();
+    if (st.woken.empty()) return;
+    auto woken = std::move(st.woken);
+    st.woken.clear();
+    std::stable_sort(woken.begin(), woken.end(),
+                     [](const HookEntry& a, const HookEntry& b) { return a.serial < b.serial; });
+    auto join = [&](std::vector<HookEntry>& list, unsigned bit) {
+        const size_t old = list.size();
+        for (const HookEntry& e : woken)
+            if (e.alive() && (e.c->hookMask_ & bit)) list.push_back(e);
+        if (list.size() == old) return;
+        // Usually the newcomers are the newest components: then they simply go at the end.
+        if (old > 0 && list[old - 1].serial > list[old].serial)
+            std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(old), list.end(),
+                               [](const HookEntry& a, const HookEntry& b) { return a.serial < b.serial; });
+    };
+    join(st.update, kHookUpdate);
+    join(st.fixedUpdate, kHookFixedUpdate);
+    join(st.postUpdate, kHookPostUpdate);
+    join(st.appPause, kHookAppPause);
+    join(st.appQuit, kHookAppQuit);
 }
 
 void ComponentAccess::StopTimed(Component& c) {

@@ -21,6 +21,7 @@
 // Routines (C++20 coroutines returning engine::Routine) belong to the component that starts them.
 // They stop when the component's object is deactivated or destroyed; disabling the component alone
 // does not stop them. A routine never resumes once its component is dead.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,6 +134,7 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;
     bool awaitingWake_ = false;
+    std::uint64_t serial_ = 0;
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::map<std::string, std::function<Routine()>> routineTable_;
     std::map<std::string, std::function<void()>> callTable_;

@@ -89,7 +89,7 @@ void Engine::Reset(std::unique_ptr<Clock> clock) {
     st.afterFirstLoad.clear();
     st.firstLoadDone = false;
     for (auto* l : {&st.update, &st.fixedUpdate, &st.postUpdate, &st.appPause, &st.appQuit, &st.startQueue,
-                    &st.pendingWake})
+                    &st.pendingWake, &st.woken})
         l->clear();
     st.destroyQueue.clear();
     st.routines.clear();
@@ -139,6 +139,7 @@ int Engine::liveObjectCount() const {
 }
 
 int Engine::tickingHookCount() const {
+    ComponentAccess::JoinWoken();
     int n = 0;
     for (auto* l : {&State().update, &State().fixedUpdate, &State().postUpdate})
         for (const HookEntry& e : *l)
@@ -154,11 +155,13 @@ int Engine::routineCount() const {
 }
 
 void Engine::AppPause(bool paused) {
+    ComponentAccess::JoinWoken();
     ForEachLive(State().appPause, [&](Component& c) { c.OnAppPause(paused); });
     Settings::Commit();
 }
 
 void Engine::AppQuit() {
+    ComponentAccess::JoinWoken();
     ForEachLive(State().appQuit, [&](Component& c) { c.OnAppQuit(); });
     Settings::Commit();
 }
@@ -172,6 +175,7 @@ void RunStarts() {
     for (auto& e : queue) {
         if (e.alive()) ComponentAccess::RunStart(*e.c);
     }
+    ComponentAccess::JoinWoken();
 }
 
 void RunRoutines() {

@@ -1,5 +1,6 @@
 #pragma once
 // Private to the engine core: the state behind Engine, SceneObject, Component and SceneManager.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ namespace engine {
 struct HookEntry {
     Component* c;
     LifeToken token;
+    std::uint64_t serial = 0; // the component's place in creation order
     bool alive() const { return token && *token; }
 };
 
@@ -46,7 +48,12 @@ struct EngineState {
     std::vector<std::function<void()>> afterFirstLoad;
     bool firstLoadDone = false;
 
+    // The hook lists, each in the components' creation order. A component joins them once woken
+    // (OnCreate), at the end of the next RunStarts: it cannot tick before its Start, which comes no
+    // sooner, so components that never wake (people asleep far down the track) cost nothing per frame.
     std::vector<HookEntry> update, fixedUpdate, postUpdate, appPause, appQuit;
+    std::vector<HookEntry> woken; // to join the hook lists
+    std::uint64_t nextSerial = 0;
     std::vector<HookEntry> startQueue;
     std::vector<HookEntry> pendingWake;
     std::vector<Ref<SceneObject>> destroyQueue;
@@ -74,6 +81,8 @@ struct ComponentAccess {
     static bool& AwaitingWake(Component& c);
     // Start, once, if the component is live; otherwise it is queued again when it becomes live.
     static void RunStart(Component& c);
+    // Puts the components woken since the last call into the hook lists, in creation order.
+    static void JoinWoken();
 };
 
 } // namespace engine

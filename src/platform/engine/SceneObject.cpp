@@ -38,12 +38,8 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c, unsigned mask) {
     ref.hookMask_ = mask;
     components_.push_back(std::move(c));
     auto& st = State();
-    HookEntry e{&ref, ref.token_};
-    if (mask & kHookUpdate) st.update.push_back(e);
-    if (mask & kHookFixedUpdate) st.fixedUpdate.push_back(e);
-    if (mask & kHookPostUpdate) st.postUpdate.push_back(e);
-    if (mask & kHookAppPause) st.appPause.push_back(e);
-    if (mask & kHookAppQuit) st.appQuit.push_back(e);
+    ref.serial_ = ++st.nextSerial; // its hook entries join the lists once it is woken
+    HookEntry e{&ref, ref.token_, ref.serial_};
     if (Engine::Get().IsBuilding()) {
         ref.awaitingWake_ = true;
         st.pendingWake.push_back(e);
