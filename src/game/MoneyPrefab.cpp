@@ -18,9 +18,10 @@ void MoneyPrefab::Start() {
 void MoneyPrefab::Update() {
     if (isMoveInDirection) return;
     engine::Transform& t = myTransform ? myTransform->transform : transform();
-    Vec3 e = t.eulerAngles();
-    e.y += engine::Time::delta() * 200.0f;
-    t.SetEulerAngles(e);
+    // A turn about the world vertical is the world Euler angle y growing (q = qy * qx * qz), without
+    // the way through Euler angles and back: the physics turns the piece too, so the angles are
+    // never the remembered ones.
+    t.Rotate(Vec3(0, 1, 0), engine::Time::delta() * 200.0f, true);
 }
 
 void MoneyPrefab::SetDirection() {
