@@ -42,8 +42,12 @@ protected:
             const bool far = ahead >= streamer.bodyReach + 1.0f, near = ahead < streamer.bodyReach - 1.0f;
             for (Collider* c : t->object().GetComponentsInChildren<Collider>(true)) {
                 if (!c->object().IsActive()) continue; // people and money not yet woken
-                if (far) EXPECT_TRUE(c->IsStill() && c->IsInWorld()) << "piece at " << ahead << " ahead";
-                if (near) EXPECT_FALSE(c->IsStill()) << "piece at " << ahead << " ahead";
+                if (far) {
+                    EXPECT_TRUE(c->IsStill() && c->IsInWorld()) << "piece at " << ahead << " ahead";
+                }
+                if (near) {
+                    EXPECT_FALSE(c->IsStill()) << "piece at " << ahead << " ahead";
+                }
             }
             if (far) ++asleep;
         }
@@ -59,7 +63,7 @@ TEST_F(TrackStreamerTest, FarTrackSleepsAndWakesAsTheWheelComes) {
     for (Transform* b : std::vector<Transform*>(gen.buildingsParent->transform.children()))
         SceneObject::Destroy(b->object());
     gen.SpawnBuildings();
-    Seconds(0.5);
+    Seconds(0.6); // two steps of the builder lay the rest, then the finish; the last pieces start
     ASSERT_GE(gen.currentLevelDistance, 1500);
     ExpectSettled();
 
