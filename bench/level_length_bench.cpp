@@ -6,8 +6,9 @@
 // length. The run is played headless, steering toward the people ahead, and the frames are timed
 // while the wheel goes from z = 20 to z = 340, the same 320 units on every level. A level whose run
 // ends earlier is measured as far as it went ("stretch").
-// Counters (means over the timed frames): "frame_us", "bullet_us" (in Bullet's own step), "live_objects" (objects in the loaded scenes),
-// "active_objects", "colliders" (in the physics world) and "hooks" (per-frame hooks that ran).
+// Counters (means over the timed frames): "frame_us", "bullet_us" (in Bullet's own step), "live_objects"
+// (objects in the loaded scenes), "active_objects", "colliders" (in the physics world) and "hooks" (per-frame
+// hooks that ran).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -21,7 +21,9 @@ TrackStreamer& TrackStreamer::Ensure(SceneObject* host) {
     return host->AddComponent<TrackStreamer>();
 }
 
-TrackStreamer* TrackStreamer::Current() { return Instance().get(); }
+TrackStreamer* TrackStreamer::Current() {
+    return Instance().get();
+}
 
 void TrackStreamer::OnCreate() {
     if (!Instance()) Instance() = this;

@@ -77,7 +77,7 @@ private:
 
     std::deque<Piece> pieces_; // by z
     long long nextOrder_ = 0;
-    std::vector<Scenery> scenery_; // by z
+    std::vector<Scenery> scenery_;           // by z
     size_t sceneryFrom_ = 0, sceneryTo_ = 0; // the awake buildings: [from, to)
     bool sceneryAdded_ = false;
     engine::Ref<engine::SceneObject> sceneryWheel_;

@@ -39,8 +39,7 @@ TEST(AutoplayGoldenTest, TwentyLevelsWithSeed3EndAsRecorded) {
     const auto expected = ParseLines(golden);
     ASSERT_EQ(expected.size(), 20u);
 
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("pw-golden-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("pw-golden-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string out = (dir / "run.jsonl").string();
     const std::string cmd = std::string("\"") + PEOPLEWHEEL_BIN +

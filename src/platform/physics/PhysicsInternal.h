@@ -237,7 +237,7 @@ struct World {
     std::uint64_t nextId = 1;
     long long step = 0;
     bool timeBullet = false;
-    double bulletSeconds = 0; // inside stepSimulation, while timeBullet
+    double bulletSeconds = 0;    // inside stepSimulation, while timeBullet
     bool freshWhenEmpty = false; // a scene was torn down: start a fresh Bullet world once empty
     bool needsFlush = false;
     bool stepping = false;

@@ -1,10 +1,10 @@
 #include "platform/present/FrameStats.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
-#include <chrono>
 #include <sys/resource.h>
 
 namespace present {
@@ -64,16 +64,17 @@ std::string FrameStats::Report() const {
         "whole frame ms (game, render submission, buffer swap): p50 %.2f  p95 %.2f  p99 %.2f  max %.2f\n"
         "  of which buffer swap: p50 %.2f  p95 %.2f\n"
         "process cpu ms per frame, every thread (rasteriser and audio included): %.2f, %.0f%% of one core\n"
-        "cpu ms per frame before the swap (game, animation, render submission): p50 %.2f  p95 %.2f  p99 %.2f  max %.2f\n"
+        "cpu ms per frame before the swap (game, animation, render submission): p50 %.2f  p95 %.2f  p99 %.2f "
+        " max %.2f\n"
         "  main thread's own cpu time: p50 %.2f  p95 %.2f  p99 %.2f\n"
         "  of which scene walk p50 %.2f, scene drawing p50 %.2f  p95 %.2f, ui p50 %.2f\n"
         "frame interval ms: p50 %.2f  p95 %.2f  p99 %.2f\n"
         "draw calls per frame: scene %.1f (max %.0f), ui %.1f (max %.0f)\n"
         "first frame shown %.0f ms after start, the first scene %.0f ms\n",
-        frames(), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, Percentile(whole_, 50), Percentile(whole_, 95),
-        Percentile(whole_, 99), maxOf(whole_), Percentile(swap_, 50), Percentile(swap_, 95),
-        frames() > 0 ? processMs / frames() : 0.0, wallMs > 0 ? 100.0 * processMs / wallMs : 0.0,
-        Percentile(cpu_, 50), Percentile(cpu_, 95),
+        frames(), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, Percentile(whole_, 50),
+        Percentile(whole_, 95), Percentile(whole_, 99), maxOf(whole_), Percentile(swap_, 50),
+        Percentile(swap_, 95), frames() > 0 ? processMs / frames() : 0.0,
+        wallMs > 0 ? 100.0 * processMs / wallMs : 0.0, Percentile(cpu_, 50), Percentile(cpu_, 95),
         Percentile(cpu_, 99), maxOf(cpu_), Percentile(thread_, 50), Percentile(thread_, 95),
         Percentile(thread_, 99), Percentile(collect_, 50), Percentile(submit_, 50), Percentile(submit_, 95),
         Percentile(ui_, 50), Percentile(interval_, 50), Percentile(interval_, 95), Percentile(interval_, 99),
