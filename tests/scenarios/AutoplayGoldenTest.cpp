@@ -1,7 +1,8 @@
 // The fixed-seed autoplay run against its recording (tests/scenarios/golden, made by
 // scripts/record-golden): twenty levels played by the bot in the headless program from a fresh data
-// folder must end exactly as recorded, level by level. Work on speed must leave every figure of the
-// run as it was; a change that means to alter the game records the file again.
+// folder (ads never fill: the run is about the game's rules) must end exactly as recorded, level by
+// level. Work on speed must leave every figure of the run as it was; a change that means to alter the
+// game records the file again.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,7 +34,7 @@ std::vector<ordered_json> ParseLines(std::istream& in) {
     return out;
 }
 
-TEST(AutoplayGoldenTest, TwentyLevelsWithSeed3EndAsRecorded) {
+TEST(AutoplayGoldenTest, TwentyLevelsWithSeed3AndNoAdsEndAsRecorded) {
     std::ifstream golden(GOLDEN_DIR "/autoplay_seed3_20levels.jsonl");
     ASSERT_TRUE(golden) << "missing recording; run scripts/record-golden";
     const auto expected = ParseLines(golden);
@@ -43,7 +44,7 @@ TEST(AutoplayGoldenTest, TwentyLevelsWithSeed3EndAsRecorded) {
     std::filesystem::create_directories(dir);
     const std::string out = (dir / "run.jsonl").string();
     const std::string cmd = std::string("\"") + PEOPLEWHEEL_BIN +
-                            "\" --headless --autoplay --levels 20 --seed 3 --data-dir \"" +
+                            "\" --headless --autoplay --levels 20 --seed 3 --ads nofill --data-dir \"" +
                             (dir / "data").string() + "\" >\"" + out + "\" 2>/dev/null";
     const int rc = std::system(cmd.c_str());
     std::ifstream produced(out);
