@@ -223,8 +223,16 @@ void CirlceMover::WallRule(SceneObject& wall) {
             crclStack->SetDownPositions(m);
             isLossesUp = true;
             isRecalculate = false;
+            // A lone member runs at the ring's centre, where no turn of the ring brings it to the
+            // front to step off: if it did not step off now, the layout drops it at once (which ends
+            // the run), or the wheel would run in place against the wall for good.
+            if (crclStack->myParticles.size() == 1) crclStack->UpdateParticlePositions();
         }
     } else if (members > 1) {
+        // The climb takes over from a bridge still being laid: the obstacle state is the wall's now,
+        // and the members go up the wall, not into the gap behind.
+        isLossesForward = false;
+        isForwardExit = false;
         moveDir = moveDirection::up;
         crclStack->SetDownPositions(m);
         isLossesUp = true;
@@ -240,6 +248,10 @@ void CirlceMover::GapRule(SceneObject& piece) {
     }
     if (brick->isFinishMode) isFinishMode = true;
     if (brick->isUsed) return;
+    // A ring wide enough to meet a wall while its wheel is still short of a gap's edge climbs: taking
+    // the gap now would drop it back to forward mode against a wall already taken, where no rule
+    // would ever start the climb again. The gap stays untaken; the wheel goes up and over it.
+    if (moveDir == moveDirection::up) return;
     const Vec3 piecePos = piece.transform.position();
     const float wheelZ = transform().position().z;
     isForwardExit = true;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -195,6 +196,21 @@ TEST_F(ProgramTest, AScriptMustBeASmallRegularFile) {
 } // namespace
 
 namespace {
+
+// The bot plays every level to its result, whether the result screens are held by interstitials or
+// not (the wait shifts how the wheel meets each obstacle): no level leaves the wheel stuck.
+TEST_F(ProgramTest, AutoplayEndsEveryLevel) {
+    for (const char* ads : {"fill", "nofill"}) {
+        SCOPED_TRACE(ads);
+        fs::remove_all(data);
+        const Outcome o = RunProgram({"--headless", "--autoplay", "--levels", "12", "--seed", "1",
+                                      "--data-dir", data.string(), "--ads", ads},
+                                     scratch);
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.err.find("did not end"), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 12) << o.out;
+    }
+}
 
 // --ads: a mode or a list of rewarded outcomes runs; anything else is refused with the usage.
 TEST_F(ProgramTest, AdsTakesAModeOrARewardedScript) {

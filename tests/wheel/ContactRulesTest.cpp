@@ -328,6 +328,86 @@ TEST_F(ContactRulesTest, FinishAreaGapFreezesSteeringUntilLeft) {
     EXPECT_FALSE(m.isFinishMode);
 }
 
+// A wide ring meets a wall while its wheel is still short of a gap's edge, the two contacts a step
+// apart in either order (before a finish staircase: the finish area's gap). The climb wins: the
+// obstacle state is the wall's, nobody is laid into the gap, and the wheel rises over the wall. Were
+// the gap taken after the wall, the wheel would run in place against a wall already taken.
+TEST_F(ContactRulesTest, AWallAndAGapMetTogetherMakeAClimb) {
+    for (bool wallFirst : {true, false}) {
+        SCOPED_TRACE(wallFirst ? "wall first" : "gap first");
+        TearDown();
+        SetUp();
+        Launch();
+        ClearAllPeople();
+        auto& m = mover();
+        RunningRing(12);
+        Press({360, 900});
+        const float r = ring().radius;
+        m.transform().SetPosition({0, r, 20});
+        auto& wall = Box("wall", {0, 5, 22 + r}, {12, 10, 2});
+        auto& gap = Box("fall", {0, -0.5f, 23}, {12, 1, 4});
+        gap.GetComponent<BrickController>()->isFinishMode = true;
+        if (wallFirst) {
+            Touch(wall);
+            Touch(gap);
+        } else {
+            Touch(gap);
+            Touch(wall);
+        }
+        EXPECT_EQ(m.moveDir, moveDirection::up);
+        EXPECT_TRUE(m.isLossesUp);
+        EXPECT_FALSE(m.isLossesForward);
+        EXPECT_FALSE(m.isForwardExit);
+        EXPECT_NEAR(m.wallHeight, 9.4f, 1e-5f);
+        EXPECT_FLOAT_EQ(m.wallY, 5.0f);
+        EXPECT_NEAR(mc().yLevel, 0.0f, 1e-5f);
+        EXPECT_TRUE(m.isFinishMode); // it does touch a finish-area gap
+        if (wallFirst) {
+            EXPECT_FALSE(gap.GetComponent<BrickController>()->isUsed);
+        }
+
+        const size_t before = ring().myParticles.size() + static_cast<size_t>(m.stackCounter);
+        ASSERT_TRUE(RunUntil([&] { return m.moveDir == moveDirection::forward; }, 3));
+        EXPECT_GT(m.transform().position().y, r + 10);
+        EXPECT_EQ(m.stackCounter, 5);
+        EXPECT_EQ(ring().myParticles.size(), before - 5);
+        EXPECT_TRUE(mc().isGame);
+    }
+}
+
+// A lone member meets a wall that does not lose the level at once (the finish staircase, or any wall
+// at the end of the level). It runs at the ring's centre, a hair off it as the transforms round, so
+// no turn of the ring brings it to the front: it is dropped, and the run ends, a win on the staircase
+// and a loss elsewhere, instead of the wheel running in place against the wall.
+TEST_F(ContactRulesTest, ALoneMemberAtAWallEndsTheRun) {
+    for (bool staircase : {true, false}) {
+        SCOPED_TRACE(staircase ? "staircase" : "wall at the end");
+        TearDown();
+        SetUp();
+        Launch();
+        ClearAllPeople();
+        auto& m = mover();
+        SceneObject* lone = RunningRing(1)[0];
+        Press({360, 900});
+        lone->transform.SetLocalPosition({0, 1e-4f, 0});
+        const Vec3 w = m.transform().position();
+        SceneObject* wall = nullptr;
+        if (staircase) {
+            wall = Spawn(Templates::Get("Finish"), nullptr, {0, 15, w.z + 3});
+        } else {
+            m.mpGen->currentLevelDistance = static_cast<int>(m.mpGen->targetLevelDistance);
+            wall = &Box("wall", {0, 5, w.z + 3}, {12, 10, 2});
+        }
+        Touch(*wall);
+        EXPECT_TRUE(ring().myParticles.empty());
+        EXPECT_EQ(lone->transform.parent(), nullptr);
+        EXPECT_TRUE(ring().isCalledOtherPopup);
+        EXPECT_EQ(ring().finishCounter, staircase ? 1 : 0);
+        ASSERT_TRUE(RunUntil([&] { return ActiveSceneName() != "Main"; }, 3));
+        EXPECT_EQ(ActiveSceneName(), staircase ? "Win" : "Lose");
+    }
+}
+
 // The trampoline: its sound only with "audio" 1, the bouncy material while on it, an impulse of 50.
 TEST_F(ContactRulesTest, TrampolineThrowsTheWheel) {
     for (int audio : {1, 0}) {
