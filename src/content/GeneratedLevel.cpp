@@ -176,14 +176,22 @@ public:
         const char* why = nullptr;
         if (p.y < lowest - kFellBelow) {
             why = "the wheel fell off the generated track";
-        } else if (mover->moveDir == moveDirection::forward && !ring->isFinish) {
-            // Pressed against the side of a higher lane, the wheel can come to a stand: it is first
-            // steered to the middle of the lane it is on, and if it still stands, the level is lost.
-            if (p.z > lastZ_ + 0.5f) {
-                lastZ_ = p.z;
+        } else if (!ring->isFinish) {
+            // Pressed against the side of a higher lane, or climbing into the underside of one, the
+            // wheel can come to a stand: it is first steered to the middle of the lane it is on, and
+            // if it still stands, the level is lost. Running, it must move on; climbing, it must rise.
+            const bool climbing = mover->moveDir == moveDirection::up;
+            const float progress = climbing ? p.y : p.z;
+            if (climbing != climbing_) {
+                climbing_ = climbing;
+                lastZ_ = -1e9f;
+            }
+            if (progress > lastZ_ + 0.5f) {
+                lastZ_ = progress;
                 standing_ = 0;
             } else if ((standing_ += Time::fixedDelta()) > kStandLimit) {
-                why = "the wheel stands still on the generated track";
+                why = climbing ? "the wheel is held down on a wall of the generated track"
+                               : "the wheel stands still on the generated track";
             } else if (standing_ > kNudgeAfter && standing_ - Time::fixedDelta() <= kNudgeAfter &&
                        mover->isHorizontalMoveEnable) {
                 // Steering is held for a moment, or the finger would press it back at once.
@@ -207,7 +215,8 @@ public:
 
 private:
     bool lost_ = false;
-    float lastZ_ = -1e9f;
+    float lastZ_ = -1e9f; // the forward (running) or upward (climbing) position last seen moving on
+    bool climbing_ = false;
     float standing_ = 0;
     float steeringHeld_ = 0;
     void Mirror() {

@@ -63,6 +63,29 @@ TEST_F(GeneratedLevelTest, PlaysToTheFinishAndWins) {
     EXPECT_LT(most, 400u); // about 130 units of three lanes at a time, not the whole level
 }
 
+// A wheel held in place by the generated lanes (against the side of a higher lane while running, or
+// under the underside of one while climbing a wall) loses the level instead of standing there.
+TEST_F(GeneratedLevelTest, AWheelHeldInPlaceLosesTheLevel) {
+    for (bool climbing : {false, true}) {
+        SCOPED_TRACE(climbing ? "climbing" : "running");
+        TearDown();
+        SetUp();
+        Settings::SetInt("level", 3);
+        Launch();
+        Press({360, 900});
+        Seconds(0.5);
+        auto& m = Get<CirlceMover>();
+        HoldWheel(); // the lanes hold it: it neither moves on nor rises
+        if (climbing) {
+            m.moveDir = moveDirection::up;
+            m.wallY = 100; // a wall it would only clear far above
+        }
+        ASSERT_TRUE(RunUntil([&] { return ActiveSceneName() != "Main"; }, 6));
+        EXPECT_EQ(ActiveSceneName(), "Lose");
+    }
+    Release();
+}
+
 TEST_F(GeneratedLevelTest, DebugHookSwitchesTheNextGameScene) {
     content::SetLevelSource(content::LevelSource::Rounds);
     Launch();
