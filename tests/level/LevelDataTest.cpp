@@ -2,12 +2,15 @@
 // hand-made levels are complete, consistent and winnable.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "content/Content.h"
 #include "content/LevelData.h"
+#include "content/LevelMaterials.h"
 #include "content/LevelPieces.h"
 #include "level/BrickController.h"
 #include "level/FloorConfig.h"
@@ -347,18 +350,66 @@ TEST_F(LevelData, Palettes) {
     for (const auto& p : data.palettes) {
         SCOPED_TRACE(p.name);
         const Color sky = p.skyColor.Evaluate(0);
-        // Bright skies; mid-tone floors whose top face (0.15 brighter) keeps its hue under the sun;
-        // people, walls and trampolines stand out from the floor.
+        // Bright skies; mid-tone floors whose top face (0.15 brighter) keeps its hue under the sun.
+        // (How far people, walls and trampolines stand from the floor: PalettesKeepWhatMattersDistinct.)
         EXPECT_GT(sky.r + sky.g + sky.b, 1.8f);
         const Color f = p.floorColor;
         EXPECT_GT(f.r + f.g + f.b, 1.2f);
         EXPECT_LE(std::max({f.r, f.g, f.b}), 0.71f);
-        auto distance = [&](const Color& c) {
-            return std::abs(c.r - f.r) + std::abs(c.g - f.g) + std::abs(c.b - f.b);
-        };
-        EXPECT_GT(distance(p.humanColor), 0.6f);
-        EXPECT_GT(distance(p.wallsColor), 0.6f);
-        EXPECT_GT(distance(p.trampolineColor), 0.6f);
+    }
+}
+
+// Perceived colour difference (CIE76 delta E on sRGB through CIELAB, D65): about 2 is the smallest a
+// careful eye sees side by side; things a player must tell apart at a glance on a small screen need
+// tens.
+static float DeltaE(const Color& a, const Color& b) {
+    auto lab = [](const Color& c) {
+        auto lin = [](float u) { return u <= 0.04045f ? u / 12.92f : std::pow((u + 0.055f) / 1.055f, 2.4f); };
+        const float r = lin(std::clamp(c.r, 0.0f, 1.0f)), g = lin(std::clamp(c.g, 0.0f, 1.0f)),
+                    bl = lin(std::clamp(c.b, 0.0f, 1.0f));
+        const float x = (0.4124f * r + 0.3576f * g + 0.1805f * bl) / 0.95047f;
+        const float y = 0.2126f * r + 0.7152f * g + 0.0722f * bl;
+        const float z = (0.0193f * r + 0.1192f * g + 0.9505f * bl) / 1.08883f;
+        auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; };
+        return std::array<float, 3>{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    };
+    const auto p = lab(a), q = lab(b);
+    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+}
+
+TEST(PaletteContrast, DeltaEOfKnownPairs) {
+    EXPECT_NEAR(DeltaE(Color(1, 1, 1), Color(0, 0, 0)), 100.0f, 0.1f);
+    EXPECT_NEAR(DeltaE(Color(1, 0, 0), Color(1, 0, 0)), 0.0f, 1e-4f);
+    // Pure red against pure green: about 170.
+    EXPECT_NEAR(DeltaE(Color(1, 0, 0), Color(0, 1, 0)), 170.6f, 0.5f);
+}
+
+// What the player must tell apart on the track: the people, the coins, the walls, the trampolines
+// and the track's top face (the floor colour 0.15 brighter) are at least this far apart in every
+// scheme, so no scheme hides coins or people on its track; and there are enough schemes that
+// consecutive levels seldom share one.
+TEST_F(LevelData, PalettesKeepWhatMattersDistinct) {
+    constexpr float kMinDeltaE = 35.0f;
+    EXPECT_GE(data.palettes.size(), 10u);
+    const Color coin = GetLevelMaterials().coin->color;
+    std::set<std::string> names;
+    for (const auto& p : data.palettes) {
+        SCOPED_TRACE(p.name);
+        EXPECT_TRUE(names.insert(p.name).second) << "two schemes share a name";
+        const Color& f = p.floorColor;
+        const std::pair<const char*, Color> things[] = {
+            {"people", p.humanColor},
+            {"coins", coin},
+            {"walls", p.wallsColor},
+            {"trampolines", p.trampolineColor},
+            {"track", Color(f.r + 0.15f, f.g + 0.15f, f.b + 0.15f)}};
+        for (size_t i = 0; i < std::size(things); ++i)
+            for (size_t j = i + 1; j < std::size(things); ++j)
+                EXPECT_GE(DeltaE(things[i].second, things[j].second), kMinDeltaE)
+                    << things[i].first << " against " << things[j].first;
+        // The track's sides (the floor colour itself) too, against everything but its own top.
+        for (size_t i = 0; i + 1 < std::size(things); ++i)
+            EXPECT_GE(DeltaE(things[i].second, f), kMinDeltaE) << things[i].first << " against the track's side";
     }
 }
 
