@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "game/LevelUI.h"
 #include "game/MainController.h"
@@ -163,7 +164,16 @@ void AutoPlayer::Gather() {
 }
 
 float AutoPlayer::ChooseX(const Vec3& w) const {
-    float bestX = 0, bestScore = -1e9f;
+    // Plans a line over what lies ahead, as a player reading the track would: the best chain of
+    // targets the wheel can take one after another (sideways it covers about a quarter of what it
+    // rolls forward, and takes what passes within its reach), scored by what the whole chain brings, and heads for the chain's first target. A
+    // single rich target beyond two modest ones in line loses to the line.
+    struct Node {
+        float x, z, value;
+        float skip; // a pad throws the wheel this far: nothing nearer after it can be taken
+    };
+    std::vector<Node> nodes;
+    nodes.reserve(targets_.size());
     for (const Target& t : targets_) {
         SceneObject* o = t.object.get();
         if (!o || !o->IsActive()) continue;
@@ -172,14 +182,32 @@ float AutoPlayer::ChooseX(const Vec3& w) const {
             if (!p || p->isInCollection) continue;
         }
         const float dz = t.position.z - w.z;
-        if (dz < 1.5f || dz > 45 || std::abs(t.position.y - w.y) > 8) continue;
-        const float x = std::clamp(t.position.x, -4.0f, 4.0f);
-        // The wheel crosses the track in about half a second: further targets are reachable anywhere.
-        if (std::abs(x - w.x) > dz + 1.0f) continue;
-        const float score = t.value - dz / 12.0f;
+        if (dz < 1.5f || dz > kPlanAhead || std::abs(t.position.y - w.y) > 8) continue;
+        nodes.push_back({std::clamp(t.position.x, -4.0f, 4.0f), t.position.z, t.value, t.person || t.value < 1 ? 0.0f : kPadThrow});
+    }
+    if (nodes.empty()) return 0;
+    std::sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.z < b.z; });
+    // best[i]: the most a chain starting at node i brings (nearer chains win ties: a small
+    // discount per unit of distance keeps the wheel from dawdling toward far targets).
+    const size_t n = nodes.size();
+    std::vector<float> best(n, 0);
+    for (size_t i = n; i-- > 0;) {
+        float follow = 0;
+        for (size_t j = i + 1; j < n; ++j) {
+            const float dz = nodes[j].z - nodes[i].z;
+            if (dz < nodes[i].skip) continue;
+            if (std::abs(nodes[j].x - nodes[i].x) <= dz * kSideRate + kSideSlack) follow = std::max(follow, best[j]);
+        }
+        best[i] = nodes[i].value + follow;
+    }
+    float bestX = 0, bestScore = -1e9f;
+    for (size_t i = 0; i < n; ++i) {
+        const float dz = nodes[i].z - w.z;
+        if (std::abs(nodes[i].x - w.x) > dz * kSideRate + kSideSlack) continue;
+        const float score = best[i] - dz / 40.0f;
         if (score > bestScore) {
             bestScore = score;
-            bestX = x;
+            bestX = nodes[i].x;
         }
     }
     return bestX;
@@ -225,6 +253,14 @@ void AutoPlayer::InGame() {
 
     if (gatheredAt_ < levelStart_ || Time::now() - gatheredAt_ > 0.5) Gather();
     const float targetX = ChooseX(mover->transform().position());
+    if (std::getenv("PW_BOT_TRACE")) {
+        static double last = -1;
+        if (Time::now() - last > 0.25) {
+            last = Time::now();
+            const Vec3 p = mover->transform().position();
+            std::fprintf(stderr, "t=%.2f z=%.1f y=%.1f x=%.2f members=%d target=%.2f\n", t, p.z, p.y, p.x, LiveMembers(*stack), targetX);
+        }
+    }
     const float diff = targetX - mover->lastTargetPos;
     // A move of more than 2 pixels sets the steering; 1 pixel stops it.
     float dx = std::abs(diff) < 0.3f ? (pointerX_ > 360 ? -1.0f : 1.0f) : (diff > 0 ? 3.0f : -3.0f);

@@ -18,6 +18,9 @@
 //
 // What lies on the track stands still until it is taken, so the bot gathers it twice a second and
 // only checks, each frame, which of it is still there.
+//
+// PW_BOT_TRACE=1 in the environment prints the wheel's position, the ring's size and the bot's aim
+// four times a second on stderr (for whoever tunes levels against the bot).
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -48,6 +51,12 @@ public:
     static constexpr double kLevelTimeLimit = 300; // game seconds
     // How long it waits for a rewarded advertisement to pay before it takes the other way out.
     static constexpr double kAdPatience = 15; // game seconds (a rewarded ad runs 8 s)
+    // How far ahead the bot plans its line, and how far sideways the wheel gets between two targets.
+    static constexpr float kPlanAhead = 90;
+    // How far a trampoline throws the wheel along the track (what lies under the flight is lost).
+    static constexpr float kPadThrow = 40;
+    static constexpr float kSideSlack = 1.5f;
+    static constexpr float kSideRate = 0.28f; // sideways units per unit rolled forward
 
 private:
     struct Target {
