@@ -328,6 +328,26 @@ TEST_F(LevelData, RoundTables) {
     }
 }
 
+// The A/B test "UpdateLevel6_9" asks whether softer levels 6 to 9 keep more players: its two tables
+// hold the same rows everywhere else, and the second one's rows 6 to 9 cost a smaller share of the
+// people they bring.
+TEST_F(LevelData, TablesDifferOnlyWhereTheirTestLooks) {
+    ASSERT_EQ(data.tableTexts.size(), 2u);
+    const CsvTable control = CsvReader::Parse(data.tableTexts[0]);
+    const CsvTable softer = CsvReader::Parse(data.tableTexts[1]);
+    ASSERT_EQ(control.size(), softer.size());
+    auto share = [](const CsvRow& row) { return std::stod(row[3]) / std::stod(row[2]); };
+    for (std::size_t row = 0; row < control.size(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        ASSERT_EQ(control[row].size(), 4u);
+        ASSERT_EQ(softer[row].size(), 4u);
+        if (row >= 6 && row <= 9)
+            EXPECT_LT(share(softer[row]), share(control[row]));
+        else
+            EXPECT_EQ(control[row], softer[row]);
+    }
+}
+
 TEST_F(LevelData, ABTestSelectsEveryTable) {
     const ABGroup* group = nullptr;
     for (const ABGroup& g : data.rounds.tests)
