@@ -171,7 +171,7 @@ def units_at(level):
     return UNITS_SCHEDULE[-1][1]
 
 
-UNITS_SCHEDULE = [(5, 0), (12, 1), (22, 2), (35, 3), (55, 4), (10 ** 9, 5)]
+UNITS_SCHEDULE = [(1, 0), (5, 1), (13, 2), (23, 3), (45, 4), (10 ** 9, 5)]
 
 
 def play_level(binary, group, seed, level):

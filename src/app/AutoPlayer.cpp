@@ -115,6 +115,7 @@ void AutoPlayer::BeforeFrame() {
 }
 
 bool AutoPlayer::BuyUpgrades() {
+    if (!buysUpgrades) return false;
     MainController* cntrl = cntrl_.get();
     if (!cntrl || buyBlocked_) return false;
     struct Upgrade {

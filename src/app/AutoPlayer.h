@@ -68,6 +68,10 @@ private:
     void InGame();
     // The menu's purchases; true while it is still buying (one purchase a frame).
     bool BuyUpgrades();
+public:
+    // Whether the bot buys upgrades on the menu (on by default; off shows what they are worth).
+    bool buysUpgrades = true;
+private:
     void OnResult(const std::string& scene);
     void OnWinScreen();
     void OnLoseScreen();

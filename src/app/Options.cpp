@@ -63,7 +63,7 @@ const char* Usage() {
     return "usage: peoplewheel [--headless] [--data-dir DIR] [--seed N] [--autoplay] [--levels N]\n"
            "                   [--script FILE] [--screenshot FILE --frames N] [--frames N]\n"
            "                   [--ads MODE] [--stats] [--window WxH]\n"
-           "                   [--level-source rounds|generated]\n"
+           "                   [--level-source rounds|generated] [--autoplay-upgrades on|off]\n"
            "       peoplewheel prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n"
            "       peoplewheel --help\n"
            "MODE: fill (default), nofill, fail, offline, or a comma-separated list of rewarded outcomes,\n"
@@ -109,6 +109,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--autoplay-upgrades") {
+            auto v = need("--autoplay-upgrades");
+            if (!v || (*v != "on" && *v != "off")) {
+                if (error.empty()) error = "--autoplay-upgrades takes on or off";
+                return std::nullopt;
+            }
+            o.autoplayUpgrades = *v == "on";
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--seed") {

@@ -11,6 +11,7 @@ struct Options {
     std::string dataDir; // empty: $XDG_DATA_HOME/peoplewheel (or ~/.local/share/peoplewheel)
     std::optional<unsigned long long> seed;
     bool autoplay = false;
+    bool autoplayUpgrades = true; // --autoplay-upgrades on|off: whether the bot buys upgrades
     int levels = 1;
     std::string script;
     std::string screenshot;

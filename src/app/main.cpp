@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
     content::Boot(boot);
 
     std::optional<app::AutoPlayer> bot;
-    if (opts->autoplay) bot.emplace(opts->levels);
+    if (opts->autoplay) {
+        bot.emplace(opts->levels);
+        bot->buysUpgrades = opts->autoplayUpgrades;
+    }
     auto beforeFrame = [&] {
         if (script) script->Apply(engine::Time::frame() + 1);
         if (bot) bot->BeforeFrame();

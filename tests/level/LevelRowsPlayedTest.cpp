@@ -46,6 +46,7 @@ protected:
         std::FILE* out = std::tmpfile();
         EXPECT_NE(out, nullptr);
         app::AutoPlayer bot(maxPlays, out);
+        bot.buysUpgrades = true;
         // The bot ends a level in at most kLevelTimeLimit game seconds and a result screen in a few.
         const long long frameCap = static_cast<long long>(maxPlays) * 60 * 120;
         for (long long f = 0; f < frameCap && !bot.Done(); ++f) {
