@@ -3,6 +3,7 @@
 // Sections: costs and parsing; small builders; pieces; finish; building; registration.
 
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "content/JsonFields.h"
@@ -401,7 +402,9 @@ void BuildFinish(SceneObject& root, float width) {
             label.transform.SetLocalScale(undo);
             auto& text = label.AddComponent<WorldText>();
             const int tenths = 11 + i;
-            text.text = "x" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "x%d.%d", tenths / 10, tenths % 10);
+            text.text = buf;
             // Large and dark on the pale unlit block; lit, it turns white.
             text.color = Color::FromHex(0x263048);
             text.size = 1.6f;
