@@ -231,7 +231,8 @@ def main():
             # Steps shrink round by round so that each level settles.
             step = 1.0 / (1 + 0.3 * rnd)
             if f is None:
-                ease[lv] = ease.get(lv, 0) + 0.08 * step
+                # A wall is never left standing: its step does not shrink.
+                ease[lv] = ease.get(lv, 0) + 0.08
                 continue
             gap = f - target_finish(lv)
             if abs(gap) > 2.5:

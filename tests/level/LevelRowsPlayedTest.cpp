@@ -49,10 +49,16 @@ protected:
         bot.buysUpgrades = true;
         // The bot ends a level in at most kLevelTimeLimit game seconds and a result screen in a few.
         const long long frameCap = static_cast<long long>(maxPlays) * 60 * 120;
+        // A level's line comes once its result screen has been left; the last one wanted is that of
+        // level number lastLevel - 1, after which the stored level reaches lastLevel.
+        int lines = 0;
         for (long long f = 0; f < frameCap && !bot.Done(); ++f) {
-            if (Settings::GetInt("level", 0) + 1 > lastLevel) break;
             bot.BeforeFrame();
             Frames(1);
+            if (bot.played() != lines) {
+                lines = bot.played();
+                if (Settings::GetInt("level", 0) >= lastLevel) break;
+            }
         }
         EXPECT_FALSE(bot.Stuck());
         std::vector<Played> played;
