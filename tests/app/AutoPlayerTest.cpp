@@ -86,7 +86,7 @@ TEST_F(AutoPlayerTest, MoneyIsPaidMinusSpentAndPricesFollowTheTable) {
 // A level lost three times is skipped on its third lose screen (the skip button shows: the ad network
 // fills), and the run goes on with the next level.
 TEST_F(AutoPlayerTest, ThirdLossOfALevelSkipsIt) {
-    Settings::SetInt("level", 38); // the 39th level, which the bot loses with this seed
+    Settings::SetInt("level", 46); // the 47th level, which the bot loses from one member with this seed
     const auto lines = Play(4);
     ASSERT_EQ(lines.size(), 4u);
     std::map<int, int> losses;
@@ -106,7 +106,7 @@ TEST_F(AutoPlayerTest, ThirdLossOfALevelSkipsIt) {
         }
     }
     EXPECT_EQ(skips, 1);
-    EXPECT_EQ(Settings::GetInt("level", -1), 40);
+    EXPECT_EQ(Settings::GetInt("level", -1), 48);
 }
 
 } // namespace

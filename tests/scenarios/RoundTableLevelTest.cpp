@@ -3,6 +3,7 @@
 // happened in the level.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -110,13 +111,14 @@ protected:
     }
 };
 
-// The sixth level (counter 5) is row 5 of the round table; with consent stored the record holds the
+// The fourth level (counter 3) is row 3 of the round table; with consent stored the record holds the
 // level's progression and money, without it nothing at all; the stored keys agree either way, won
 // or lost.
 TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
+    constexpr int kLevel = 3;
     const bool consent = GetParam().consent;
     if (consent) StoreConsent();
-    Settings::SetInt("level", 5);
+    Settings::SetInt("level", kLevel);
     // A normal level logs nothing worth a warning, and no line over and over.
     std::vector<std::string> lines;
     int loud = 0;
@@ -148,14 +150,14 @@ TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
     if (won) {
         const float multiplier = static_cast<float>(rec.finishCounter) / 10.0f + 1.0f;
         EXPECT_GT(rec.finishCounter, 0);
-        EXPECT_EQ(Settings::GetInt("level", 0), 6);
+        EXPECT_EQ(Settings::GetInt("level", 0), kLevel + 1);
         EXPECT_NEAR(Settings::GetFloat("moneyMultiplier", 0), multiplier, 1e-5f);
         EXPECT_NEAR(Settings::GetFloat("income", 0), multiplier * static_cast<float>(std::max(rec.picked, 1)),
                     1e-3f);
         EXPECT_EQ(Settings::GetInt("money", 0), 0); // the win screen pays
         EXPECT_FALSE(Settings::HasKey("lastProgress"));
     } else {
-        EXPECT_EQ(Settings::GetInt("level", 0), 5);
+        EXPECT_EQ(Settings::GetInt("level", 0), kLevel);
         EXPECT_EQ(Settings::GetInt("income", -1), rec.picked);
         EXPECT_EQ(Settings::GetInt("money", -1), rec.picked);
         EXPECT_NEAR(Settings::GetFloat("lastProgress", -1), rec.z / rec.length, 1e-3f);
@@ -177,9 +179,11 @@ TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
     const auto progression = Kind(events, "progression");
     ASSERT_EQ(progression.size(), 2u);
     EXPECT_EQ(progression[0]["status"], "start");
-    EXPECT_EQ(progression[0]["name"], "Level-0006");
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", kLevel + 1);
+    EXPECT_EQ(progression[0]["name"], std::string("Level-") + number);
     EXPECT_EQ(progression[1]["status"], won ? "complete" : "fail");
-    EXPECT_EQ(progression[1]["name"], "Level-0006");
+    EXPECT_EQ(progression[1]["name"], std::string("Level-") + number);
     const auto money = Kind(events, "resource");
     if (won) {
         EXPECT_TRUE(money.empty());
@@ -189,7 +193,7 @@ TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
         EXPECT_EQ(money[0]["currency"], "Coins");
         EXPECT_EQ(money[0]["amount"], rec.picked);
         EXPECT_EQ(money[0]["item_type"], "LoseLevel");
-        EXPECT_EQ(money[0]["item_id"], "level_lose_0006");
+        EXPECT_EQ(money[0]["item_id"], std::string("level_lose_") + number);
     }
     // The file holds exactly what was recorded.
     const auto file = FileRecords();
