@@ -16,7 +16,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/services/AdMediation.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/UIRect.h"
+#include "services/GdprConsentManager.h"
 #include "wheel/CircleStack.h"
 #include "wheel/CirlceMover.h"
 #include "wheel/FingerRaycaster.h"
@@ -57,6 +59,67 @@ bool Visible(const SceneObject* o) {
 }
 
 } // namespace
+
+AutoPlayer::ConsentAnswer AutoPlayer::ConsentAnswerFor(const std::string& option) {
+    if (option == "analytics-only") return ConsentAnswer::AnalyticsOnly;
+    if (option == "none") return ConsentAnswer::None;
+    return ConsentAnswer::Both;
+}
+
+AutoPlayer::AutoPlayer(int levels, ConsentAnswer consent, std::FILE* out)
+    : levels_(levels), out_(out), consent_(consent) {
+    sdkSubscription_ = AdMediation::OnSdkInitialized().Subscribe(
+        [this](const SdkConfiguration&) { sdkInitialized_ = true; });
+}
+
+AutoPlayer::~AutoPlayer() {
+    AdMediation::OnSdkInitialized().Unsubscribe(sdkSubscription_);
+}
+
+bool AutoPlayer::ClickByName(const std::string& name) {
+    SceneObject* o = SceneObject::FindByName(name);
+    if (!o || !o->IsActive()) return false;
+    auto* r = o->GetComponent<UIRect>();
+    if (!r) return false;
+    if (pressed_) {
+        PointerDispatcher::Release();
+        pressed_ = false;
+    }
+    const Vec2 at = PointerDispatcher::ReferenceToWindow(r->ReferenceRect().center());
+    PointerDispatcher::Press(at);
+    PointerDispatcher::Release();
+    return true;
+}
+
+bool AutoPlayer::AnswerConsent() {
+    using Quorvex::GdprConsentManager;
+    if (GdprConsentManager::HasConsentVerified()) return false;
+    GdprConsentManager* manager = GdprConsentManager::Instance.get();
+    if (!manager) return false;
+    if (!manager->IsOpen()) {
+        // Before the run starts, wait for the question as a player waits for the window.
+        return !sdkInitialized_ && !started_ && Time::now() < 10.0;
+    }
+    if (consent_ == ConsentAnswer::None) return false;
+    if (consentClickAt_ >= 0 && Time::now() - consentClickAt_ < 0.4) return true;
+    auto shown = [](const engine::Ref<SceneObject>& w) { return w && w->IsActive(); };
+    bool clicked = false;
+    if (consent_ == ConsentAnswer::Both) {
+        clicked = shown(manager->consentSettingWindow) ? ClickByName("SaveConsentButton")
+                                                       : ClickByName("AcceptConsentButton");
+    } else if (shown(manager->consentFixAlertWindow)) {
+        clicked = ClickByName("AcceptLimitedButton");
+    } else if (shown(manager->consentSettingWindow)) {
+        clicked = GdprConsentManager::GdprConsentInfo.AdvertiseConsentGiven ? ClickByName("AdvertiseConsentToggle")
+                  : !GdprConsentManager::GdprConsentInfo.AnalyticsConsentGiven
+                      ? ClickByName("AnalyticsConsentToggle")
+                      : ClickByName("SaveConsentButton");
+    } else {
+        clicked = ClickByName("ManageConsentButton");
+    }
+    if (clicked) consentClickAt_ = Time::now();
+    return true;
+}
 
 void AutoPlayer::PressAt(float x, float y) {
     pointerX_ = x;
@@ -106,6 +169,7 @@ void AutoPlayer::BeforeFrame() {
         if (auto ad = AdMediation::FullscreenAd(); ad && ad->closeOffered) AdMediation::CloseAd();
         return;
     }
+    if (AnswerConsent()) return;
     if (scene_ == "Main")
         InGame();
     else if (scene_ == "Win")

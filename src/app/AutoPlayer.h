@@ -16,6 +16,12 @@
 // (offline income paid during the level) and "money" (the stored money when the level began): the
 // next line's "money" is this one's minus "spent" plus "paid" and "offline".
 //
+// On a first start it waits (up to 10 s) for the ad mediation service to initialise, when the consent
+// manager asks, and answers the consent window as a player would, one press every 0.4 s: `Both`
+// presses the accept button; `AnalyticsOnly` opens the settings window, switches advertising off,
+// saves, and in the alert that follows keeps that choice; `None` leaves the window unanswered (the
+// window covers only the bottom of the screen, so the levels are still played).
+//
 // What lies on the track stands still until it is taken, so the bot gathers it twice a second and
 // only checks, each frame, which of it is still there.
 //
@@ -39,7 +45,14 @@ namespace app {
 
 class AutoPlayer {
 public:
-    explicit AutoPlayer(int levels, std::FILE* out = stdout) : levels_(levels), out_(out) {}
+    enum class ConsentAnswer { Both, AnalyticsOnly, None };
+    // "analytics-only", "none"; anything else: Both.
+    static ConsentAnswer ConsentAnswerFor(const std::string& option);
+
+    explicit AutoPlayer(int levels, ConsentAnswer consent = ConsentAnswer::Both, std::FILE* out = stdout);
+    ~AutoPlayer();
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
     // Call once before every engine frame.
     void BeforeFrame();
     // Every level played and the last result screen left (so its payout is made), or stuck.
@@ -65,6 +78,10 @@ private:
         float value; // people it brings (a tower counts each), or the worth of a pad or a coin
         bool person;
     };
+    // True while the consent question holds the bot (a press was made on a consent window this
+    // frame, or the bot waits for the question).
+    bool AnswerConsent();
+    bool ClickByName(const std::string& name);
     void InGame();
     // The menu's purchases; true while it is still buying (one purchase a frame).
     bool BuyUpgrades();
@@ -112,6 +129,10 @@ private:
     float income_ = 0, multiplier_ = 0;
     double resultAt_ = 0, wallSeconds_ = 0, gameSeconds_ = 0, adPressedAt_ = -1;
     std::map<int, int> losses_;
+    ConsentAnswer consent_;
+    int sdkSubscription_ = 0;
+    bool sdkInitialized_ = false;
+    double consentClickAt_ = -1;
 };
 
 } // namespace app

@@ -62,7 +62,8 @@ bool ParseDecimalFloat(const std::string& s, float& out) {
 const char* Usage() {
     return "usage: peoplewheel [--headless] [--data-dir DIR] [--seed N] [--autoplay] [--levels N]\n"
            "                   [--script FILE] [--screenshot FILE --frames N] [--frames N]\n"
-           "                   [--ads MODE] [--stats] [--window WxH]\n"
+           "                   [--ads MODE] [--consent-region applies|not-applies|unknown]\n"
+           "                   [--autoplay-consent analytics-only|none] [--debug] [--stats] [--window WxH]\n"
            "                   [--level-source rounds|generated] [--autoplay-upgrades on|off]\n"
            "       peoplewheel prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n"
            "       peoplewheel --help\n"
@@ -159,6 +160,22 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.generatedLevels = *v == "generated";
+        } else if (a == "--consent-region") {
+            auto v = need("--consent-region");
+            if (!v || (*v != "applies" && *v != "not-applies" && *v != "unknown")) {
+                if (error.empty()) error = "--consent-region takes applies, not-applies or unknown";
+                return std::nullopt;
+            }
+            o.consentRegion = *v;
+        } else if (a == "--autoplay-consent") {
+            auto v = need("--autoplay-consent");
+            if (!v || (*v != "analytics-only" && *v != "none" && *v != "both")) {
+                if (error.empty()) error = "--autoplay-consent takes analytics-only or none";
+                return std::nullopt;
+            }
+            o.autoplayConsent = *v;
+        } else if (a == "--debug") {
+            o.debug = true;
         } else if (a == "--window") {
             auto v = need("--window");
             long long w = 0, h = 0;

@@ -19,6 +19,14 @@ struct Options {
     std::string ads = "fill";
     bool generatedLevels = false; // --level-source generated: tracks made by the streaming generator
     bool stats = false;
+    // The consent-dialog state the ad mediation service reports: "applies", "not-applies", "unknown";
+    // empty: the service's configured state.
+    std::string consentRegion;
+    // How the autoplay bot answers the first consent window: "both" (accept both consents),
+    // "analytics-only" (advertising switched off, then accepted with that limitation), "none" (ignored).
+    std::string autoplayConsent = "both";
+    // A debug build (the engine's debug-build flag).
+    bool debug = false;
     int windowWidth = 720, windowHeight = 1280;
     bool help = false;
     // prefs subcommand

@@ -6,11 +6,13 @@
 
 #include "app/AutoPlayer.h"
 #include "app/HeadlessStats.h"
+#include "app/MediationStartup.h"
 #include "app/Options.h"
 #include "app/Prefs.h"
 #include "content/Boot.h"
 #include "content/GeneratedLevel.h"
 #include "content/PresentationTestScene.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
     engine::AdMediation::SetScript(
         engine::AdMediation::ParseScript(opts->ads, error).value_or(engine::AdNetworkScript{}));
 
+    engine::Application::SetDebugBuild(opts->debug);
+    const engine::ConsentDialogState consentRegion = app::ConsentRegion(opts->consentRegion);
+
     content::BootOptions boot;
     boot.dataDir = dataDir;
     boot.seeded = opts->seed.has_value();
@@ -66,10 +71,12 @@ int main(int argc, char** argv) {
 
     std::optional<app::AutoPlayer> bot;
     if (opts->autoplay) {
-        bot.emplace(opts->levels);
+        bot.emplace(opts->levels, app::AutoPlayer::ConsentAnswerFor(opts->autoplayConsent));
         bot->buysUpgrades = opts->autoplayUpgrades;
     }
+    app::MediationStartup mediation(consentRegion);
     auto beforeFrame = [&] {
+        mediation.BeforeFrame();
         if (script) script->Apply(engine::Time::frame() + 1);
         if (bot) bot->BeforeFrame();
     };
@@ -93,6 +100,7 @@ int main(int argc, char** argv) {
         w.virtualClock = !boot.realClock;
         w.beforeFrame = beforeFrame;
         w.shouldStop = finished;
+        engine::Application::urlOpener = engine::Application::OpenWithDesktop;
         rc = present::RunWindowed(w);
         if (rc < 0) {
             // Nothing to show the game on: say so at once rather than play where nobody can see.

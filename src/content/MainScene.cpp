@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content/ConsentWindows.h"
 #include "content/LevelContent.h"
 #include "content/MemberTemplate.h"
 #include "content/WorldMotions.h"
@@ -35,6 +36,8 @@
 #include "platform/storage/Settings.h"
 #include "platform/ui/ClosableWindow.h"
 #include "platform/ui/UIRect.h"
+#include "services/GdprConsentManager.h"
+#include "services/ManageDataButton.h"
 #include "services/ServiceObjects.h"
 #include "wheel/CameraMover.h"
 #include "wheel/CircleRotator.h"
@@ -195,6 +198,19 @@ public:
         if (track) track->color = on ? kGreen : kGrey;
         if (knob)
             if (auto* r = knob->GetComponent<UIRect>()) r->anchoredPosition.x = on ? 94.0f : 34.0f;
+    }
+};
+
+// A UI element drawn at its transform's scale as either shown or not: at scale 0 it is invisible and
+// lets the pointer through (the manage-data button before any consent decision).
+class ScaleVisibility : public Component {
+public:
+    void Update() override {
+        auto* group = GetComponent<OpacityGroup>();
+        if (!group) return;
+        const bool shown = transform().localScale().x > 0.001f;
+        group->alpha = shown ? 1.0f : 0.0f;
+        group->blocksRaycasts = shown;
     }
 };
 
@@ -677,7 +693,7 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     dim.color = Color(0.05f, 0.08f, 0.15f, 0.55f);
     dim.shape = ImageShape::Rect;
     dim.raycastTarget = true; // nothing behind the panel takes a press
-    auto& card = Node(settings, "Card", {360, 640}, {600, 820});
+    auto& card = Node(settings, "Card", {360, 640}, {600, 940});
     auto& cardImg = card.AddComponent<Image>();
     cardImg.color = kWhite;
     cardImg.raycastTarget = false;
@@ -726,20 +742,32 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
         if (camMover) camMover->clickOnCameraChangePosition();
     });
 
-    auto& link = ui::BigButton(card, "LinkButton", {300, 625}, {300, 64}, Color::FromHex(0xE9ECF1),
+    // The player's data: reopens the consent settings window once a decision is recorded.
+    // The whole row is the button; it starts invisible until the component has read the decision.
+    auto& manage = row("ManageDataButton", 620, "个人数据");
+    manage.GetComponent<Image>()->raycastTarget = true;
+    manage.AddComponent<Button>();
+    auto& pill = Panel(manage, "Pill", {430, 48}, {128, 64}, kBlue);
+    Label(pill.object(), "Label", {64, 32}, {128, 64}, "管理", 28, kWhite, true);
+    manage.transform.SetLocalScale(Vec3(0));
+    manage.AddComponent<OpacityGroup>();
+    manage.AddComponent<ScaleVisibility>();
+    manage.AddComponent<Quorvex::GDPR::ManageDataButton>();
+
+    auto& link = ui::BigButton(card, "LinkButton", {300, 735}, {300, 64}, Color::FromHex(0xE9ECF1),
                                "隐私政策", 28, kBlue);
     link.onClick.Subscribe([cntrl] {
-        if (cntrl) cntrl->OpenUrl("https://peoplewheel.example/privacy");
+        if (cntrl) cntrl->OpenUrl(PrivacyPolicyAddress());
     });
 
     Ref<SceneObject> panel(settings);
-    auto& close = ui::BigButton(card, "CloseSettingsButton", {300, 730}, {360, 90}, kGreen, "继续", 40);
+    auto& close = ui::BigButton(card, "CloseSettingsButton", {300, 840}, {360, 90}, kGreen, "继续", 40);
     close.onClick.Subscribe([cntrl, panel] {
         if (panel) panel->SetActive(false);
         if (cntrl) cntrl->ClickOnCloseSettings();
     });
     auto& debugSwitch =
-        ui::BigButton(card, "DebugSwitch", {540, 790}, {90, 40}, Color::FromHex(0xE9ECF1), "调试", 20, kGrey);
+        ui::BigButton(card, "DebugSwitch", {540, 905}, {90, 40}, Color::FromHex(0xE9ECF1), "调试", 20, kGrey);
     // Turning debug mode on opens the debug options panel; turning it off closes it.
     debugSwitch.onClick.Subscribe([cntrl] {
         if (cntrl) cntrl->clickOnDebug();
@@ -807,7 +835,10 @@ SceneObject& AddFadeOverlay(bool isWinOrLose, Color color) {
 
 void BuildMainScene(Scene&) {
     // The service managers come first (the first scene's live on; later copies remove themselves).
-    AddServiceObjects();
+    // The consent windows come with the first scene's consent manager, which keeps them.
+    const bool firstScene = !Quorvex::GdprConsentManager::Instance;
+    auto& consent = AddServiceObjects();
+    if (firstScene) AddConsentWindows(consent);
     World w;
     AddCameraAndLight(w);
     AddWheel(w);

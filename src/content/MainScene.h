@@ -19,9 +19,10 @@
 // the screen and y up) and the coin template "Coin" (a UI image with CoinController).
 //
 // Objects a script can click by name: SettingsButton, CloseSettingsButton, AudioToggle,
-// VibrationToggle, PeopleColorButton, CameraButton, LinkButton, DebugSwitch, DebugPrevious, DebugNext,
-// DebugDelete, DebugReset, DebugCoins, DebugOptionsButton, UpgradeUnitsButton, UpgradeIncomeButton; the
-// pause panel is "PausePanel". The settings panel and the pause panel close with Esc (ClosableWindow).
+// VibrationToggle, PeopleColorButton, CameraButton, ManageDataButton, LinkButton, DebugSwitch,
+// DebugPrevious, DebugNext, DebugDelete, DebugReset, DebugCoins, DebugOptionsButton, UpgradeUnitsButton,
+// UpgradeIncomeButton; the pause panel is "PausePanel". The settings panel and the pause panel close with
+// Esc (ClosableWindow). The first scene also carries the consent windows (content/ConsentWindows.h).
 #include <string>
 
 #include "platform/engine/Math.h"

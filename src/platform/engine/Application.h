@@ -18,8 +18,15 @@ public:
     static void SetDebugBuild(bool debug);
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability r);
-    // Opens the address with the platform's handler (logged headless). Only http(s) addresses are opened.
+    // Opens the address with the platform's handler (logged headless). Only http(s) addresses and file
+    // addresses of .html pages inside the assets folder (the game's own pages) are opened; anything
+    // else is refused with a logged warning.
     static void OpenURL(const std::string& url);
+    // The desktop's handler: starts xdg-open with the address as its one argument, without a shell.
+    // The windowed program sets it as urlOpener.
+    static void OpenWithDesktop(const std::string& url);
+    // Collects openers that have finished.
+    static void ReapOpeners();
     static const std::vector<std::string>& openedUrls();
     // Where settings, logs and service files live.
     static const std::filesystem::path& dataPath();

@@ -330,8 +330,10 @@ void UiDrawer::Draw(const Vec2* pressedAt, Vec2 origin) {
                 else if (button == pressed)
                     c = Scaled(c, 0.82f);
             }
-            const bool isSwitch = image->sprite == "switch";
-            const bool on = !toggle || !toggle->IsActiveAndEnabled() || toggle->isOn();
+            const bool isSwitch =
+                image->sprite == "switch" || image->sprite == "switch_on" || image->sprite == "switch_off";
+            const bool on = image->sprite == "switch_on" ||
+                            (image->sprite != "switch_off" && (!toggle || !toggle->IsActiveAndEnabled() || toggle->isOn()));
             float a = alpha;
             if (!on && !isSwitch) a *= 0.45f;
             const ImU32 col = ToU32(c, a);

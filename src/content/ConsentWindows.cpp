@@ -1,0 +1,255 @@
+// The consent windows (see ConsentWindows.h). Sections: palette and helpers; the first window; the
+// explanation; the settings window; the fix alert; the reminder banner.
+#include "content/ConsentWindows.h"
+
+#include "content/MainScene.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/UIRect.h"
+#include "services/AppNameUpdator.h"
+#include "services/ConsentSettingUI.h"
+#include "services/GdprConsentManager.h"
+#include "services/URLButton.h"
+
+using namespace engine;
+using Quorvex::GdprConsentManager;
+
+namespace content {
+namespace {
+
+// ---- palette and helpers ----
+
+constexpr Color kWhite{1, 1, 1, 1};
+const Color kInk = Color::FromHex(0x2B2D42);
+const Color kSoftInk = Color::FromHex(0x5C6270);
+const Color kGreen = Color::FromHex(0x2ECC71);
+const Color kBlue = Color::FromHex(0x3A86FF);
+const Color kRow = Color::FromHex(0xF1F3F6);
+const Color kLight = Color::FromHex(0xE9ECF1);
+const Color kDim{0.05f, 0.08f, 0.15f, 0.6f};
+
+using Manager = Ref<GdprConsentManager>;
+
+// A full-screen dim that takes every press, so nothing behind a modal window reacts.
+void Dim(SceneObject& window) {
+    auto& img = window.AddComponent<Image>();
+    img.color = kDim;
+    img.shape = ImageShape::Rect;
+    img.raycastTarget = true;
+}
+
+SceneObject& Card(SceneObject& window, Vec2 center, Vec2 size) {
+    auto& card = ui::Node(window, "Card", center, size);
+    auto& img = card.AddComponent<Image>();
+    img.color = kWhite;
+    img.raycastTarget = true; // a press on the card is not a press on the game behind it
+    return card;
+}
+
+Text& Paragraph(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size, const std::string& text,
+                float fontSize, Color color = kSoftInk) {
+    auto& t = ui::Label(parent, name, center, size, text, fontSize, color);
+    t.align = TextAlign::Left;
+    return t;
+}
+
+// The privacy-policy link: the label names the address it opens.
+void PolicyLink(SceneObject& parent, Vec2 center, float width) {
+    auto& o = ui::Node(parent, "PrivacyPolicyLink", center, {width, 44});
+    auto& t = o.AddComponent<Text>();
+    t.text = PrivacyPolicyAddress();
+    t.fontSize = 20;
+    t.color = kBlue;
+    t.raycastTarget = true;
+    o.AddComponent<Button>();
+    o.AddComponent<Quorvex::GDPR::URLButton>();
+    ui::Label(parent, "PrivacyPolicyTitle", center - Vec2(0, 34), {width, 30}, "隐私政策（点击打开）", 22, kSoftInk);
+}
+
+void OnClick(Button& b, std::function<void()> fn) {
+    b.onClick.Subscribe(std::move(fn));
+}
+
+void Swap(const Ref<SceneObject>& hide, const Ref<SceneObject>& show) {
+    if (hide) hide->SetActive(false);
+    if (show) show->SetActive(true);
+}
+
+// ---- the first window ----
+
+SceneObject& FirstWindow(SceneObject& root, const Manager& m) {
+    auto& window = ui::FullScreen(root, "ConsentWindow");
+    ui::Panel(window, "Shadow", {360, 966}, {704, 612}, Color(0, 0, 0, 0.18f));
+    auto& sheet = Card(window, {360, 958}, {700, 600});
+    ui::Label(sheet, "Title", {350, 58}, {600, 60}, "您的隐私", 46, kInk, true);
+    auto& body = Paragraph(sheet, "Body", {350, 178}, {620, 170},
+                           "为了免费提供游戏，THIS APP 想使用：\n"
+                           "· 游戏数据（关卡进度、金币收支）来改进关卡\n"
+                           "· 广告标识和大致地区来展示相关广告\n"
+                           "两项都可以拒绝，游戏照常可玩。",
+                           28);
+    body.object().AddComponent<Quorvex::GDPR::AppNameUpdator>();
+    OnClick(ui::BigButton(sheet, "AcceptConsentButton", {350, 330}, {600, 92}, kGreen, "同意并继续", 40), [m] {
+        if (m) m->OnConsentAccepted();
+    });
+    auto& manage = ui::BigButton(sheet, "ManageConsentButton", {197, 444}, {294, 76}, kLight, "管理选项", 30, kInk);
+    auto& explain = ui::BigButton(sheet, "ExplainConsentButton", {503, 444}, {294, 76}, kLight, "了解更多", 30, kInk);
+    PolicyLink(sheet, {350, 560}, 640);
+    Ref<SceneObject> self(window);
+    OnClick(manage, [m, self] { Swap(self, m ? m->consentSettingWindow : Ref<SceneObject>()); });
+    OnClick(explain, [m, self] { Swap(self, m ? m->consentExplainWindow : Ref<SceneObject>()); });
+    return window;
+}
+
+// ---- the explanation ----
+
+SceneObject& ExplainWindow(SceneObject& root, const Manager& m) {
+    auto& window = ui::FullScreen(root, "ConsentExplainWindow");
+    Dim(window);
+    auto& card = Card(window, {360, 640}, {660, 1000});
+    ui::Label(card, "Title", {330, 70}, {600, 64}, "我们使用哪些数据", 46, kInk, true);
+    struct Section {
+        const char* title;
+        const char* text;
+    };
+    const Section sections[] = {
+        {"游戏数据（统计分析）",
+         "关卡的开始、完成和失败，获得和花费的金币，\n游戏版本。我们用它找出太难或太简单的关卡，\n修复问题。"},
+        {"广告数据（个性化广告）",
+         "广告标识、设备型号和大致地区（国家）。\n用来挑选与您相关的广告、统计广告效果，\n以及这次安装来自哪个广告。"},
+        {"您的选择",
+         "两项可以分别开启或关闭。关闭后游戏照常可玩，\n只是广告与您无关。我们不出售您的数据。\n随时可以在“设置 › 管理数据”中更改。"},
+    };
+    float y = 150;
+    for (const Section& s : sections) {
+        auto& block = ui::Node(card, "Section", {330, y + 100}, {600, 200});
+        auto& back = block.AddComponent<Image>();
+        back.color = kRow;
+        back.raycastTarget = false;
+        Paragraph(block, "Heading", {300, 36}, {560, 44}, s.title, 32, kInk).bold = true;
+        Paragraph(block, "Text", {300, 122}, {560, 120}, s.text, 25);
+        y += 220;
+    }
+    auto& back = ui::BigButton(card, "ExplainBackButton", {330, 840}, {560, 84}, kLight, "返回", 34, kInk);
+    PolicyLink(card, {330, 950}, 600);
+    Ref<SceneObject> self(window);
+    OnClick(back, [m, self] { Swap(self, m ? m->consentWindow : Ref<SceneObject>()); });
+    return window;
+}
+
+// ---- the settings window ----
+
+Button& SwitchRow(SceneObject& card, const std::string& name, float y, const std::string& title,
+                  const std::string& text, const std::string& toggleName) {
+    auto& row = ui::Node(card, name, {320, y}, {580, 160});
+    auto& back = row.AddComponent<Image>();
+    back.color = kRow;
+    back.raycastTarget = false;
+    Paragraph(row, "Title", {200, 44}, {360, 50}, title, 34, kInk).bold = true;
+    Paragraph(row, "Text", {200, 108}, {360, 72}, text, 23);
+    auto& o = ui::Node(row, toggleName, {490, 80}, {128, 64});
+    auto& img = o.AddComponent<Image>();
+    img.sprite = "switch_on";
+    return o.AddComponent<Button>();
+}
+
+SceneObject& SettingWindow(SceneObject& root, const Manager& m) {
+    auto& window = ui::FullScreen(root, "ConsentSettingWindow");
+    Dim(window);
+    auto& card = Card(window, {360, 640}, {640, 920});
+    ui::Label(card, "Title", {320, 70}, {560, 64}, "隐私设置", 48, kInk, true);
+    Paragraph(card, "Intro", {320, 150}, {560, 70}, "选择您允许我们使用的数据。\n以后随时可以在游戏设置中更改。", 25);
+    auto& analytics = SwitchRow(card, "AnalyticsRow", 285, "统计分析", "关卡进度和金币收支，\n用来改进关卡", "AnalyticsConsentToggle");
+    auto& advertise = SwitchRow(card, "AdvertiseRow", 460, "个性化广告", "广告标识和大致地区，\n用来挑选广告、统计安装来源",
+                                "AdvertiseConsentToggle");
+    auto& save = ui::BigButton(card, "SaveConsentButton", {320, 620}, {560, 92}, kGreen, "保存并继续", 40);
+    auto& backButton = ui::BigButton(card, "ConsentBackButton", {320, 730}, {560, 76}, kLight, "返回", 32, kInk);
+    auto& closeButton = ui::BigButton(card, "ConsentCloseButton", {320, 730}, {560, 76}, kLight, "关闭", 32, kInk);
+    closeButton.object().SetActive(false);
+    PolicyLink(card, {320, 860}, 600);
+
+    auto& ui = window.AddComponent<Quorvex::GDPR::ConsentSettingUI>();
+    ui.btnBackButton = backButton;
+    ui.btnCloseButton = closeButton;
+    ui.btnAnalyticsConsentToggle = analytics;
+    ui.btnAdvertiseConsentToggle = advertise;
+    Ref<Quorvex::GDPR::ConsentSettingUI> settings(ui);
+    OnClick(analytics, [settings] {
+        if (settings) settings->OnAnalyticsConsentTogglePressed();
+    });
+    OnClick(advertise, [settings] {
+        if (settings) settings->OnAdvertiseConsentTogglePressed();
+    });
+    OnClick(save, [m] {
+        if (m) m->OnConsentAccepted();
+    });
+    Ref<SceneObject> self(window);
+    OnClick(backButton, [m, self] { Swap(self, m ? m->consentWindow : Ref<SceneObject>()); });
+    OnClick(closeButton, [m] {
+        if (m) m->Close();
+    });
+    return window;
+}
+
+// ---- the fix alert ----
+
+SceneObject& FixAlert(SceneObject& root, const Manager& m) {
+    auto& window = ui::FullScreen(root, "ConsentFixAlertWindow");
+    Dim(window);
+    auto& card = Card(window, {360, 640}, {600, 560});
+    ui::Label(card, "Title", {300, 70}, {540, 60}, "只开启部分授权？", 44, kInk, true);
+    Paragraph(card, "Body", {300, 190}, {520, 150},
+              "这两项帮助我们免费提供游戏、\n不断改进关卡。关闭的一项不会被使用，\n游戏照常可玩。", 27);
+    OnClick(ui::BigButton(card, "FixAlertBackButton", {300, 340}, {520, 88}, kGreen, "返回修改", 36), [m] {
+        if (m && m->consentFixAlertWindow) m->consentFixAlertWindow->SetActive(false);
+    });
+    OnClick(ui::BigButton(card, "AcceptLimitedButton", {300, 460}, {520, 80}, kLight, "仍然保存我的选择", 32, kInk),
+            [m] {
+                if (m) m->OnConsentAcceptedWithLimitation();
+            });
+    return window;
+}
+
+// ---- the reminder banner ----
+
+SceneObject& FixBanner(SceneObject& canvas, const Manager& m) {
+    auto& banner = ui::Node(canvas, "ConsentFixBanner", {360, 980}, {660, 84});
+    auto& b = ui::BigButton(banner, "ConsentFixBannerButton", {330, 42}, {660, 84}, kBlue,
+                            "部分数据授权未开启 · 点此管理", 30);
+    OnClick(b, [m] {
+        if (!m) return;
+        m->HideConsentAlerBanner();
+        m->OpenConsentSettings();
+    });
+    return banner;
+}
+
+} // namespace
+
+std::string PrivacyPolicyAddress() {
+    std::error_code ec;
+    auto page = std::filesystem::absolute(Assets::Root() / "docs" / "privacy.html", ec).lexically_normal();
+    return "file://" + page.string();
+}
+
+void AddConsentWindows(GdprConsentManager& manager) {
+    Manager m(manager);
+    // Over the game's menus and panels, under the fade between scenes.
+    auto& canvas = SceneObject::Create("ConsentCanvas", manager.object());
+    canvas.AddComponent<engine::Canvas>().sortOrder = 90;
+    canvas.AddComponent<UIRect>().Stretch();
+    auto& root = ui::FullScreen(canvas, "ConsentUI");
+    manager.consentUIRoot = root;
+    manager.consentWindow = FirstWindow(root, m);
+    manager.consentExplainWindow = ExplainWindow(root, m);
+    manager.consentSettingWindow = SettingWindow(root, m);
+    manager.consentFixAlertWindow = FixAlert(root, m);
+    for (auto* w : {&manager.consentWindow, &manager.consentExplainWindow, &manager.consentSettingWindow,
+                    &manager.consentFixAlertWindow})
+        (*w)->SetActive(false);
+    root.SetActive(false);
+    manager.consentFixBanner = FixBanner(canvas, m);
+    manager.consentFixBanner->SetActive(false);
+}
+
+} // namespace content

@@ -1,0 +1,31 @@
+#pragma once
+// The consent windows of the first game scene, set on the consent manager (their canvas is a child of
+// the manager's object, so they live on with it):
+//   "ConsentUI" (the root, hidden until asked)
+//     "ConsentWindow": a sheet at the bottom of the screen (the game above it stays playable): what is
+//       collected and why, "AcceptConsentButton" (both consents), "ManageConsentButton" (to the
+//       settings window), "ExplainConsentButton" (to the explanation), the privacy-policy link.
+//     "ConsentExplainWindow": what each consent covers; "ExplainBackButton" back to the first window.
+//     "ConsentSettingWindow" (ConsentSettingUI): a switch per consent ("AnalyticsConsentToggle",
+//       "AdvertiseConsentToggle"), "SaveConsentButton" (accept), "ConsentBackButton" (to the first
+//       window) or, opened from the game's settings, "ConsentCloseButton".
+//     "ConsentFixAlertWindow": asked when a consent is off at an accept; "AcceptLimitedButton" records
+//       the choice as it stands, "FixAlertBackButton" returns to the switches.
+//   "ConsentFixBanner": the reminder banner ("ConsentFixBannerButton" opens the settings window).
+// The privacy policy is the game's own page, assets/docs/privacy.html.
+#include <string>
+
+namespace engine {
+class SceneObject;
+}
+namespace Quorvex {
+class GdprConsentManager;
+}
+
+namespace content {
+
+void AddConsentWindows(Quorvex::GdprConsentManager& manager);
+// The address of the privacy-policy page (a file address inside the assets folder).
+std::string PrivacyPolicyAddress();
+
+} // namespace content
