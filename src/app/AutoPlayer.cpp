@@ -101,7 +101,9 @@ bool AutoPlayer::AnswerConsent() {
         return !sdkInitialized_ && !started_ && Time::now() < 10.0;
     }
     if (consent_ == ConsentAnswer::None) return false;
-    if (consentClickAt_ >= 0 && Time::now() - consentClickAt_ < 0.4) return true;
+    // A moment to take in the window, then one press per step.
+    if (consentClickAt_ < 0) consentClickAt_ = Time::now();
+    if (Time::now() - consentClickAt_ < kConsentStep) return true;
     auto shown = [](const engine::Ref<SceneObject>& w) { return w && w->IsActive(); };
     bool clicked = false;
     if (consent_ == ConsentAnswer::Both) {

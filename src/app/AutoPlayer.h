@@ -17,7 +17,7 @@
 // next line's "money" is this one's minus "spent" plus "paid" and "offline".
 //
 // On a first start it waits (up to 10 s) for the ad mediation service to initialise, when the consent
-// manager asks, and answers the consent window as a player would, one press every 0.4 s: `Both`
+// manager asks, and answers the consent window as a player would, one press every 0.25 s: `Both`
 // presses the accept button; `AnalyticsOnly` opens the settings window, switches advertising off,
 // saves, and in the alert that follows keeps that choice; `None` leaves the window unanswered (the
 // window covers only the bottom of the screen, so the levels are still played).
@@ -70,6 +70,7 @@ public:
     static constexpr float kPadThrow = 40;
     static constexpr float kSideSlack = 1.5f;
     static constexpr float kSideRate = 0.28f; // sideways units per unit rolled forward
+    static constexpr double kConsentStep = 0.25;   // game seconds between presses on a consent window
 
 private:
     struct Target {

@@ -66,6 +66,19 @@ void PolicyLink(SceneObject& parent, Vec2 center, float width) {
     ui::Label(parent, "PrivacyPolicyTitle", center - Vec2(0, 34), {width, 30}, "隐私政策（点击打开）", 22, kSoftInk);
 }
 
+// A flat button without the lip of the big buttons: a window that swaps two buttons in one place
+// hides each with its own object.
+Button& FlatButton(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size, const std::string& label,
+                   float fontSize) {
+    auto& o = ui::Node(parent, name, center, size);
+    auto& img = o.AddComponent<Image>();
+    img.color = kLight;
+    img.shape = ImageShape::Rounded;
+    auto& b = o.AddComponent<Button>();
+    ui::Label(o, "Label", size * 0.5f, size, label, fontSize, kInk, true);
+    return b;
+}
+
 void OnClick(Button& b, std::function<void()> fn) {
     b.onClick.Subscribe(std::move(fn));
 }
@@ -163,8 +176,8 @@ SceneObject& SettingWindow(SceneObject& root, const Manager& m) {
     auto& advertise = SwitchRow(card, "AdvertiseRow", 460, "个性化广告", "广告标识和大致地区，\n用来挑选广告、统计安装来源",
                                 "AdvertiseConsentToggle");
     auto& save = ui::BigButton(card, "SaveConsentButton", {320, 620}, {560, 92}, kGreen, "保存并继续", 40);
-    auto& backButton = ui::BigButton(card, "ConsentBackButton", {320, 730}, {560, 76}, kLight, "返回", 32, kInk);
-    auto& closeButton = ui::BigButton(card, "ConsentCloseButton", {320, 730}, {560, 76}, kLight, "关闭", 32, kInk);
+    auto& backButton = FlatButton(card, "ConsentBackButton", {320, 730}, {560, 76}, "返回", 32);
+    auto& closeButton = FlatButton(card, "ConsentCloseButton", {320, 730}, {560, 76}, "关闭", 32);
     closeButton.object().SetActive(false);
     PolicyLink(card, {320, 860}, 600);
 

@@ -345,8 +345,8 @@ TEST_F(ServicesTest, LaterCopiesRemoveThemselves) {
     EXPECT_EQ(engine::SceneObject::FindAll<Quorvex::AdManager>().size(), 1u);
     EXPECT_EQ(engine::SceneObject::FindAll<GdprConsentManager>().size(), 1u);
     EXPECT_EQ(hub->totalGamesThisSession, 1);
-    // Only the live hub and ad manager listen.
-    EXPECT_EQ(GdprConsentManager::OnGdprConsentVerified.Count(), 2u);
+    // Only the live hub, ad manager and attribution controller listen.
+    EXPECT_EQ(GdprConsentManager::OnGdprConsentVerified.Count(), 3u);
     EXPECT_EQ(engine::SocialEvents::activateAppCount(), 1);
 }
 

@@ -5,12 +5,18 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "content/ConsentWindows.h"
+#include "platform/input/Pointer.h"
 #include "platform/services/AdMediation.h"
+#include "platform/services/Attribution.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/UIRect.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/SocialEvents.h"
 #include "platform/storage/Settings.h"
 #include "services/AdManager.h"
+#include "services/AttributionController.h"
 #include "services/GdprConsentManager.h"
 #include "services/SDKManager.h"
 #include "services/ServiceObjects.h"
@@ -21,6 +27,9 @@ void ResetServiceLayers() {
     engine::SocialEvents::Reset();
     engine::AdMediation::Reset();
     engine::RemoteConfig::Reset();
+    engine::Attribution::Reset();
+    engine::Application::SetDebugBuild(false);
+    AttributionController::sdkInitialized = false;
     Quorvex::GdprConsentManager::GdprConsentInfo = Quorvex::ConsentInfo();
     Quorvex::AdManager::InterstitialDelay = 25;
 }
@@ -53,6 +62,40 @@ void ServicesTest::StoreConsent(bool analytics, bool advertisement) {
     engine::Settings::SetInt("consentState", 2);
     engine::Settings::SetInt("hasAnalyticsConsent", analytics ? 1 : 0);
     engine::Settings::SetInt("hasAdvertisementConsent", advertisement ? 1 : 0);
+}
+
+void ServicesTest::UseConsentWindows() {
+    engine::SceneManager::ClearRegistry();
+    engine::SceneManager::Register("Main", [](engine::Scene&) {
+        const bool first = !Quorvex::GdprConsentManager::Instance;
+        auto& consent = AddServiceObjects();
+        if (first) content::AddConsentWindows(consent);
+    });
+    engine::SceneManager::Register("Win", [](engine::Scene&) {});
+}
+
+void ServicesTest::MediationInitialized(engine::ConsentDialogState state) {
+    engine::SdkConfiguration configuration;
+    configuration.consentDialogState = state;
+    engine::AdMediation::OnSdkInitialized().Raise(configuration);
+    Frames(1);
+}
+
+bool ServicesTest::Shown(const std::string& name) {
+    engine::SceneObject* o = engine::SceneObject::FindByName(name);
+    return o && o->IsActive();
+}
+
+bool ServicesTest::Press(const std::string& name) {
+    engine::SceneObject* o = engine::SceneObject::FindByName(name);
+    if (!o || !o->IsActive()) return false;
+    const engine::Vec2 at =
+        engine::PointerDispatcher::ReferenceToWindow(o->GetComponent<engine::UIRect>()->ReferenceRect().center());
+    if (engine::PointerDispatcher::HitTest(at) != o) return false; // something else is in front of it
+    engine::PointerDispatcher::Press(at);
+    engine::PointerDispatcher::Release();
+    Frames(1);
+    return true;
 }
 
 void ServicesTest::Boot() {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/AdMediation.h"
 #include "support/HeadlessGame.h"
 
 class ServicesTest : public HeadlessGame {
@@ -15,6 +16,16 @@ protected:
 
     // Stores a consent decision as the consent screens would.
     void StoreConsent(bool analytics, bool advertisement = true);
+    // "Main" also carries the consent windows (as the game's first scene does).
+    void UseConsentWindows();
+    // The ad mediation service reports that it has initialised, with this consent-dialog state; then
+    // one frame.
+    void MediationInitialized(engine::ConsentDialogState state);
+    // An object of that name is active in the hierarchy.
+    bool Shown(const std::string& name);
+    // A player's press and release on the middle of the named object, then one frame; false (and no
+    // press) when it is not shown or something else is in front of it.
+    bool Press(const std::string& name);
     // Loads "Main" and runs up to and including the first frame of its components.
     void Boot();
     // A restart of the game: everything torn down, the store reopened, the service layers reset.
