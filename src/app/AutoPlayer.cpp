@@ -93,7 +93,8 @@ bool AutoPlayer::ClickByName(const std::string& name) {
 
 bool AutoPlayer::AnswerConsent() {
     using Quorvex::GdprConsentManager;
-    if (GdprConsentManager::HasConsentVerified()) return false;
+    // The consent windows are answered in the game scene (elsewhere they are out of sight).
+    if (scene_ != "Main" || GdprConsentManager::HasConsentVerified()) return false;
     GdprConsentManager* manager = GdprConsentManager::Instance.get();
     if (!manager) return false;
     if (!manager->IsOpen()) {

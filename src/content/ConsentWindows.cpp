@@ -4,6 +4,7 @@
 
 #include "content/MainScene.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UIRect.h"
 #include "services/AppNameUpdator.h"
@@ -237,6 +238,21 @@ SceneObject& FixBanner(SceneObject& canvas, const Manager& m) {
     return banner;
 }
 
+// The consent windows belong to the game scene: on the result screens they stay open but out of
+// sight and out of the pointer's way (the first window would cover the way on), and come back with
+// the next level.
+class ConsentCanvasScene : public Component {
+public:
+    void Update() override {
+        auto* group = GetComponent<OpacityGroup>();
+        const Scene* scene = Scene::Active();
+        if (!group || !scene) return;
+        const bool inGame = scene->name() == "Main";
+        group->alpha = inGame ? 1.0f : 0.0f;
+        group->blocksRaycasts = inGame;
+    }
+};
+
 } // namespace
 
 std::string PrivacyPolicyAddress() {
@@ -251,6 +267,8 @@ void AddConsentWindows(GdprConsentManager& manager) {
     auto& canvas = SceneObject::Create("ConsentCanvas", manager.object());
     canvas.AddComponent<engine::Canvas>().sortOrder = 90;
     canvas.AddComponent<UIRect>().Stretch();
+    canvas.AddComponent<OpacityGroup>();
+    canvas.AddComponent<ConsentCanvasScene>();
     auto& root = ui::FullScreen(canvas, "ConsentUI");
     manager.consentUIRoot = root;
     manager.consentWindow = FirstWindow(root, m);

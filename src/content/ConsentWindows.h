@@ -12,6 +12,7 @@
 //     "ConsentFixAlertWindow": asked when a consent is off at an accept; "AcceptLimitedButton" records
 //       the choice as it stands, "FixAlertBackButton" returns to the switches.
 //   "ConsentFixBanner": the reminder banner ("ConsentFixBannerButton" opens the settings window).
+// On the result scenes the windows stay open but are hidden and let the pointer through.
 // The privacy policy is the game's own page, assets/docs/privacy.html.
 #include <string>
 

@@ -60,10 +60,14 @@ void GdprConsentManager::OnCreate() {
         Instance = this;
         isPrimary_ = true;
         engine::SceneObject::KeepAcrossScenes(object());
-    } else {
-        engine::SceneObject::Destroy(object());
+        GdprConsentInfo = GetConsentInfo();
+        return;
     }
-    GdprConsentInfo = GetConsentInfo();
+    engine::SceneObject::Destroy(object());
+    // While the live manager's windows are open the record holds the player's pending answer (the
+    // first window stays up across levels until it is answered); refreshing it from the store then
+    // would record the store's "no decision" state at the accept.
+    if (!Instance->IsOpen()) GdprConsentInfo = GetConsentInfo();
 }
 
 void GdprConsentManager::Start() {

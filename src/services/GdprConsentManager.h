@@ -15,7 +15,8 @@
 // Later starts only load the stored record; only the accept operations raise the event again.
 //
 // One live instance, created with the first scene, survives scene loads; a later copy destroys its own
-// object on creation (and, like the first, refreshes GdprConsentInfo from the store). The consent
+// object on creation and, like the first, refreshes GdprConsentInfo from the store, unless the live
+// manager's windows are open (the record then holds the answer the player is giving). The consent
 // windows are scene objects set by the scene (see content/ConsentWindows.h).
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"

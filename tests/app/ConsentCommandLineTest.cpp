@@ -101,7 +101,8 @@ TEST(ConsentCommandLine, FirstLaunchPlayedByTheBot) {
         {"--levels 1 --consent-region not-applies", "int 1", "int 2", "int 1", "int 1", 1, 1},
         {"--levels 1 --consent-region unknown", "", "int 0", "int 0", "int 0", 0, -1},
         {"--levels 1 --autoplay-consent analytics-only", "int 1", "int 1", "int 1", "int 0", 0, 1},
-        {"--levels 1 --autoplay-consent none", "", "", "", "", 0, -1},
+        // Unanswered, the window leaves the levels playable and the result screens' way on free.
+        {"--levels 2 --autoplay-consent none", "", "", "", "", 0, -1},
         // A debug build asks even where the rules do not apply; attribution runs in the sandbox.
         {"--levels 1 --consent-region not-applies --debug", "int 1", "int 1", "int 1", "int 1", 1, 1},
     };

@@ -252,6 +252,26 @@ TEST_F(ServicesTest, AcceptThenManageFromTheGame) {
     EXPECT_FALSE(engine::Analytics::IsInitialized()); // the hub ended the session
 }
 
+// A player may play on with the first window unanswered: it is out of the way on the result screen,
+// back with the next level, and the answer given then is recorded as given.
+TEST_F(ServicesTest, FirstWindowAnsweredAfterALevel) {
+    UseConsentWindows();
+    Boot();
+    MediationInitialized(engine::ConsentDialogState::Applies);
+    engine::SceneManager::LoadScene("Win");
+    Frames(2);
+    EXPECT_TRUE(GdprConsentManager::Instance->IsOpen());
+    EXPECT_FALSE(Press("AcceptConsentButton"));
+    engine::SceneManager::LoadScene("Main");
+    Frames(2);
+    ASSERT_TRUE(Press("AcceptConsentButton"));
+    EXPECT_FALSE(Shown("ConsentFixAlertWindow"));
+    EXPECT_EQ(Stored("consentVerified"), 1);
+    EXPECT_EQ(Stored("consentState"), 1);
+    EXPECT_EQ(Stored("hasAnalyticsConsent"), 1);
+    EXPECT_EQ(Stored("hasAdvertisementConsent"), 1);
+}
+
 // The explanation window and its way back; the policy link opens the game's own page.
 TEST_F(ServicesTest, ExplanationAndPolicyLink) {
     UseConsentWindows();
