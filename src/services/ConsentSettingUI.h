@@ -23,7 +23,6 @@ public:
     std::string sprite_ToggleOff = "switch_off";
 
     void OnEnable() override;
-    void OnDisable() override {}
 
     void UpdateConsentUI();
     void OnAnalyticsConsentTogglePressed();

@@ -20,8 +20,8 @@ struct AttributionConfig {
 
 class Attribution {
 public:
-    // Starts the service with `config`. The service runs on a scene object carrying its own component,
-    // which the caller creates; `serviceObjectName` is that object's name, for the log.
+    // Starts the service with `config`. The service runs on a scene object of its own, which the caller
+    // creates; `serviceObjectName` is that object's name, for the log.
     static void Start(const AttributionConfig& config, const std::string& serviceObjectName);
     static bool IsStarted();
     static void SetDeviceToken(const std::string& pushToken);
