@@ -6,6 +6,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/ClosableWindow.h"
 #include "platform/ui/UIRect.h"
 #include "services/AppNameUpdator.h"
 #include "services/ConsentSettingUI.h"
@@ -112,6 +113,10 @@ SceneObject& FirstWindow(SceneObject& root, const Manager& m) {
     Ref<SceneObject> self(window);
     OnClick(manage, [m, self] { Swap(self, m ? m->consentSettingWindow : Ref<SceneObject>()); });
     OnClick(explain, [m, self] { Swap(self, m ? m->consentExplainWindow : Ref<SceneObject>()); });
+    // Esc puts the question off to the next start.
+    window.AddComponent<ClosableWindow>().onClose = [m] {
+        if (m) m->Close();
+    };
     return window;
 }
 
@@ -148,6 +153,7 @@ SceneObject& ExplainWindow(SceneObject& root, const Manager& m) {
     PolicyLink(card, {330, 950}, 600);
     Ref<SceneObject> self(window);
     OnClick(back, [m, self] { Swap(self, m ? m->consentWindow : Ref<SceneObject>()); });
+    window.AddComponent<ClosableWindow>().closeButton = back;
     return window;
 }
 
@@ -202,6 +208,12 @@ SceneObject& SettingWindow(SceneObject& root, const Manager& m) {
     OnClick(closeButton, [m] {
         if (m) m->Close();
     });
+    // Esc does what the window's own back or close button does.
+    Ref<Button> back(backButton), close(closeButton);
+    window.AddComponent<ClosableWindow>().onClose = [back, close] {
+        if (close && close->IsActiveAndEnabled()) close->Click();
+        else if (back) back->Click();
+    };
     return window;
 }
 
@@ -214,9 +226,11 @@ SceneObject& FixAlert(SceneObject& root, const Manager& m) {
     ui::Label(card, "Title", {300, 70}, {540, 60}, "只开启部分授权？", 44, kInk, true);
     Paragraph(card, "Body", {300, 190}, {520, 150},
               "这两项帮助我们免费提供游戏、\n不断改进关卡。关闭的一项不会被使用，\n游戏照常可玩。", 27);
-    OnClick(ui::BigButton(card, "FixAlertBackButton", {300, 340}, {520, 88}, kGreen, "返回修改", 36), [m] {
+    auto& back = ui::BigButton(card, "FixAlertBackButton", {300, 340}, {520, 88}, kGreen, "返回修改", 36);
+    OnClick(back, [m] {
         if (m && m->consentFixAlertWindow) m->consentFixAlertWindow->SetActive(false);
     });
+    window.AddComponent<ClosableWindow>().closeButton = back;
     OnClick(ui::BigButton(card, "AcceptLimitedButton", {300, 460}, {520, 80}, kLight, "仍然保存我的选择", 32, kInk),
             [m] {
                 if (m) m->OnConsentAcceptedWithLimitation();

@@ -12,7 +12,9 @@
 //     "ConsentFixAlertWindow": asked when a consent is off at an accept; "AcceptLimitedButton" records
 //       the choice as it stands, "FixAlertBackButton" returns to the switches.
 //   "ConsentFixBanner": the reminder banner ("ConsentFixBannerButton" opens the settings window).
-// On the result scenes the windows stay open but are hidden and let the pointer through.
+// On the result scenes the windows stay open but are hidden and let the pointer through. Each window
+// closes with Esc (ClosableWindow) as its back or close button does; the first window's Esc puts the
+// question off to the next start (GdprConsentManager::Close).
 // The privacy policy is the game's own page, assets/docs/privacy.html.
 #include <string>
 

@@ -11,6 +11,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/ClosableWindows.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UIRect.h"
 #include "services/AppNameUpdator.h"
@@ -270,6 +271,35 @@ TEST_F(ServicesTest, FirstWindowAnsweredAfterALevel) {
     EXPECT_EQ(Stored("consentState"), 1);
     EXPECT_EQ(Stored("hasAnalyticsConsent"), 1);
     EXPECT_EQ(Stored("hasAdvertisementConsent"), 1);
+}
+
+// Esc closes the window on top as its own back or close button would; on the first window it puts the
+// question off without recording anything.
+TEST_F(ServicesTest, EscClosesTheConsentWindowOnTop) {
+    UseConsentWindows();
+    Boot();
+    MediationInitialized(engine::ConsentDialogState::Applies);
+    ASSERT_TRUE(Press("ManageConsentButton"));
+    ASSERT_TRUE(Press("AdvertiseConsentToggle"));
+    ASSERT_TRUE(Press("SaveConsentButton"));
+    ASSERT_TRUE(Shown("ConsentFixAlertWindow"));
+    const struct {
+        const char* shownAfter;
+        const char* hiddenAfter;
+    } steps[] = {{"ConsentSettingWindow", "ConsentFixAlertWindow"},
+                 {"ConsentWindow", "ConsentSettingWindow"},
+                 {nullptr, "ConsentWindow"}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(engine::ClosableWindows::CloseTop());
+        Frames(1);
+        if (step.shownAfter) {
+            EXPECT_TRUE(Shown(step.shownAfter)) << step.shownAfter;
+        }
+        EXPECT_FALSE(Shown(step.hiddenAfter)) << step.hiddenAfter;
+    }
+    EXPECT_FALSE(GdprConsentManager::Instance->IsOpen());
+    EXPECT_FALSE(engine::ClosableWindows::AnyOpen());
+    EXPECT_FALSE(engine::Settings::HasKey("consentState"));
 }
 
 // The explanation window and its way back; the policy link opens the game's own page.
