@@ -113,7 +113,8 @@ bool AutoPlayer::AnswerConsent() {
     } else if (shown(manager->consentFixAlertWindow)) {
         clicked = ClickByName("AcceptLimitedButton");
     } else if (shown(manager->consentSettingWindow)) {
-        clicked = GdprConsentManager::GdprConsentInfo.AdvertiseConsentGiven ? ClickByName("AdvertiseConsentToggle")
+        clicked = GdprConsentManager::GdprConsentInfo.AdvertiseConsentGiven
+                      ? ClickByName("AdvertiseConsentToggle")
                   : !GdprConsentManager::GdprConsentInfo.AnalyticsConsentGiven
                       ? ClickByName("AnalyticsConsentToggle")
                       : ClickByName("SaveConsentButton");

@@ -65,13 +65,14 @@ void PolicyLink(SceneObject& parent, Vec2 center, float width) {
     t.raycastTarget = true;
     o.AddComponent<Button>();
     o.AddComponent<Quorvex::GDPR::URLButton>();
-    ui::Label(parent, "PrivacyPolicyTitle", center - Vec2(0, 34), {width, 30}, "隐私政策（点击打开）", 22, kSoftInk);
+    ui::Label(parent, "PrivacyPolicyTitle", center - Vec2(0, 34), {width, 30}, "隐私政策（点击打开）", 22,
+              kSoftInk);
 }
 
 // A flat button without the lip of the big buttons: a window that swaps two buttons in one place
 // hides each with its own object.
-Button& FlatButton(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size, const std::string& label,
-                   float fontSize) {
+Button& FlatButton(SceneObject& parent, const std::string& name, Vec2 center, Vec2 size,
+                   const std::string& label, float fontSize) {
     auto& o = ui::Node(parent, name, center, size);
     auto& img = o.AddComponent<Image>();
     img.color = kLight;
@@ -104,11 +105,14 @@ SceneObject& FirstWindow(SceneObject& root, const Manager& m) {
                            "两项都可以拒绝，游戏照常可玩。",
                            28);
     body.object().AddComponent<Quorvex::GDPR::AppNameUpdator>();
-    OnClick(ui::BigButton(sheet, "AcceptConsentButton", {350, 330}, {600, 92}, kGreen, "同意并继续", 40), [m] {
-        if (m) m->OnConsentAccepted();
-    });
-    auto& manage = ui::BigButton(sheet, "ManageConsentButton", {197, 444}, {294, 76}, kLight, "管理选项", 30, kInk);
-    auto& explain = ui::BigButton(sheet, "ExplainConsentButton", {503, 444}, {294, 76}, kLight, "了解更多", 30, kInk);
+    OnClick(ui::BigButton(sheet, "AcceptConsentButton", {350, 330}, {600, 92}, kGreen, "同意并继续", 40),
+            [m] {
+                if (m) m->OnConsentAccepted();
+            });
+    auto& manage =
+        ui::BigButton(sheet, "ManageConsentButton", {197, 444}, {294, 76}, kLight, "管理选项", 30, kInk);
+    auto& explain =
+        ui::BigButton(sheet, "ExplainConsentButton", {503, 444}, {294, 76}, kLight, "了解更多", 30, kInk);
     PolicyLink(sheet, {350, 560}, 640);
     Ref<SceneObject> self(window);
     OnClick(manage, [m, self] { Swap(self, m ? m->consentSettingWindow : Ref<SceneObject>()); });
@@ -132,12 +136,12 @@ SceneObject& ExplainWindow(SceneObject& root, const Manager& m) {
         const char* text;
     };
     const Section sections[] = {
-        {"游戏数据（统计分析）",
-         "关卡的开始、完成和失败，获得和花费的金币，\n游戏版本。我们用它找出太难或太简单的关卡，\n修复问题。"},
-        {"广告数据（个性化广告）",
-         "广告标识、设备型号和大致地区（国家）。\n用来挑选与您相关的广告、统计广告效果，\n以及这次安装来自哪个广告。"},
-        {"您的选择",
-         "两项可以分别开启或关闭。关闭后游戏照常可玩，\n只是广告与您无关。我们不出售您的数据。\n随时可以在“设置 › 管理数据”中更改。"},
+        {"游戏数据（统计分析）", "关卡的开始、完成和失败，获得和花费的金币，\n游戏版本。我们用它找出太难或太"
+                                 "简单的关卡，\n修复问题。"},
+        {"广告数据（个性化广告）", "广告标识、设备型号和大致地区（国家）。\n用来挑选与您相关的广告、统计广告"
+                                   "效果，\n以及这次安装来自哪个广告。"},
+        {"您的选择", "两项可以分别开启或关闭。关闭后游戏照常可玩，\n只是广告与您无关。我们不出售您的数据。\n"
+                     "随时可以在“设置 › 管理数据”中更改。"},
     };
     float y = 150;
     for (const Section& s : sections) {
@@ -178,10 +182,12 @@ SceneObject& SettingWindow(SceneObject& root, const Manager& m) {
     Dim(window);
     auto& card = Card(window, {360, 640}, {640, 920});
     ui::Label(card, "Title", {320, 70}, {560, 64}, "隐私设置", 48, kInk, true);
-    Paragraph(card, "Intro", {320, 150}, {560, 70}, "选择您允许我们使用的数据。\n以后随时可以在游戏设置中更改。", 25);
-    auto& analytics = SwitchRow(card, "AnalyticsRow", 285, "统计分析", "关卡进度和金币收支，\n用来改进关卡", "AnalyticsConsentToggle");
-    auto& advertise = SwitchRow(card, "AdvertiseRow", 460, "个性化广告", "广告标识和大致地区，\n用来挑选广告、统计安装来源",
-                                "AdvertiseConsentToggle");
+    Paragraph(card, "Intro", {320, 150}, {560, 70},
+              "选择您允许我们使用的数据。\n以后随时可以在游戏设置中更改。", 25);
+    auto& analytics = SwitchRow(card, "AnalyticsRow", 285, "统计分析", "关卡进度和金币收支，\n用来改进关卡",
+                                "AnalyticsConsentToggle");
+    auto& advertise = SwitchRow(card, "AdvertiseRow", 460, "个性化广告",
+                                "广告标识和大致地区，\n用来挑选广告、统计安装来源", "AdvertiseConsentToggle");
     auto& save = ui::BigButton(card, "SaveConsentButton", {320, 620}, {560, 92}, kGreen, "保存并继续", 40);
     auto& backButton = FlatButton(card, "ConsentBackButton", {320, 730}, {560, 76}, "返回", 32);
     auto& closeButton = FlatButton(card, "ConsentCloseButton", {320, 730}, {560, 76}, "关闭", 32);
@@ -211,8 +217,10 @@ SceneObject& SettingWindow(SceneObject& root, const Manager& m) {
     // Esc does what the window's own back or close button does.
     Ref<Button> back(backButton), close(closeButton);
     window.AddComponent<ClosableWindow>().onClose = [back, close] {
-        if (close && close->IsActiveAndEnabled()) close->Click();
-        else if (back) back->Click();
+        if (close && close->IsActiveAndEnabled())
+            close->Click();
+        else if (back)
+            back->Click();
     };
     return window;
 }
@@ -231,7 +239,8 @@ SceneObject& FixAlert(SceneObject& root, const Manager& m) {
         if (m && m->consentFixAlertWindow) m->consentFixAlertWindow->SetActive(false);
     });
     window.AddComponent<ClosableWindow>().closeButton = back;
-    OnClick(ui::BigButton(card, "AcceptLimitedButton", {300, 460}, {520, 80}, kLight, "仍然保存我的选择", 32, kInk),
+    OnClick(ui::BigButton(card, "AcceptLimitedButton", {300, 460}, {520, 80}, kLight, "仍然保存我的选择", 32,
+                          kInk),
             [m] {
                 if (m) m->OnConsentAcceptedWithLimitation();
             });

@@ -17,7 +17,8 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
 
 std::string AppNameUpdator::WithAppName(const std::string& text, const std::string& productName) {
     std::string upper = productName;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (text.find("THIS APP") != std::string::npos) return ReplaceAll(text, "THIS APP", upper);
     if (text.find("This App") != std::string::npos) return ReplaceAll(text, "This App", upper);
     return text;

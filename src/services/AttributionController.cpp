@@ -50,8 +50,9 @@ void AttributionController::InitAttribution() {
     if (isDebugBuild) attributionEnvironment = Environment::Sandbox;
     engine::AttributionConfig config;
     config.appToken = appToken;
-    config.environment = attributionEnvironment == Environment::Sandbox ? engine::AttributionEnvironment::Sandbox
-                                                                        : engine::AttributionEnvironment::Production;
+    config.environment = attributionEnvironment == Environment::Sandbox
+                             ? engine::AttributionEnvironment::Sandbox
+                             : engine::AttributionEnvironment::Production;
     config.allowSuppressLogLevel = true;
     config.logLevel = engine::AttributionLogLevel::Info;
     config.sendInBackground = true;

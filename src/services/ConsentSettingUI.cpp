@@ -17,7 +17,8 @@ void ConsentSettingUI::UpdateConsentUI() {
 
 void ConsentSettingUI::SetImage(const engine::Ref<engine::Button>& button, bool on) const {
     if (auto* b = button.get())
-        if (auto* img = b->GetComponent<engine::Image>()) img->sprite = on ? sprite_ToggleOn : sprite_ToggleOff;
+        if (auto* img = b->GetComponent<engine::Image>())
+            img->sprite = on ? sprite_ToggleOn : sprite_ToggleOff;
 }
 
 void ConsentSettingUI::OnAnalyticsConsentTogglePressed() {

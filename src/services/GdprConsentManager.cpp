@@ -83,7 +83,8 @@ void GdprConsentManager::Start() {
 }
 
 void GdprConsentManager::OnDestroy() {
-    if (initializedSubscription_) engine::AdMediation::OnSdkInitialized().Unsubscribe(initializedSubscription_);
+    if (initializedSubscription_)
+        engine::AdMediation::OnSdkInitialized().Unsubscribe(initializedSubscription_);
     initializedSubscription_ = 0;
 }
 
@@ -101,8 +102,8 @@ void GdprConsentManager::InitializeConsent(const engine::SdkConfiguration& confi
     if (engine::Application::isDebugBuild()) state = engine::ConsentDialogState::Applies;
     switch (state) {
     case engine::ConsentDialogState::Unknown:
-        GdprConsentInfo =
-            ConsentInfo(ConsentState::Unknown, HasConsentVerified(), HasAnalyticsConsent(), HasAdvertisementConsent());
+        GdprConsentInfo = ConsentInfo(ConsentState::Unknown, HasConsentVerified(), HasAnalyticsConsent(),
+                                      HasAdvertisementConsent());
         SaveConsentStatus();
         InvokeConsentVerificationEvent();
         break;
@@ -167,7 +168,8 @@ void GdprConsentManager::OpenConsentSettings() {
     Show(consentUIRoot, true);
     Show(consentSettingWindow, true);
     if (consentSettingWindow)
-        if (auto* ui = consentSettingWindow->GetComponent<GDPR::ConsentSettingUI>()) ui->OpenConsentSettingsExplicitly();
+        if (auto* ui = consentSettingWindow->GetComponent<GDPR::ConsentSettingUI>())
+            ui->OpenConsentSettingsExplicitly();
 }
 
 bool GdprConsentManager::IsOpen() const {

@@ -19,9 +19,10 @@ void ManageDataButton::Start() {
 void ManageDataButton::OnEnable() {
     if (!consentSubscription_) {
         engine::Ref<ManageDataButton> self(*this);
-        consentSubscription_ = GdprConsentManager::OnGdprConsentVerified.Subscribe([self](const ConsentInfo&) {
-            if (self) self->UpdateConsentInfo();
-        });
+        consentSubscription_ =
+            GdprConsentManager::OnGdprConsentVerified.Subscribe([self](const ConsentInfo&) {
+                if (self) self->UpdateConsentInfo();
+            });
     }
     StartRoutine(UpdateSoon());
 }
@@ -40,8 +41,10 @@ engine::Routine ManageDataButton::UpdateSoon() {
 void ManageDataButton::UpdateConsentInfo() {
     const ConsentInfo info = GdprConsentManager::GetConsentInfo();
     if (info.ConsentVerified) {
-        if (info.ConsentState == ConsentState::Applies) transform().SetLocalScale(engine::Vec3(1));
-        else object().SetActive(false);
+        if (info.ConsentState == ConsentState::Applies)
+            transform().SetLocalScale(engine::Vec3(1));
+        else
+            object().SetActive(false);
     } else {
         transform().SetLocalScale(engine::Vec3(0));
     }

@@ -16,7 +16,8 @@ Quorvex::GdprConsentManager& AddServiceObjects() {
     engine::SceneObject::Create("AdManager").AddComponent<Quorvex::AdManager>();
     engine::SceneObject::Create("SDKManager").AddComponent<Quorvex::SDKManager>();
     engine::SceneObject::Create("RemoteConfigController").AddComponent<Quorvex::RemoteConfigController>();
-    auto& attribution = engine::SceneObject::Create("AttributionController").AddComponent<AttributionController>();
+    auto& attribution =
+        engine::SceneObject::Create("AttributionController").AddComponent<AttributionController>();
     attribution.appTokenAndroid = engine::ServiceConfig::String("attribution/appToken");
     if (engine::ServiceConfig::String("attribution/environment") == "sandbox")
         attribution.attributionEnvironment = AttributionController::Environment::Sandbox;

@@ -20,7 +20,8 @@ namespace {
 std::optional<app::Options> Parse(std::vector<std::string> args, std::string& error) {
     args.insert(args.begin(), "peoplewheel");
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     return app::ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
 }
 
@@ -61,7 +62,8 @@ std::string RunProgram(const std::string& args, int& rc) {
     std::string out;
     if (FILE* p = popen((std::string(PEOPLEWHEEL) + " " + args + " 2>/dev/null").c_str(), "r")) {
         char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
         rc = WEXITSTATUS(pclose(p));
     } else {
         rc = -1;
@@ -75,14 +77,16 @@ std::map<std::string, std::string> Prefs(const std::filesystem::path& dir) {
     std::map<std::string, std::string> out;
     std::istringstream lines(RunProgram("prefs list --data-dir '" + dir.string() + "'", rc));
     for (std::string line; std::getline(lines, line);)
-        if (auto tab = line.find('\t'); tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+        if (auto tab = line.find('\t'); tab != std::string::npos)
+            out[line.substr(0, tab)] = line.substr(tab + 1);
     return out;
 }
 
 int CountLines(const std::filesystem::path& file, const std::string& part) {
     std::ifstream in(file);
     int n = 0;
-    for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+    for (std::string line; std::getline(in, line);)
+        n += line.find(part) != std::string::npos;
     return n;
 }
 

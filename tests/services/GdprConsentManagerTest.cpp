@@ -117,9 +117,9 @@ TEST_F(ServicesTest, FirstStartByConsentDialogState) {
         const char* name;
         ConsentDialogState reported;
         bool debugBuild;
-        bool window;          // the first consent window is shown (nothing stored yet)
-        int events;           // consent events raised
-        bool verified;        // "consentVerified" stored
+        bool window;                         // the first consent window is shown (nothing stored yet)
+        int events;                          // consent events raised
+        bool verified;                       // "consentVerified" stored
         int state, analytics, advertisement; // stored values (-1: none)
         bool analyticsRuns, attributionStarted;
     };
@@ -128,11 +128,12 @@ TEST_F(ServicesTest, FirstStartByConsentDialogState) {
         {"does not apply", ConsentDialogState::DoesNotApply, false, false, 1, true, 2, 1, 1, true, true},
         {"unknown", ConsentDialogState::Unknown, false, false, 1, false, 0, 0, 0, false, false},
         // A debug build always asks.
-        {"does not apply, debug build", ConsentDialogState::DoesNotApply, true, true, 0, false, -1, -1, -1, false,
-         false},
+        {"does not apply, debug build", ConsentDialogState::DoesNotApply, true, true, 0, false, -1, -1, -1,
+         false, false},
         {"unknown, debug build", ConsentDialogState::Unknown, true, true, 0, false, -1, -1, -1, false, false},
         // A state the game does not know records nothing (and asks again at the next start).
-        {"out of range", static_cast<ConsentDialogState>(7), false, false, 0, false, -1, -1, -1, false, false},
+        {"out of range", static_cast<ConsentDialogState>(7), false, false, 0, false, -1, -1, -1, false,
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -187,7 +188,9 @@ TEST_F(ServicesTest, LimitedAcceptFromTheSettingsWindow) {
     EXPECT_TRUE(Shown("ConsentSettingWindow"));
     EXPECT_TRUE(Shown("ConsentBackButton"));
     EXPECT_FALSE(Shown("ConsentCloseButton"));
-    auto sprite = [](const char* name) { return engine::SceneObject::FindByName(name)->GetComponent<engine::Image>()->sprite; };
+    auto sprite = [](const char* name) {
+        return engine::SceneObject::FindByName(name)->GetComponent<engine::Image>()->sprite;
+    };
     EXPECT_EQ(sprite("AdvertiseConsentToggle"), "switch_on");
     ASSERT_TRUE(Press("AdvertiseConsentToggle"));
     EXPECT_EQ(sprite("AdvertiseConsentToggle"), "switch_off");
@@ -398,7 +401,8 @@ TEST(AppNameUpdator, ReplacesOneFormOfTheName) {
         {"this app", "this app"},
         {"", ""},
     };
-    for (const Row& row : rows) EXPECT_EQ(AppNameUpdator::WithAppName(row.text, "People Wheel"), row.expected) << row.text;
+    for (const Row& row : rows)
+        EXPECT_EQ(AppNameUpdator::WithAppName(row.text, "People Wheel"), row.expected) << row.text;
 }
 
 TEST_F(ServicesTest, LinkLabelWithSpacesOpensOnce) {

@@ -2,19 +2,19 @@
 
 #include <fstream>
 
+#include "content/ConsentWindows.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
-#include "content/ConsentWindows.h"
 #include "platform/input/Pointer.h"
 #include "platform/services/AdMediation.h"
-#include "platform/services/Attribution.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/UIRect.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Attribution.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/SocialEvents.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/UIRect.h"
 #include "services/AdManager.h"
 #include "services/AttributionController.h"
 #include "services/GdprConsentManager.h"
@@ -89,8 +89,8 @@ bool ServicesTest::Shown(const std::string& name) {
 bool ServicesTest::Press(const std::string& name) {
     engine::SceneObject* o = engine::SceneObject::FindByName(name);
     if (!o || !o->IsActive()) return false;
-    const engine::Vec2 at =
-        engine::PointerDispatcher::ReferenceToWindow(o->GetComponent<engine::UIRect>()->ReferenceRect().center());
+    const engine::Vec2 at = engine::PointerDispatcher::ReferenceToWindow(
+        o->GetComponent<engine::UIRect>()->ReferenceRect().center());
     if (engine::PointerDispatcher::HitTest(at) != o) return false; // something else is in front of it
     engine::PointerDispatcher::Press(at);
     engine::PointerDispatcher::Release();

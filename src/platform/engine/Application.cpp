@@ -1,8 +1,8 @@
 #include "platform/engine/Application.h"
 
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string_view>

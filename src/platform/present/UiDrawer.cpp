@@ -333,7 +333,8 @@ void UiDrawer::Draw(const Vec2* pressedAt, Vec2 origin) {
             const bool isSwitch =
                 image->sprite == "switch" || image->sprite == "switch_on" || image->sprite == "switch_off";
             const bool on = image->sprite == "switch_on" ||
-                            (image->sprite != "switch_off" && (!toggle || !toggle->IsActiveAndEnabled() || toggle->isOn()));
+                            (image->sprite != "switch_off" &&
+                             (!toggle || !toggle->IsActiveAndEnabled() || toggle->isOn()));
             float a = alpha;
             if (!on && !isSwitch) a *= 0.45f;
             const ImU32 col = ToU32(c, a);

@@ -8,7 +8,8 @@
 //   filled from the left to fillAmount; a named sprite draws an icon instead: "circle", "coin",
 //   "check", "cross", "play", "pause", "gear", "sound", "mute", "vibro", "star", "arrow", "ad",
 //   "lock", "hand", "person", "switch" (a switch showing the state of the Toggle on the same
-//   object), and "switch_on" / "switch_off" (a switch in that state). A Button's image darkens while pressed and greys out while the button cannot be used.
+//   object), and "switch_on" / "switch_off" (a switch in that state). A Button's image darkens while pressed
+//   and greys out while the button cannot be used.
 // - Text: its string in its colour, aligned in its rectangle and centred vertically, one line per
 //   '\n', shrunk to fit the rectangle's width; `bold` thickens it, `outline` draws a border.
 // - Toggle: its Image (the pointer needs one to hit), dimmed while off unless it is a "switch"; on an
