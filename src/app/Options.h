@@ -20,7 +20,7 @@ struct Options {
     bool generatedLevels = false; // --level-source generated: tracks made by the streaming generator
     bool stats = false;
     // The consent-dialog state the ad mediation service reports: "applies", "not-applies", "unknown";
-    // empty: the service's configured state.
+    // empty: the service's configured state ("ads/consentDialogState" in services.json).
     std::string consentRegion;
     // How the autoplay bot answers the first consent window: "both" (accept both consents),
     // "analytics-only" (advertising switched off, then accepted with that limitation), "none" (ignored).

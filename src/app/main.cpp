@@ -6,7 +6,6 @@
 
 #include "app/AutoPlayer.h"
 #include "app/HeadlessStats.h"
-#include "app/MediationStartup.h"
 #include "app/Options.h"
 #include "app/Prefs.h"
 #include "content/Boot.h"
@@ -58,7 +57,13 @@ int main(int argc, char** argv) {
         engine::AdMediation::ParseScript(opts->ads, error).value_or(engine::AdNetworkScript{}));
 
     engine::Application::SetDebugBuild(opts->debug);
-    const engine::ConsentDialogState consentRegion = app::ConsentRegion(opts->consentRegion);
+    // Whether consent rules apply, as the ad mediation service will report it (else its configured state).
+    if (opts->consentRegion == "applies")
+        engine::AdMediation::SetConsentDialogState(engine::ConsentDialogState::Applies);
+    else if (opts->consentRegion == "not-applies")
+        engine::AdMediation::SetConsentDialogState(engine::ConsentDialogState::DoesNotApply);
+    else if (opts->consentRegion == "unknown")
+        engine::AdMediation::SetConsentDialogState(engine::ConsentDialogState::Unknown);
 
     content::BootOptions boot;
     boot.dataDir = dataDir;
@@ -74,9 +79,7 @@ int main(int argc, char** argv) {
         bot.emplace(opts->levels, app::AutoPlayer::ConsentAnswerFor(opts->autoplayConsent));
         bot->buysUpgrades = opts->autoplayUpgrades;
     }
-    app::MediationStartup mediation(consentRegion);
     auto beforeFrame = [&] {
-        mediation.BeforeFrame();
         if (script) script->Apply(engine::Time::frame() + 1);
         if (bot) bot->BeforeFrame();
     };
