@@ -22,7 +22,7 @@ protected:
     // Plays `levels` levels and returns the bot's lines.
     std::vector<nlohmann::json> Play(int levels) {
         std::FILE* out = std::tmpfile();
-        app::AutoPlayer bot(levels, out);
+        app::AutoPlayer bot(levels, app::AutoPlayer::ConsentAnswer::Both, out);
         Launch();
         for (int frame = 0; frame < 60 * 60 * levels && !bot.Done(); ++frame) {
             bot.BeforeFrame();
