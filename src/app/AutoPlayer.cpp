@@ -76,21 +76,6 @@ AutoPlayer::~AutoPlayer() {
     AdMediation::OnSdkInitialized().Unsubscribe(sdkSubscription_);
 }
 
-bool AutoPlayer::ClickByName(const std::string& name) {
-    SceneObject* o = SceneObject::FindByName(name);
-    if (!o || !o->IsActive()) return false;
-    auto* r = o->GetComponent<UIRect>();
-    if (!r) return false;
-    if (pressed_) {
-        PointerDispatcher::Release();
-        pressed_ = false;
-    }
-    const Vec2 at = PointerDispatcher::ReferenceToWindow(r->ReferenceRect().center());
-    PointerDispatcher::Press(at);
-    PointerDispatcher::Release();
-    return true;
-}
-
 bool AutoPlayer::AnswerConsent() {
     using Quorvex::GdprConsentManager;
     // The consent windows are answered in the game scene (elsewhere they are out of sight).
@@ -108,18 +93,18 @@ bool AutoPlayer::AnswerConsent() {
     auto shown = [](const engine::Ref<SceneObject>& w) { return w && w->IsActive(); };
     bool clicked = false;
     if (consent_ == ConsentAnswer::Both) {
-        clicked = shown(manager->consentSettingWindow) ? ClickByName("SaveConsentButton")
-                                                       : ClickByName("AcceptConsentButton");
+        clicked = shown(manager->consentSettingWindow) ? PressButton("SaveConsentButton")
+                                                       : PressButton("AcceptConsentButton");
     } else if (shown(manager->consentFixAlertWindow)) {
-        clicked = ClickByName("AcceptLimitedButton");
+        clicked = PressButton("AcceptLimitedButton");
     } else if (shown(manager->consentSettingWindow)) {
         clicked = GdprConsentManager::GdprConsentInfo.AdvertiseConsentGiven
-                      ? ClickByName("AdvertiseConsentToggle")
+                      ? PressButton("AdvertiseConsentToggle")
                   : !GdprConsentManager::GdprConsentInfo.AnalyticsConsentGiven
-                      ? ClickByName("AnalyticsConsentToggle")
-                      : ClickByName("SaveConsentButton");
+                      ? PressButton("AnalyticsConsentToggle")
+                      : PressButton("SaveConsentButton");
     } else {
-        clicked = ClickByName("ManageConsentButton");
+        clicked = PressButton("ManageConsentButton");
     }
     if (clicked) consentClickAt_ = Time::now();
     return true;
@@ -136,8 +121,13 @@ bool AutoPlayer::PressButton(const std::string& name) {
     SceneObject* b = SceneObject::FindByName(name);
     auto* r = b && b->IsActive() ? b->GetComponent<UIRect>() : nullptr;
     if (!r) return false;
+    // Only where the button is what a finger would touch: a press on something in front of it (a
+    // window over it) would be a press on that.
+    const Vec2 at = PointerDispatcher::ReferenceToWindow(r->ReferenceRect().center());
+    SceneObject* hit = PointerDispatcher::HitTest(at);
+    if (!hit || (hit != b && !hit->transform.IsChildOf(b->transform))) return false;
     if (pressed_) PointerDispatcher::Release();
-    PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(r->ReferenceRect().center()));
+    PointerDispatcher::Press(at);
     PointerDispatcher::Release();
     pressed_ = false;
     return true;
@@ -201,7 +191,12 @@ bool AutoPlayer::BuyUpgrades() {
         const int level = Settings::GetInt(u.levelKey, 0);
         if (level >= 5 || (money < Settings::GetInt(u.costKey, MainController::kFirstUpgradeCost) && !u.free))
             continue;
-        PressButton(u.button);
+        if (!PressButton(u.button)) {
+            LogWarning(std::string("autoplay: ") + u.button +
+                       " is out of reach; no more purchases this level");
+            buyBlocked_ = true;
+            return false;
+        }
         if (Settings::GetInt(u.levelKey, 0) == level) {
             LogWarning(std::string("autoplay: pressing ") + u.button +
                        " bought nothing; no more purchases this level");

@@ -20,7 +20,8 @@
 // manager asks, and answers the consent window as a player would, one press every 0.25 s: `Both`
 // presses the accept button; `AnalyticsOnly` opens the settings window, switches advertising off,
 // saves, and in the alert that follows keeps that choice; `None` leaves the window unanswered (the
-// window covers only the bottom of the screen, so the levels are still played).
+// window leaves the menu's buttons and the play area free, so the levels are still played and the
+// upgrades bought).
 //
 // What lies on the track stands still until it is taken, so the bot gathers it twice a second and
 // only checks, each frame, which of it is still there.
@@ -70,7 +71,7 @@ public:
     static constexpr float kPadThrow = 40;
     static constexpr float kSideSlack = 1.5f;
     static constexpr float kSideRate = 0.28f; // sideways units per unit rolled forward
-    static constexpr double kConsentStep = 0.25;   // game seconds between presses on a consent window
+    static constexpr double kConsentStep = 0.25; // game seconds between presses on a consent window
 
 private:
     struct Target {
@@ -82,7 +83,6 @@ private:
     // True while the consent question holds the bot (a press was made on a consent window this
     // frame, or the bot waits for the question).
     bool AnswerConsent();
-    bool ClickByName(const std::string& name);
     void InGame();
     // The menu's purchases; true while it is still buying (one purchase a frame).
     bool BuyUpgrades();
@@ -93,7 +93,8 @@ private:
     void OnResult(const std::string& scene);
     void OnWinScreen();
     void OnLoseScreen();
-    // Presses and releases on the centre of the named active object; false when it is not there.
+    // Presses and releases on the centre of the named active object; false (and no press) when it is
+    // not there or something else is in front of it.
     bool PressButton(const std::string& name);
     // Prints the level's line (once the result screen has been left, or when stuck).
     void Report();

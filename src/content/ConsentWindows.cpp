@@ -93,27 +93,29 @@ void Swap(const Ref<SceneObject>& hide, const Ref<SceneObject>& show) {
 
 // ---- the first window ----
 
+// A card between the level title and the tap-to-play hint: it leaves the menu's buttons, the play
+// area below it and the ring free, so the game goes on while the question waits for an answer.
 SceneObject& FirstWindow(SceneObject& root, const Manager& m) {
     auto& window = ui::FullScreen(root, "ConsentWindow");
-    ui::Panel(window, "Shadow", {360, 966}, {704, 612}, Color(0, 0, 0, 0.18f));
-    auto& sheet = Card(window, {360, 958}, {700, 600});
-    ui::Label(sheet, "Title", {350, 58}, {600, 60}, "您的隐私", 46, kInk, true);
-    auto& body = Paragraph(sheet, "Body", {350, 178}, {620, 170},
+    ui::Panel(window, "Shadow", {360, 459}, {704, 400}, Color(0, 0, 0, 0.18f));
+    auto& sheet = Card(window, {360, 453}, {700, 390});
+    ui::Label(sheet, "Title", {350, 38}, {600, 50}, "您的隐私", 38, kInk, true);
+    auto& body = Paragraph(sheet, "Body", {350, 128}, {640, 124},
                            "为了免费提供游戏，THIS APP 想使用：\n"
                            "· 游戏数据（关卡进度、金币收支）来改进关卡\n"
                            "· 广告标识和大致地区来展示相关广告\n"
                            "两项都可以拒绝，游戏照常可玩。",
-                           28);
+                           23);
     body.object().AddComponent<Quorvex::GDPR::AppNameUpdator>();
-    OnClick(ui::BigButton(sheet, "AcceptConsentButton", {350, 330}, {600, 92}, kGreen, "同意并继续", 40),
+    OnClick(ui::BigButton(sheet, "AcceptConsentButton", {180, 232}, {320, 72}, kGreen, "同意并继续", 32),
             [m] {
                 if (m) m->OnConsentAccepted();
             });
     auto& manage =
-        ui::BigButton(sheet, "ManageConsentButton", {197, 444}, {294, 76}, kLight, "管理选项", 30, kInk);
+        ui::BigButton(sheet, "ManageConsentButton", {431, 232}, {158, 72}, kLight, "管理选项", 26, kInk);
     auto& explain =
-        ui::BigButton(sheet, "ExplainConsentButton", {503, 444}, {294, 76}, kLight, "了解更多", 30, kInk);
-    PolicyLink(sheet, {350, 560}, 640);
+        ui::BigButton(sheet, "ExplainConsentButton", {601, 232}, {158, 72}, kLight, "了解更多", 26, kInk);
+    PolicyLink(sheet, {350, 342}, 640);
     Ref<SceneObject> self(window);
     OnClick(manage, [m, self] { Swap(self, m ? m->consentSettingWindow : Ref<SceneObject>()); });
     OnClick(explain, [m, self] { Swap(self, m ? m->consentExplainWindow : Ref<SceneObject>()); });

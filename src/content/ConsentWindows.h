@@ -2,7 +2,8 @@
 // The consent windows of the first game scene, set on the consent manager (their canvas is a child of
 // the manager's object, so they live on with it):
 //   "ConsentUI" (the root, hidden until asked)
-//     "ConsentWindow": a sheet at the bottom of the screen (the game above it stays playable): what is
+//     "ConsentWindow": a card between the level title and the tap-to-play hint (the menu's buttons,
+//       the play area below it and the ring stay free, so the game stays playable): what is
 //       collected and why, "AcceptConsentButton" (both consents), "ManageConsentButton" (to the
 //       settings window), "ExplainConsentButton" (to the explanation), the privacy-policy link.
 //     "ConsentExplainWindow": what each consent covers; "ExplainBackButton" back to the first window.

@@ -179,6 +179,13 @@ void SDKManager::SetRewardValue(int RewardValue) {
     CallLater("updateSourceValue", kRewardReportDelay);
 }
 
+void SDKManager::OnAppQuit() {
+    const int waiting = PendingCallCount("updateSourceValue");
+    CancelCall("updateSourceValue");
+    for (int i = 0; i < waiting; ++i)
+        updateSourceValue();
+}
+
 void SDKManager::updateSourceValue() {
     SendCurencyEarnedEvent("CompleteLevel", CoinValue,
                            "level_win_" + Padded(engine::Settings::GetInt("level", 0), 4), true);

@@ -54,6 +54,9 @@ public:
     // updateSourceValue; each call schedules its own report, which reads CoinValue and "level" when it runs.
     void SetRewardValue(int RewardValue);
     void updateSourceValue();
+    // When the game closes, the reward reports still waiting are sent at once (each with CoinValue and
+    // "level" as they are then), so a reward paid just before quitting is not missing from analytics.
+    void OnAppQuit() override;
 
     // Component hooks (see Component.h).
     void OnCreate() override;

@@ -10,7 +10,11 @@
 
 #include "app/AutoPlayer.h"
 #include "game/MainController.h"
+#include "platform/engine/Scene.h"
+#include "platform/input/Pointer.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/UIRect.h"
+#include "services/GdprConsentManager.h"
 #include "support/GameFixture.h"
 
 using namespace engine;
@@ -20,10 +24,11 @@ namespace {
 class AutoPlayerTest : public GameFixture {
 protected:
     // Plays `levels` levels and returns the bot's lines.
-    std::vector<nlohmann::json> Play(int levels) {
+    std::vector<nlohmann::json>
+    Play(int levels, app::AutoPlayer::ConsentAnswer consent = app::AutoPlayer::ConsentAnswer::Both) {
         std::FILE* out = std::tmpfile();
-        app::AutoPlayer bot(levels, app::AutoPlayer::ConsentAnswer::Both, out);
-        Launch();
+        app::AutoPlayer bot(levels, consent, out);
+        if (!Scene::Active()) Launch();
         for (int frame = 0; frame < 60 * 60 * levels && !bot.Done(); ++frame) {
             bot.BeforeFrame();
             Frames(1);
@@ -107,6 +112,32 @@ TEST_F(AutoPlayerTest, ThirdLossOfALevelSkipsIt) {
     }
     EXPECT_EQ(skips, 1);
     EXPECT_EQ(Settings::GetInt("level", -1), 48);
+}
+
+// A first start left unanswered: the consent window waits on the menu, and the menu's buttons, the
+// window's own buttons and the play area under them all take a finger; the bot buys and plays on.
+TEST_F(AutoPlayerTest, UnansweredConsentWindowLeavesTheMenuPlayable) {
+    using Quorvex::GdprConsentManager;
+    Settings::SetInt("money", 1200);
+    Launch();
+    ASSERT_TRUE(
+        RunUntil([] { return GdprConsentManager::Instance && GdprConsentManager::Instance->IsOpen(); }));
+    for (const char* name :
+         {"UpgradeUnitsButton", "UpgradeIncomeButton", "SettingsButton", "AcceptConsentButton",
+          "ManageConsentButton", "ExplainConsentButton", "PrivacyPolicyLink"}) {
+        SceneObject* o = SceneObject::FindByName(name);
+        ASSERT_TRUE(o && o->IsActive()) << name;
+        const Vec2 at =
+            PointerDispatcher::ReferenceToWindow(o->GetComponent<UIRect>()->ReferenceRect().center());
+        SceneObject* hit = PointerDispatcher::HitTest(at);
+        EXPECT_TRUE(hit && (hit == o || hit->transform.IsChildOf(o->transform))) << name << " is covered";
+    }
+    const auto lines = Play(2, app::AutoPlayer::ConsentAnswer::None);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(lines[0]["spent"].get<int>(), 0) << lines[0].dump();
+    EXPECT_GT(lines[0]["upgrades"]["units"].get<int>() + lines[0]["upgrades"]["income"].get<int>(), 0);
+    EXPECT_FALSE(GdprConsentManager::HasConsentVerified());
+    EXPECT_TRUE(GdprConsentManager::Instance->IsOpen());
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST(ConsentCommandLine, FirstLaunchPlayedByTheBot) {
         const char* analytics;
         const char* advertising;
         int attributionStarts;
-        int levelsCompleted; // progression "complete" records in analytics.jsonl (-1: no file)
+        int levelsCompleted; // progression "complete" records in analytics.jsonl (-1: no file); all won
     };
     const Row rows[] = {
         {"--levels 3", "int 1", "int 1", "int 1", "int 1", 1, 3},
@@ -131,7 +131,8 @@ TEST(ConsentCommandLine, FirstLaunchPlayedByTheBot) {
             EXPECT_FALSE(std::filesystem::exists(analytics));
         } else {
             EXPECT_EQ(CountLines(analytics, "\"status\":\"complete\""), row.levelsCompleted);
-            EXPECT_GE(CountLines(analytics, "\"kind\":\"resource\""), 1);
+            // Every level won has its reward in the record, the last one's too (paid just before the end).
+            EXPECT_EQ(CountLines(analytics, "\"item_type\":\"CompleteLevel\""), row.levelsCompleted);
         }
         std::filesystem::remove_all(dir);
     }

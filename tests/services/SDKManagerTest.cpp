@@ -213,6 +213,29 @@ TEST_F(ServicesTest, TwoRewardValuesWithinASecondReportTheLaterAmountTwice) {
     }
 }
 
+// A reward paid just before the game closes: the reports still waiting are sent when it quits, each
+// once, and nothing runs later.
+TEST_F(ServicesTest, RewardReportsWaitingAtQuitAreSent) {
+    StoreConsent(true);
+    Boot();
+    engine::Settings::SetInt("level", 4);
+    auto& hub = *SDKManager::Instance;
+    hub.SetRewardValue(100);
+    Seconds(0.5);
+    hub.SetRewardValue(250);
+    Seconds(0.2);
+    EXPECT_TRUE(FileEvents("resource").empty());
+    engine::Engine::Get().AppQuit();
+    auto r = FileEvents("resource");
+    ASSERT_EQ(r.size(), 2u);
+    for (auto& e : r) {
+        EXPECT_EQ(e["amount"], 250);
+        EXPECT_EQ(e["item_id"], "level_win_0004");
+    }
+    Seconds(1.5);
+    EXPECT_EQ(FileEvents("resource").size(), 2u);
+}
+
 TEST_F(ServicesTest, RewardIdentifierPadsTheStoredLevel) {
     struct Row {
         int level;

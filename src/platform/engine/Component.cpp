@@ -118,6 +118,14 @@ bool Component::IsCallPending(const std::string& name) const {
     return false;
 }
 
+int Component::PendingCallCount(const std::string& name) const {
+    int n = 0;
+    for (auto& c : State().calls) {
+        if (c.owner == this && !c.over && c.name == name && c.token && *c.token) ++n;
+    }
+    return n;
+}
+
 bool Component::IsCallPending() const {
     for (auto& c : State().calls) {
         if (c.owner == this && !c.over && c.token && *c.token) return true;

@@ -107,6 +107,8 @@ public:
     // at the next frame's routine step. An unknown name is a logged error.
     void CallLater(const std::string& name, float delaySeconds);
     bool IsCallPending(const std::string& name) const;
+    // How many calls of that name are waiting.
+    int PendingCallCount(const std::string& name) const;
     bool IsCallPending() const;
     void CancelCall(const std::string& name);
     void CancelCall();
