@@ -94,11 +94,15 @@ void Swap(const Ref<SceneObject>& hide, const Ref<SceneObject>& show) {
 // ---- the first window ----
 
 // A card between the level title and the tap-to-play hint: it leaves the menu's buttons, the play
-// area below it and the ring free, so the game goes on while the question waits for an answer.
+// area below it and the ring free, and lets presses beside its own buttons through, so the game goes
+// on while the question waits for an answer.
 SceneObject& FirstWindow(SceneObject& root, const Manager& m) {
     auto& window = ui::FullScreen(root, "ConsentWindow");
     ui::Panel(window, "Shadow", {360, 459}, {704, 400}, Color(0, 0, 0, 0.18f));
     auto& sheet = Card(window, {360, 453}, {700, 390});
+    // Only the card's buttons and link take a press: a tap or a steering drag elsewhere on it goes to
+    // the game, as if the card were not there.
+    sheet.GetComponent<Image>()->raycastTarget = false;
     ui::Label(sheet, "Title", {350, 38}, {600, 50}, "您的隐私", 38, kInk, true);
     auto& body = Paragraph(sheet, "Body", {350, 128}, {640, 124},
                            "为了免费提供游戏，THIS APP 想使用：\n"

@@ -115,7 +115,7 @@ TEST_F(AutoPlayerTest, ThirdLossOfALevelSkipsIt) {
 }
 
 // A first start left unanswered: the consent window waits on the menu, and the menu's buttons, the
-// window's own buttons and the play area under them all take a finger; the bot buys and plays on.
+// window's own buttons and the play area around them all take a finger; the bot buys and plays on.
 TEST_F(AutoPlayerTest, UnansweredConsentWindowLeavesTheMenuPlayable) {
     using Quorvex::GdprConsentManager;
     Settings::SetInt("money", 1200);
@@ -132,6 +132,11 @@ TEST_F(AutoPlayerTest, UnansweredConsentWindowLeavesTheMenuPlayable) {
         SceneObject* hit = PointerDispatcher::HitTest(at);
         EXPECT_TRUE(hit && (hit == o || hit->transform.IsChildOf(o->transform))) << name << " is covered";
     }
+    // Beside its buttons the window lets a press through to the play area (a tap there starts the run).
+    const Vec2 body =
+        SceneObject::FindByName("ConsentWindow")->GetComponent<UIRect>()->ReferenceRect().center();
+    SceneObject* under = PointerDispatcher::HitTest(PointerDispatcher::ReferenceToWindow(body));
+    EXPECT_TRUE(under && under->name == "PlayArea") << (under ? under->name : "nothing");
     const auto lines = Play(2, app::AutoPlayer::ConsentAnswer::None);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_GT(lines[0]["spent"].get<int>(), 0) << lines[0].dump();
