@@ -45,7 +45,7 @@ protected:
         Launch();
         std::FILE* out = std::tmpfile();
         EXPECT_NE(out, nullptr);
-        app::AutoPlayer bot(maxPlays, out);
+        app::AutoPlayer bot(maxPlays, app::AutoPlayer::ConsentAnswer::Both, out);
         bot.buysUpgrades = true;
         // The bot ends a level in at most kLevelTimeLimit game seconds and a result screen in a few.
         const long long frameCap = static_cast<long long>(maxPlays) * 60 * 120;
