@@ -1,6 +1,7 @@
 // The older A/B mechanisms: the clock-based grouping of ABManager_Old with its stored "GroupID" and the
 // next-group step, and ABGroupManager_Old's weighted assignment.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "abtest/ABGroupManager_Old.h"
@@ -63,7 +64,11 @@ TEST_F(ABManagerOldTest, TheStoredGroupIsTakenBackOrThePlayerIsDealtAfresh) {
         Launch();
         UseActiveGroups({Group::TESTA_1, Group::TESTA_2});
         std::vector<std::string> lines;
-        const int token = AddLogListener([&](LogLevel, const std::string& m) { lines.push_back(m); });
+        // The manager logs on this thread; the remote configuration's fetch may log from its own.
+        const int token =
+            AddLogListener([&lines, self = std::this_thread::get_id()](LogLevel, const std::string& m) {
+                if (std::this_thread::get_id() == self) lines.push_back(m);
+            });
         ABManager_Old* m = ABManager_Old::Instance();
         RemoveLogListener(token);
         ASSERT_TRUE(m);
