@@ -798,6 +798,8 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     pauseImg.color = Color(0.05f, 0.08f, 0.15f, 0.6f);
     pauseImg.shape = ImageShape::Rect;
     pausePanel.AddComponent<ScreenTapForPlay>();
+    // A card under the texts, so that the menu's own hints beneath do not show through them.
+    Panel(pausePanel, "Card", {360, 630}, {540, 300}, Color(0.10f, 0.13f, 0.24f, 1.0f), ImageShape::Rounded);
     Label(pausePanel, "Title", {360, 560}, {600, 100}, "暂停", 80, kWhite, true);
     auto& resume = Label(pausePanel, "Hint", {360, 680}, {600, 60}, "点击屏幕继续", 40, kWhite);
     resume.object().AddComponent<HintPulse>();
