@@ -118,4 +118,61 @@ TEST_F(LifecycleTest, SpawnWakesAfterTheTemplateIsBuilt) {
     EXPECT_EQ(Spawn(nullptr), nullptr);
 }
 
+// Every loaded scene's objects in list order, as a full scan finds them.
+std::vector<SceneObject*> ScanByTag(const std::string& tag) {
+    std::vector<SceneObject*> out;
+    for (Scene* s : Scene::Loaded())
+        for (auto& o : s->objects())
+            if (o->IsActive() && !o->IsDestroyed() && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+
+// The tag look-ups go through an index: after each kind of change (tagging, retagging, deactivation,
+// moving into the kept scene, deferred and immediate destroys, a scene load) they must give what a
+// scan of every object gives, in the same order.
+TEST_F(LifecycleTest, TagLookUpsMatchAScanAfterEveryKindOfChange) {
+    const std::vector<std::string> tags = {"x", "y", "Untagged"};
+    auto same = [&](const char* step) {
+        for (const auto& t : tags) {
+            EXPECT_EQ(SceneObject::FindAllByTag(t), ScanByTag(t)) << step << ", tag " << t;
+            auto scan = ScanByTag(t);
+            EXPECT_EQ(SceneObject::FindByTag(t), scan.empty() ? nullptr : scan.front()) << step << ", tag " << t;
+        }
+    };
+    LoadScene("A");
+    Frames(1);
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 8; ++i) {
+        auto& o = SceneObject::Create("o" + std::to_string(i), i % 3 == 2 ? &made[i - 1]->transform : nullptr);
+        o.tag = i % 2 ? "x" : "y";
+        made.push_back(&o);
+    }
+    same("created");
+    made[2]->tag = "y";
+    made[3]->tag = "y";
+    made[3]->tag = "x"; // back: it keeps its place in the scene's order
+    made[5]->tag = "Untagged";
+    same("retagged");
+    made[1]->SetActive(false); // takes its child o2 with it
+    same("deactivated");
+    made[1]->SetActive(true);
+    SceneObject::KeepAcrossScenes(*made[4]);
+    SceneObject::KeepAcrossScenes(*made[0]); // listed after o4 there, though made first
+    same("kept across scenes");
+    SceneObject::Destroy(*made[6]);
+    same("destroy pending");
+    Frames(1);
+    same("destroyed at frame end");
+    SceneObject::DestroyNow(*made[7]);
+    same("destroyed now");
+    auto& late = SceneObject::Create("late");
+    late.tag = "x";
+    same("created after destroys");
+    LoadScene(1);
+    Frames(2);
+    same("next scene");
+    EXPECT_TRUE(SceneObject::FindAllByTag("x").empty());
+    EXPECT_EQ(SceneObject::FindAllByTag("y"), (std::vector<SceneObject*>{made[4], made[0]})); // kept
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/engine/SceneObject.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Log.h"
@@ -10,7 +11,77 @@ namespace engine {
 SceneObject::SceneObject(const std::string& n, Scene& scene)
     : name(n), transform(*this), scene_(&scene), token_(std::make_shared<bool>(true)) {}
 
-SceneObject::~SceneObject() { *token_ = false; }
+SceneObject::~SceneObject() {
+    *token_ = false;
+    IndexTag(false);
+}
+
+namespace {
+// Tag -> the objects carrying it, in no particular order. Never freed: objects torn down at exit
+// still leave it.
+std::unordered_map<std::string, std::vector<SceneObject*>>& TagIndex() {
+    static auto* index = new std::unordered_map<std::string, std::vector<SceneObject*>>();
+    return *index;
+}
+const char* const kUntagged = "Untagged";
+} // namespace
+
+ObjectTag& ObjectTag::operator=(const std::string& value) {
+    if (value == value_) return *this;
+    owner_.IndexTag(false);
+    value_ = value;
+    owner_.IndexTag(true);
+    return *this;
+}
+
+void SceneObject::IndexTag(bool add) {
+    const std::string& t = tag.value_;
+    if (add) {
+        if (t == kUntagged) return;
+        auto& list = TagIndex()[t];
+        tagSlot_ = list.size();
+        list.push_back(this);
+        return;
+    }
+    if (tagSlot_ == static_cast<size_t>(-1)) return;
+    auto& list = TagIndex()[t];
+    list[tagSlot_] = list.back();
+    list[tagSlot_]->tagSlot_ = tagSlot_;
+    list.pop_back();
+    tagSlot_ = static_cast<size_t>(-1);
+}
+
+void SceneObject::Listed() {
+    static unsigned long long next = 0;
+    listOrder_ = ++next;
+}
+
+std::vector<SceneObject*> SceneObject::TaggedInOrder(const std::string& tag, bool firstOnly) {
+    std::vector<SceneObject*> out;
+    auto it = TagIndex().find(tag);
+    if (it == TagIndex().end() || it->second.empty()) return out;
+    const std::vector<Scene*> loaded = Scene::Loaded();
+    auto rank = [&loaded](const Scene* s) {
+        return static_cast<size_t>(std::find(loaded.begin(), loaded.end(), s) - loaded.begin());
+    };
+    std::vector<std::pair<size_t, SceneObject*>> found;
+    for (SceneObject* o : it->second) {
+        if (!o->activeInHierarchy_ || !*o->token_) continue;
+        size_t r = rank(o->scene_);
+        if (r < loaded.size()) found.emplace_back(r, o);
+    }
+    auto before = [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->listOrder_ < b.second->listOrder_;
+    };
+    if (firstOnly) {
+        if (!found.empty()) out.push_back(std::min_element(found.begin(), found.end(), before)->second);
+        return out;
+    }
+    std::sort(found.begin(), found.end(), before);
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
 
 SceneObject& SceneObject::Create(const std::string& name, Transform* parent) {
     auto& st = State();
@@ -24,6 +95,7 @@ SceneObject& SceneObject::Create(const std::string& name, Transform* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(name, *scene));
     SceneObject& ref = *obj;
     scene->objects_.push_back(std::move(obj));
+    ref.Listed();
     if (parent) {
         ref.transform.parent_ = parent;
         parent->children_.push_back(&ref.transform);
@@ -106,6 +178,7 @@ void SceneObject::ChangeParent(Transform* parent) {
                 if (it != from.end()) {
                     to->objects_.push_back(std::move(*it));
                     from.erase(it);
+                    o->Listed();
                 }
                 o->scene_ = to;
             }
@@ -171,6 +244,10 @@ void SceneObject::TakeOutDestroyed(Scene* scene) {
 }
 
 SceneObject* SceneObject::FindByTag(const std::string& tag) {
+    if (tag != kUntagged) {
+        auto found = TaggedInOrder(tag, true);
+        return found.empty() ? nullptr : found.front();
+    }
     for (Scene* s : Scene::Loaded())
         for (auto& o : s->objects())
             if (o->activeInHierarchy_ && *o->token_ && o->tag == tag) return o.get();
@@ -178,6 +255,7 @@ SceneObject* SceneObject::FindByTag(const std::string& tag) {
 }
 
 std::vector<SceneObject*> SceneObject::FindAllByTag(const std::string& tag) {
+    if (tag != kUntagged) return TaggedInOrder(tag, false);
     std::vector<SceneObject*> out;
     for (Scene* s : Scene::Loaded())
         for (auto& o : s->objects())
@@ -213,6 +291,7 @@ void SceneObject::KeepAcrossScenes(SceneObject& object) {
         if (it != from.end()) {
             st.persistent->objects_.push_back(std::move(*it));
             from.erase(it);
+            o->Listed();
         }
         o->scene_ = st.persistent.get();
     }

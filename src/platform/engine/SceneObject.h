@@ -16,6 +16,30 @@
 namespace engine {
 
 class Scene;
+class SceneObject;
+
+// An object's tag: reads as a string; assigning one keeps the scene-wide tag index up to date (so
+// FindByTag and FindAllByTag look only at objects with that tag).
+class ObjectTag {
+public:
+    ObjectTag& operator=(const std::string& value);
+    ObjectTag& operator=(const char* value) { return *this = std::string(value); }
+    ObjectTag(const ObjectTag&) = delete;
+    operator const std::string&() const { return value_; }
+    const std::string& str() const { return value_; }
+    bool empty() const { return value_.empty(); }
+    friend bool operator==(const ObjectTag& a, const std::string& b) { return a.value_ == b; }
+    friend bool operator==(const ObjectTag& a, const char* b) { return a.value_ == b; }
+    friend std::string operator+(const std::string& a, const ObjectTag& b) { return a + b.value_; }
+    friend std::string operator+(const ObjectTag& a, const std::string& b) { return a.value_ + b; }
+    friend std::string operator+(const char* a, const ObjectTag& b) { return a + b.value_; }
+
+private:
+    friend class SceneObject;
+    explicit ObjectTag(SceneObject& owner) : owner_(owner) {}
+    SceneObject& owner_;
+    std::string value_ = "Untagged";
+};
 
 class SceneObject {
 public:
@@ -30,7 +54,7 @@ public:
     static SceneObject& Create(const std::string& name, Transform& parent) { return Create(name, &parent); }
 
     std::string name;
-    std::string tag = "Untagged";
+    ObjectTag tag{*this};
     int layer = 0;
     Transform transform;
 
@@ -81,18 +105,27 @@ private:
     friend class Transform;
     friend class Engine;
     friend class Scene;
+    friend class ObjectTag;
     SceneObject(const std::string& name, Scene& scene);
 
     void AttachComponent(std::unique_ptr<Component> c, unsigned hookMask);
     void ChangeParent(Transform* parent);
     void RefreshActive();
     static void TakeOutDestroyed(Scene* scene);
+    // Puts this object at the end of its scene's list (the order scene-wide look-ups report in).
+    void Listed();
+    void IndexTag(bool add);
+    static std::vector<SceneObject*> TaggedInOrder(const std::string& tag, bool firstOnly);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     Scene* scene_ = nullptr;
+    // Rises with every append to a scene's list: sorts an object among those of its scene.
+    unsigned long long listOrder_ = 0;
+    // Where this object sits in its tag's index list (untagged objects are not indexed).
+    size_t tagSlot_ = static_cast<size_t>(-1);
     LifeToken token_;
     std::vector<std::unique_ptr<Component>> components_;
 };
