@@ -273,13 +273,17 @@ SceneObject& FixBanner(SceneObject& canvas, const Manager& m) {
 class ConsentCanvasScene : public Component {
 public:
     void Update() override {
-        auto* group = GetComponent<OpacityGroup>();
+        if (!group_) group_ = GetComponent<OpacityGroup>();
+        OpacityGroup* group = group_.get();
         const Scene* scene = Scene::Active();
         if (!group || !scene) return;
         const bool inGame = scene->name() == "Main";
         group->alpha = inGame ? 1.0f : 0.0f;
         group->blocksRaycasts = inGame;
     }
+
+private:
+    Ref<OpacityGroup> group_; // looked up once: read every frame
 };
 
 } // namespace

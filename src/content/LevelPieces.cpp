@@ -362,11 +362,15 @@ class LabelTwin : public Component {
 public:
     Ref<WorldText> source;
     void PostUpdate() override {
-        auto* text = GetComponent<WorldText>();
+        if (!text_) text_ = GetComponent<WorldText>();
+        WorldText* text = text_.get();
         if (!text || !source) return;
         text->text = source->text;
         text->color = source->color;
     }
+
+private:
+    Ref<WorldText> text_; // looked up once: copied every frame
 };
 
 // How far from the staircase's middle its labels stand, on both sides.
