@@ -39,6 +39,8 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
+    // Rises whenever this transform's local values or its parent change: equal stamps, equal values.
+    std::uint64_t changeStamp() const { return changed_; }
     void SetLocalPosition(const Vec3& p) {
         localPosition_ = p;
         Touch();

@@ -111,7 +111,8 @@ int TransformGraph::Acquire(const Transform* t) {
         nodes_.emplace_back();
     }
     nodes_[idx] = Node{
-        t, parent, parentNode, 1, -1, Chain::Same, t->localPosition(), t->localRotation(), t->localScale()};
+        t, parent, parentNode, 1, -1, Chain::Same, t->localPosition(), t->localRotation(), t->localScale(),
+        t->changeStamp()};
     nodeOf_.emplace(t, idx);
     return idx;
 }
@@ -143,8 +144,12 @@ Chain::Result TransformGraph::Check(int idx, const Transform* live, long long pa
         r = Check(nodes_[idx].parentNode, parent, pass);
     }
     Node& n = nodes_[idx];
-    if (!SameBits(live->localPosition(), n.position) || !SameBits(live->localRotation(), n.rotation) ||
-        !SameBits(live->localScale(), n.scale)) {
+    // An unchanged stamp means unchanged values: only a touched transform is compared bit for bit.
+    const std::uint64_t stamp = live->changeStamp();
+    const bool touched = stamp != n.stamp;
+    n.stamp = stamp;
+    if (touched && (!SameBits(live->localPosition(), n.position) || !SameBits(live->localRotation(), n.rotation) ||
+                    !SameBits(live->localScale(), n.scale))) {
         n.position = live->localPosition();
         n.rotation = live->localRotation();
         n.scale = live->localScale();

@@ -110,6 +110,7 @@ private:
         Vec3 position;
         Quat rotation;
         Vec3 scale;
+        std::uint64_t stamp; // the transform's change stamp when the values above were compared
     };
     std::vector<Node> nodes_;
     std::vector<int> free_;
