@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "BenchSteering.h"
 #include "content/Boot.h"
 #include "game/MainController.h"
 #include "platform/engine/Engine.h"
@@ -98,22 +99,7 @@ struct Game {
     }
 
     // Steers toward the nearest person ahead, as a player's drag would (untimed).
-    void Steer() {
-        auto* mover = SceneObject::FindFirst<CirlceMover>();
-        if (!mover) return;
-        const Vec3 w = mover->transform().position();
-        float target = 0, nearest = 30;
-        for (SceneObject* o : SceneObject::FindAllByTag("part")) {
-            auto* c = o->GetComponent<Collider>();
-            const Vec3 p = o->transform.position();
-            if (!c || !c->IsEnabled() || p.z - w.z < 2 || p.z - w.z > nearest) continue;
-            nearest = p.z - w.z;
-            target = std::clamp(p.x, -4.0f, 4.0f);
-        }
-        const float step = std::abs(target - mover->lastTargetPos) < 0.3f ? 1.0f : 3.0f;
-        finger.x = std::clamp(finger.x + (target > mover->lastTargetPos ? step : -step), 40.0f, 680.0f);
-        PointerDispatcher::Move(PointerDispatcher::ReferenceToWindow(finger));
-    }
+    void Steer() { bench::SteerTowardNearestPerson(finger); }
 
     // One whole level: its scene load, the run to its end, and the frames up to the result scene.
     void PlayLevel() {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "BenchSteering.h"
 #include "content/Boot.h"
 #include "game/MainController.h"
 #include "level/NewMapGenerator.h"
@@ -67,23 +68,6 @@ bool Running() {
     return c && c->isGame && Scene::Active() && Scene::Active()->name() == "Main";
 }
 
-void Steer(Vec2& finger) {
-    auto* mover = SceneObject::FindFirst<CirlceMover>();
-    if (!mover) return;
-    const Vec3 w = mover->transform().position();
-    float target = 0, nearest = 30;
-    for (SceneObject* o : SceneObject::FindAllByTag("part")) {
-        auto* c = o->GetComponent<Collider>();
-        const Vec3 p = o->transform.position();
-        if (!c || !c->IsEnabled() || p.z - w.z < 2 || p.z - w.z > nearest) continue;
-        nearest = p.z - w.z;
-        target = std::clamp(p.x, -4.0f, 4.0f);
-    }
-    const float step = std::abs(target - mover->lastTargetPos) < 0.3f ? 1.0f : 3.0f;
-    finger.x = std::clamp(finger.x + (target > mover->lastTargetPos ? step : -step), 40.0f, 680.0f);
-    PointerDispatcher::Move(PointerDispatcher::ReferenceToWindow(finger));
-}
-
 void BM_SameStretch(benchmark::State& state) {
     Boot();
     const float length = static_cast<float>(state.range(0));
@@ -116,7 +100,7 @@ void BM_SameStretch(benchmark::State& state) {
             auto* mover = SceneObject::FindFirst<CirlceMover>();
             z = mover ? mover->transform().position().z : 0;
             if (z > kTo) break;
-            Steer(finger);
+            bench::SteerTowardNearestPerson(finger);
             if (z < kFrom) {
                 Engine::Get().Frame();
                 continue;

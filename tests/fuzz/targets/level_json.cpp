@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (auto catalogue = content::ParsePieces(text, &error)) {
         for (const auto* list : {&catalogue->floors, &catalogue->troubles})
-            for (const content::PieceSpec& spec : *list) {
-                fuzz::Check(spec.length >= 1 && spec.length <= content::kMaxPieceLength, "piece length");
+            for (const content::PieceSpec& piece : *list) {
+                fuzz::Check(piece.length >= 1 && piece.length <= content::kMaxPieceLength, "piece length");
                 SceneObject& root = SceneObject::Create("FuzzPiece");
-                content::BuildPiece(root, spec, catalogue->width);
+                content::BuildPiece(root, piece, catalogue->width);
                 SceneObject::Destroy(root);
             }
     }
