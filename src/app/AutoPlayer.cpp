@@ -317,13 +317,12 @@ void AutoPlayer::InGame() {
 
     if (gatheredAt_ < levelStart_ || Time::now() - gatheredAt_ > 0.5) Gather();
     const float targetX = ChooseX(mover->transform().position());
-    if (std::getenv("PW_BOT_TRACE")) {
-        static double last = -1;
-        if (Time::now() - last > 0.25) {
-            last = Time::now();
-            const Vec3 p = mover->transform().position();
-            std::fprintf(stderr, "t=%.2f z=%.1f y=%.1f x=%.2f members=%d target=%.2f\n", t, p.z, p.y, p.x, LiveMembers(*stack), targetX);
-        }
+    static const bool trace = std::getenv("PW_BOT_TRACE") != nullptr;
+    if (trace && Time::now() - tracedAt_ > 0.25) {
+        tracedAt_ = Time::now();
+        const Vec3 p = mover->transform().position();
+        std::fprintf(stderr, "t=%.2f z=%.1f y=%.1f x=%.2f members=%d target=%.2f\n", t, p.z, p.y, p.x,
+                     LiveMembers(*stack), targetX);
     }
     const float diff = targetX - mover->lastTargetPos;
     // A move of more than 2 pixels sets the steering; 1 pixel stops it.

@@ -109,6 +109,7 @@ private:
     engine::Ref<CircleStack> stack_;
     engine::Ref<MainController> cntrl_;
     double gatheredAt_ = -1;
+    double tracedAt_ = -1e9; // the last PW_BOT_TRACE line
 
     int levels_;
     std::FILE* out_;
