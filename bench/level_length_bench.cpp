@@ -6,9 +6,9 @@
 // length. The run is played headless, steering toward the people ahead, and the frames are timed
 // while the wheel goes from z = 20 to z = 340, the same 320 units on every level. A level whose run
 // ends earlier is measured as far as it went ("stretch").
-// Counters (means over the timed frames): "frame_us", "bullet_us" (in Bullet's own step), "live_objects"
+// Counters: "frame_us" and "bullet_us" (in Bullet's own step), means over the timed frames; "live_objects"
 // (objects in the loaded scenes), "active_objects", "colliders" (in the physics world) and "hooks" (per-frame
-// hooks that ran).
+// hooks that ran), means over the frames counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +37,8 @@ using WallClock = std::chrono::steady_clock;
 namespace {
 
 constexpr float kFrom = 20, kTo = 340;
+// The object counts are taken after every 16th timed frame.
+constexpr long long kCountEvery = 16;
 
 void Boot() {
     static bool done = [] {
@@ -71,9 +73,9 @@ bool Running() {
 void BM_SameStretch(benchmark::State& state) {
     Boot();
     const float length = static_cast<float>(state.range(0));
-    double seconds = 0, total = 0, objects = 0, active = 0, colliders = 0, hooks = 0, stretch = 0, track = 0;
-    long long frames = 0;
-    const double bullet0 = PhysicsWorld::Get().bulletStepSeconds();
+    double seconds = 0, total = 0, bullet = 0, objects = 0, active = 0, colliders = 0, hooks = 0, stretch = 0,
+           track = 0;
+    long long frames = 0, samples = 0;
     for (auto _ : state) {
         Random::Seed(11);
         Settings::SetInt("level", 100000); // past the round table: generated
@@ -96,25 +98,34 @@ void BM_SameStretch(benchmark::State& state) {
         PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(finger));
         Engine::Get().RunFrames(1);
         float z = 0;
+        bool counted = false;
         for (int i = 0; i < 60 * 60 && Running(); ++i) {
             auto* mover = SceneObject::FindFirst<CirlceMover>();
             z = mover ? mover->transform().position().z : 0;
             if (z > kTo) break;
             bench::SteerTowardNearestPerson(finger);
-            if (z < kFrom) {
+            // Counting walks every object of the level, which leaves the caches cold for the frame
+            // after it: that frame is played untimed.
+            if (z < kFrom || counted) {
+                counted = false;
                 Engine::Get().Frame();
                 continue;
             }
             PhysicsWorld::Get().SetTimeBulletStep(true);
+            const double bulletBefore = PhysicsWorld::Get().bulletStepSeconds();
             const auto t0 = WallClock::now();
             Engine::Get().Frame();
             seconds += std::chrono::duration<double>(WallClock::now() - t0).count();
             PhysicsWorld::Get().SetTimeBulletStep(false);
-            ++frames;
-            objects += Engine::Get().liveObjectCount();
-            active += ActiveObjects();
-            colliders += PhysicsWorld::Get().colliderCount();
-            hooks += Engine::Get().tickingHookCount();
+            bullet += PhysicsWorld::Get().bulletStepSeconds() - bulletBefore;
+            if (++frames % kCountEvery == 0) {
+                ++samples;
+                counted = true;
+                objects += Engine::Get().liveObjectCount();
+                active += ActiveObjects();
+                colliders += PhysicsWorld::Get().colliderCount();
+                hooks += Engine::Get().tickingHookCount();
+            }
         }
         stretch = std::min(z, kTo) - kFrom;
         PointerDispatcher::Release();
@@ -123,12 +134,13 @@ void BM_SameStretch(benchmark::State& state) {
         seconds = 0;
     }
     const double n = static_cast<double>(std::max(1LL, frames));
+    const double m = static_cast<double>(std::max(1LL, samples));
     state.counters["frame_us"] = total / n * 1e6;
-    state.counters["bullet_us"] = (PhysicsWorld::Get().bulletStepSeconds() - bullet0) / n * 1e6;
-    state.counters["live_objects"] = objects / n;
-    state.counters["active_objects"] = active / n;
-    state.counters["colliders"] = colliders / n;
-    state.counters["hooks"] = hooks / n;
+    state.counters["bullet_us"] = bullet / n * 1e6;
+    state.counters["live_objects"] = objects / m;
+    state.counters["active_objects"] = active / m;
+    state.counters["colliders"] = colliders / m;
+    state.counters["hooks"] = hooks / m;
     state.counters["stretch"] = stretch;
     state.counters["track"] = track;
 }

@@ -1,10 +1,12 @@
 // The same inputs give bit-identical results: a scripted 10,000-step level (steering, jumps on
 // trampolines with a material swap, pick-ups, side walls, falling crates, radius changes, teleports)
 // is played twice, each time in a freshly loaded scene, and every step's state is compared bit for bit.
+#include <cmath>
 #include <cstring>
 
 #include "physics/PhysicsFixture.h"
 #include "platform/engine/Scene.h"
+#include "platform/physics/PhysicsInternal.h"
 
 using namespace pwtest;
 using engine::Vec3;
@@ -16,6 +18,8 @@ constexpr int kSteps = 10000;
 struct Trace {
     std::vector<std::uint32_t> bits;
     std::vector<std::string> events;
+    int steps = 0;
+    int stepsWithOthersAwake = 0; // steps on which an object that is not a rigid body was awake
     void Add(const Vec3& v) {
         std::uint32_t b[3];
         std::memcpy(b, &v, sizeof b);
@@ -65,9 +69,17 @@ struct Script : engine::Component {
     Lcg lcg;
     int step = 0;
 
+    engine::RigidBody* sweeper = nullptr;
+
     void FixedUpdate() override {
         g_trace->Add(rb->position());
         g_trace->Add(rb->velocity());
+        ++g_trace->steps;
+        auto* dynamics = dynamic_cast<engine::physics_detail::BodyDynamicsWorld*>(
+            engine::PhysicsWorld::Get().internal().dynamics.get());
+        if (dynamics && !dynamics->OnlyBodiesAwake()) ++g_trace->stepsWithOthersAwake;
+        // A kinematic body with a trigger, sweeping to and fro above the track.
+        sweeper->MoveTo(Vec3(6.0f * std::sin(step * 0.01f), 12, 200));
         if (step % 50 == 0) driver->targetX = lcg.Next(-3.5f, 3.5f);
         if (step % 500 == 250) {
             static const float radii[] = {1.5f, 2.0f, 1.3f, 1.15f};
@@ -147,17 +159,27 @@ void BuildScenario(engine::Scene&) {
     script.driver = &driver;
     script.wheelCollider = &co;
     script.pickups = pickups;
+
+    auto& sweeper = engine::SceneObject::Create("Sweeper");
+    sweeper.transform.SetPosition(Vec3(0, 12, 200));
+    auto& srb = sweeper.AddComponent<engine::RigidBody>();
+    srb.SetKinematic(true);
+    auto& sweep = engine::SceneObject::Create("SweeperTrigger", sweeper);
+    sweep.AddComponent<engine::SphereCollider>().SetTrigger(true);
+    script.sweeper = &srb;
 }
 
 class DeterminismTest : public PhysicsTest {
 protected:
-    Trace Play() {
+    Trace Play(bool stockBullet = false) {
+        engine::physics_detail::World::stockBulletWorld = stockBullet;
         Trace t;
         g_trace = &t;
         engine::SceneManager::LoadScene("PhysicsScenario");
         Frames(1);
         Steps(kSteps);
         g_trace = nullptr;
+        engine::physics_detail::World::stockBulletWorld = false;
         return t;
     }
 };
@@ -187,4 +209,21 @@ TEST_F(DeterminismTest, ScriptedTenThousandStepsTwiceGiveBitIdenticalStates) {
     EXPECT_GT(count("begin crate"), 0);
     EXPECT_GT(count("trigger money"), 50);
     EXPECT_GT(count("end floor5"), 3) << "jumps off the trampolines";
+}
+
+// The step's bookkeeping walks the rigid bodies only; Bullet's own world walks every collision object.
+// Both give the same states and events, bit for bit, because nothing else is ever awake.
+TEST_F(DeterminismTest, BodiesOnlyStepMatchesBulletsOwnWorldBitForBit) {
+    if (engine::SceneManager::BuildIndexOf("PhysicsScenario") < 0)
+        engine::SceneManager::Register("PhysicsScenario", BuildScenario);
+    const Trace stock = Play(true);
+    const Trace ours = Play(false);
+    EXPECT_EQ(ours.steps, kSteps);
+    EXPECT_EQ(ours.stepsWithOthersAwake, 0);
+    ASSERT_EQ(stock.bits.size(), ours.bits.size());
+    const auto mismatch = std::mismatch(stock.bits.begin(), stock.bits.end(), ours.bits.begin());
+    EXPECT_TRUE(mismatch.first == stock.bits.end())
+        << "first difference at value " << (mismatch.first - stock.bits.begin()) << " (step "
+        << (mismatch.first - stock.bits.begin()) / 6 << ")";
+    EXPECT_EQ(stock.events, ours.events);
 }

@@ -38,8 +38,10 @@ void Collider::SetStill(bool still) {
     state_->still = still;
     if (state_->staticIndex >= 0) {
         auto& statics = PhysicsWorld::Get().internal().statics;
-        if (state_->staticIndex < static_cast<int>(statics.size()))
+        if (state_->staticIndex < static_cast<int>(statics.size())) {
             statics[state_->staticIndex].still = still ? 1 : 0;
+            PhysicsWorld::Get().internal().SetChecked(static_cast<size_t>(state_->staticIndex), true);
+        }
     }
 }
 

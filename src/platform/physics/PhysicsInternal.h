@@ -14,6 +14,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/BodyDynamicsWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 
@@ -212,6 +213,9 @@ struct World {
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    // Tests compare against Bullet's own world, which walks every collision object each step; set
+    // before the next fresh world (a scene load).
+    static inline bool stockBulletWorld = false;
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     // Settings.
@@ -229,7 +233,22 @@ struct World {
         // since the last step); 2 still and no longer checked.
         int still;
     };
-    std::vector<StaticEntry> statics; // static colliders in the world, checked every step
+    std::vector<StaticEntry> statics; // static colliders in the world
+    // One bit per entry of `statics`: set while it is checked each step (`still` 0 or 1). A long
+    // level's far track is still; the step walks the set bits, in the entries' order.
+    std::vector<std::uint64_t> checkedBits;
+    std::vector<int> checkedScratch;
+    void SetChecked(size_t index, bool checked) {
+        if (checkedBits.size() * 64 <= index) checkedBits.resize(index / 64 + 1, 0);
+        const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+        if (checked)
+            checkedBits[index / 64] |= bit;
+        else
+            checkedBits[index / 64] &= ~bit;
+    }
+    bool IsChecked(size_t index) const {
+        return index / 64 < checkedBits.size() && (checkedBits[index / 64] >> (index % 64) & 1);
+    }
     TransformGraph graph;
     long long pass = 0;
     std::vector<Ref<Collider>> dirtyShapes; // size fields changed since the last pass

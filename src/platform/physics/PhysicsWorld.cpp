@@ -237,8 +237,12 @@ void World::CreateBullet() {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                         config.get());
+    if (stockBulletWorld)
+        dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                             config.get());
+    else
+        dynamics = std::make_unique<BodyDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                       config.get());
     dynamics->setForceUpdateAllAabbs(false);
     dynamics->setGravity(ToBt(gravity));
     if (!filter) filter = std::make_unique<Filter>(*this);
@@ -358,6 +362,7 @@ void World::AttachStatic(Collider& c) {
     s.node = graph.Acquire(&c.transform());
     s.staticIndex = static_cast<int>(statics.size());
     statics.push_back({&c, &c.object(), s.node, s.joinedLayer, s.still ? 1 : 0});
+    SetChecked(statics.size() - 1, true);
     s.shapeDirty = false;
 }
 
@@ -454,6 +459,8 @@ void World::Detach(Collider& c) {
     if (s.staticIndex >= 0) {
         statics[s.staticIndex] = statics.back();
         Access::S(*statics[s.staticIndex].collider).staticIndex = s.staticIndex;
+        SetChecked(static_cast<size_t>(s.staticIndex), IsChecked(statics.size() - 1));
+        SetChecked(statics.size() - 1, false);
         statics.pop_back();
         graph.Release(s.node);
         s.staticIndex = -1;
@@ -755,16 +762,29 @@ void World::SyncBody(RigidBody& b, bool stepping) {
 void World::SyncAll(bool stepping) {
     ++pass;
     Flush();
+    // The statics that are checked, in their order (the still ones cost nothing here).
+    std::vector<int>& checked = checkedScratch;
+    checked.clear();
+    for (size_t w = 0; w < checkedBits.size(); ++w)
+        for (std::uint64_t bits = checkedBits[w]; bits; bits &= bits - 1)
+            checked.push_back(static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
     constexpr size_t kAhead = 8; // transforms live all over the heap: fetch a few entries ahead
-    for (size_t i = 0; i < statics.size(); ++i) {
-        if (i + kAhead < statics.size()) {
-            const auto* t = reinterpret_cast<const char*>(&statics[i + kAhead].object->transform);
+    for (size_t k = 0; k < checked.size(); ++k) {
+        if (k + kAhead < checked.size()) {
+            const auto* t = reinterpret_cast<const char*>(&statics[checked[k + kAhead]].object->transform);
             __builtin_prefetch(t);
             __builtin_prefetch(t + 64);
         }
-        if (statics[i].still == 2) continue;
-        if (statics[i].still == 1) statics[i].still = 2;
-        if (SyncStatic(statics[i], false)) scratch.push_back(statics[i].collider);
+        StaticEntry& e = statics[checked[k]];
+        if (e.still == 2) {
+            SetChecked(static_cast<size_t>(checked[k]), false);
+            continue;
+        }
+        if (e.still == 1) {
+            e.still = 2; // checked this once more
+            SetChecked(static_cast<size_t>(checked[k]), false);
+        }
+        if (SyncStatic(e, false)) scratch.push_back(e.collider);
     }
     for (const Ref<Collider>& ref : dirtyShapes) {
         Collider* c = ref.get();
