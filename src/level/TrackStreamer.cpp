@@ -5,6 +5,7 @@
 #include "level/FloorConfig.h"
 #include "level/PieceActivator.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 
 using namespace engine;
 
@@ -96,16 +97,22 @@ void TrackStreamer::SleepBody(Piece& p) {
     for (Transform* child : std::vector<Transform*>(p.object->transform.children())) {
         SceneObject& o = child->object();
         if (&o == carried || !o.IsActiveSelf()) continue;
-        // Solid parts stay in the physics world, as they stand (the step does not look at them);
-        // only what is merely drawn sleeps.
+        // Solid parts are marked still: they stay in the physics world, as they stand, while they
+        // sleep (the step does not look at them). A part holding a body stays awake: a body asleep
+        // would leave the world.
         const auto colliders = o.GetComponentsInChildren<Collider>(true);
-        if (!colliders.empty()) {
+        if (!o.GetComponentsInChildren<RigidBody>(true).empty()) {
             for (Collider* c : colliders) {
-                if (c->IsStill()) continue;
+                if (c->IsStill() || c->attachedBody()) continue;
                 c->SetStill(true);
                 p.stills.emplace_back(*c);
             }
             continue;
+        }
+        for (Collider* c : colliders) {
+            if (c->IsStill()) continue;
+            c->SetStill(true);
+            p.stills.emplace_back(*c);
         }
         p.sleepers.emplace_back(o);
         o.SetActive(false);

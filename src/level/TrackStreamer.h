@@ -4,10 +4,11 @@
 // piece laid without a builder makes one). It does, for every track piece, in one physics-rate hook,
 // what each piece would otherwise check for itself every step:
 //   - wakes the piece's body once the wheel is within `bodyReach` of the piece's centre; until then
-//     its drawn-only parts (rims, edges, springs) are inactive, and its solid parts (floors, walls,
-//     gaps, trampolines) stay in the physics world, where they were laid, but marked still, so the
-//     physics step does not look at them. (Taking them out of the world and back in would change the
-//     order in which the physics finds contacts, and with it the game's results.);
+//     its parts (floors, walls, gaps, trampolines, rims, edges, springs) sleep: they are inactive,
+//     and the colliders of the solid ones, marked still, stay in the physics world where they were
+//     laid, so the physics step does not look at them. (Taking them out of the world and back in
+//     would change the order in which the physics finds contacts, and with it the game's results.)
+//     A part holding a body stays awake, its static colliders marked still;
 //   - wakes the people and money a piece carries (its PieceActivator) within the activator's
 //     `wakeDistance`, as the activator's contract says;
 //   - removes a piece once the wheel is more than FloorConfig::kRemoveBehind past its centre;

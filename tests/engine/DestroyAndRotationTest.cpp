@@ -65,7 +65,7 @@ TEST_F(DestroyTest, RemovalKeepsCreationOrderAndTheCount) {
 TEST_F(DestroyTest, AFramesDeferredDestroysLeaveTogether) {
     std::vector<SceneObject*> row;
     for (int i = 0; i < 8; ++i)
-        row.push_back(&SceneObject::Create("o" + std::to_string(i)));
+        row.push_back(&SceneObject::Create(std::string("o") + std::to_string(i)));
     SceneObject::Create("kid", *row[2]);
     auto& t = row[4]->AddComponent<Takes>();
     t.other = row[7]; // destroyed at once by the hook, in the middle of the batch

@@ -143,7 +143,7 @@ TEST_F(LifecycleTest, TagLookUpsMatchAScanAfterEveryKindOfChange) {
     Frames(1);
     std::vector<SceneObject*> made;
     for (int i = 0; i < 8; ++i) {
-        auto& o = SceneObject::Create("o" + std::to_string(i), i % 3 == 2 ? &made[i - 1]->transform : nullptr);
+        auto& o = SceneObject::Create(std::string("o") + std::to_string(i), i % 3 == 2 ? &made[i - 1]->transform : nullptr);
         o.tag = i % 2 ? "x" : "y";
         made.push_back(&o);
     }

@@ -9,6 +9,7 @@
 #include "level/FloorConfig.h"
 #include "level/LevelController.h"
 #include "level/NewMapGenerator.h"
+#include "platform/engine/Scene.h"
 #include "platform/render/data/Render.h"
 #include "platform/storage/Settings.h"
 #include "support/GameFixture.h"
@@ -52,8 +53,10 @@ TEST_P(LevelInGame, WholeLevelFromItsSource) {
     ASSERT_NE(win, nullptr);
     EXPECT_GT(win->transform.position().z, finish.transform().position().z);
     EXPECT_GT(finish.transform().position().z, 150);
-    // Right before the staircase, the finish area's gap, marked as such.
-    SceneObject* finishGap = SceneObject::FindByName("FinishGap");
+    // Right before the staircase, the finish area's gap, marked as such (asleep while far ahead).
+    SceneObject* finishGap = nullptr;
+    for (auto& o : Scene::Active()->objects())
+        if (o->name == "FinishGap" && !o->IsDestroyed()) finishGap = o.get();
     ASSERT_NE(finishGap, nullptr);
     EXPECT_EQ(finishGap->tag, "fall");
     EXPECT_TRUE(finishGap->GetComponent<BrickController>()->isFinishMode);

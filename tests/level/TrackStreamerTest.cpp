@@ -1,6 +1,6 @@
 // The track streamer in the real game scene: on a long generated level, what lies far ahead of the
-// wheel sleeps (buildings and the drawn parts of pieces inactive, the pieces' solid parts left in the
-// physics world but not looked at) and wakes as the wheel comes near; buildings behind the camera
+// wheel sleeps (buildings and the parts of pieces inactive, the colliders of the solid parts left in
+// the physics world, parked and not looked at) and wakes as the wheel comes near; buildings behind the camera
 // sleep again; pieces still go 50 units behind the wheel.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "level/FloorConfig.h"
 #include "level/NewMapGenerator.h"
+#include "level/PieceActivator.h"
 #include "level/TrackStreamer.h"
 #include "platform/physics/Collider.h"
 #include "platform/storage/Settings.h"
@@ -40,13 +41,17 @@ protected:
             EXPECT_LE(-ahead, FloorConfig::kRemoveBehind + 1.0f) << "a piece left behind stays";
             // Checked a step ago: a piece that has just come within reach wakes at the next step.
             const bool far = ahead >= streamer.bodyReach + 1.0f, near = ahead < streamer.bodyReach - 1.0f;
+            auto* activator = t->object().GetComponent<PieceActivator>();
+            SceneObject* content = activator ? activator->sleeping.get() : nullptr;
             for (Collider* c : t->object().GetComponentsInChildren<Collider>(true)) {
-                if (!c->object().IsActive()) continue; // people and money not yet woken
+                if (content && c->transform().IsChildOf(content->transform)) continue; // people, money
                 if (far) {
-                    EXPECT_TRUE(c->IsStill() && c->IsInWorld()) << "piece at " << ahead << " ahead";
+                    EXPECT_TRUE(c->IsStill() && c->IsParked() && c->IsInWorld() && !c->object().IsActive())
+                        << c->object().name << " of the piece at " << ahead << " ahead";
                 }
                 if (near) {
-                    EXPECT_FALSE(c->IsStill()) << "piece at " << ahead << " ahead";
+                    EXPECT_TRUE(!c->IsStill() && !c->IsParked())
+                        << c->object().name << " of the piece at " << ahead << " ahead";
                 }
             }
             if (far) ++asleep;

@@ -43,7 +43,7 @@ protected:
             if (!type.empty() && e["type"] != type) continue;
             EXPECT_EQ(e["network"], AdManager::AdNetworkName);
             std::string step = e["action"].get<std::string>() + "/" + e["type"].get<std::string>();
-            if (e.contains("error")) step += "/" + e["error"].get<std::string>();
+            if (e.contains("error")) step += std::string("/") + e["error"].get<std::string>();
             out.push_back(step);
         }
         return out;

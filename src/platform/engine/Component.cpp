@@ -28,7 +28,10 @@ Transform& Component::transform() const { return object_->transform; }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (created_ && !destroyed_) ComponentAccess::SetLive(*this, enabled_ && object_->IsActive());
+    if (created_ && !destroyed_) {
+        ComponentAccess::SetLive(*this, enabled_ && object_->IsActive());
+        OnEnabledChanged(enabled_);
+    }
 }
 
 // ---- routines ----

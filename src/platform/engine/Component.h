@@ -82,6 +82,9 @@ public:
     virtual void OnTriggerBegin(Collider&) {}
     virtual void OnAppPause(bool /*paused*/) {}
     virtual void OnAppQuit() {}
+    // SetEnabled changed the flag; called whether or not the object is active (OnEnable and OnDisable
+    // come only while it is).
+    virtual void OnEnabledChanged(bool /*enabled*/) {}
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;

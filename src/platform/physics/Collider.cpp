@@ -35,6 +35,7 @@ RigidBody* Collider::attachedBody() const {
     return state_->body;
 }
 void Collider::SetStill(bool still) {
+    if (!still && state_->parked) PhysicsWorld::Get().internal().UnregisterCollider(*this);
     state_->still = still;
     if (state_->staticIndex >= 0) {
         auto& statics = PhysicsWorld::Get().internal().statics;
@@ -47,6 +48,10 @@ void Collider::SetStill(bool still) {
 
 bool Collider::IsStill() const {
     return state_->still;
+}
+
+bool Collider::IsParked() const {
+    return state_->parked;
 }
 
 bool Collider::IsInWorld() const {
@@ -66,7 +71,10 @@ void Collider::OnEnable() {
     PhysicsWorld::Get().internal().RegisterCollider(*this);
 }
 void Collider::OnDisable() {
-    PhysicsWorld::Get().internal().UnregisterCollider(*this);
+    PhysicsWorld::Get().internal().DisableCollider(*this);
+}
+void Collider::OnEnabledChanged(bool enabled) {
+    if (!enabled && state_->parked) PhysicsWorld::Get().internal().UnregisterCollider(*this);
 }
 
 namespace physics_detail {

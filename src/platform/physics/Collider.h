@@ -61,8 +61,14 @@ public:
     // A static collider marked still is one its owner promises not to move, resize or move to another
     // layer while the mark stands: the physics step then skips looking at it for changes (so a long
     // track far from the wheel costs nothing per step). Colliders on bodies are checked regardless.
+    // While the mark stands, the collider also stays in the world, where it lies, when its object is
+    // put to sleep (deactivated), until the object wakes, the mark is lifted, or the collider is
+    // disabled or destroyed: taking it out and back in would change the order in which the physics
+    // finds contacts. Its object, being asleep, gets no contact events.
     void SetStill(bool still);
     bool IsStill() const;
+    // Kept in the world while its object sleeps (see SetStill).
+    bool IsParked() const;
 
     // The body this collider is part of, or nullptr while it is static or out of the world.
     RigidBody* attachedBody() const;
@@ -70,6 +76,7 @@ public:
 
     void OnEnable() final;
     void OnDisable() final;
+    void OnEnabledChanged(bool enabled) final;
 
     // The shape's size in world units as of the last physics step (or query), for tools and tests.
     struct Dims {

@@ -134,6 +134,7 @@ struct ColliderState {
     bool warnedScale = false;
     bool warnedPose = false;
     bool still = false;
+    bool parked = false; // registered and in the world while its object sleeps (Collider::SetStill)
     Collider::Dims dims;
     bool hasDims = false;
     Chain chain;                                       // to the body's object (on a body)
@@ -281,6 +282,8 @@ struct World {
     // Registry (Collider and RigidBody hooks).
     void RegisterCollider(Collider& c);
     void UnregisterCollider(Collider& c);
+    // OnDisable: a still static collider whose object went to sleep is parked, anything else leaves.
+    void DisableCollider(Collider& c);
     void RejoinCollider(Collider& c);
     void RegisterBody(RigidBody& b);
     void UnregisterBody(RigidBody& b);

@@ -280,7 +280,10 @@ int World::MaskOf(int group) const {
 
 void World::RegisterCollider(Collider& c) {
     ColliderState& s = Access::S(c);
-    if (s.registered) return;
+    if (s.registered) {
+        s.parked = false; // its object woke: it is where it was
+        return;
+    }
     FreshIfEmpty();
     s.registered = true;
     s.listIndex = static_cast<int>(colliders.size());
@@ -288,8 +291,19 @@ void World::RegisterCollider(Collider& c) {
     Attach(c);
 }
 
+void World::DisableCollider(Collider& c) {
+    ColliderState& s = Access::S(c);
+    if (s.registered && s.still && s.id && !s.body && s.staticIndex >= 0 && c.IsEnabled() &&
+        !c.object().IsActive() && !c.object().IsDestroyPending()) {
+        s.parked = true;
+        return;
+    }
+    UnregisterCollider(c);
+}
+
 void World::UnregisterCollider(Collider& c) {
     ColliderState& s = Access::S(c);
+    s.parked = false;
     if (!s.registered) return;
     Detach(c);
     Collider* last = colliders.back();
