@@ -6,9 +6,10 @@
 // length. The run is played headless, steering toward the people ahead, and the frames are timed
 // while the wheel goes from z = 20 to z = 340, the same 320 units on every level. A level whose run
 // ends earlier is measured as far as it went ("stretch").
-// Counters: "frame_us" and "bullet_us" (in Bullet's own step), means over the timed frames; "live_objects"
-// (objects in the loaded scenes), "active_objects", "colliders" (in the physics world) and "hooks" (per-frame
-// hooks that ran), means over the frames counted.
+// Counters: "frame_us" and "bullet_us" (in Bullet's own step), means over the timed frames; "objects" (all
+// objects in the loaded scenes, asleep or awake: the builder lays the whole level at once),
+// "live_objects" (those awake: active in the hierarchy), "colliders" (in the physics world, asleep or
+// awake) and "hooks" (per-frame hooks that ran), means over the frames counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -137,8 +138,8 @@ void BM_SameStretch(benchmark::State& state) {
     const double m = static_cast<double>(std::max(1LL, samples));
     state.counters["frame_us"] = total / n * 1e6;
     state.counters["bullet_us"] = bullet / n * 1e6;
-    state.counters["live_objects"] = objects / m;
-    state.counters["active_objects"] = active / m;
+    state.counters["objects"] = objects / m;
+    state.counters["live_objects"] = active / m;
     state.counters["colliders"] = colliders / m;
     state.counters["hooks"] = hooks / m;
     state.counters["stretch"] = stretch;
