@@ -17,13 +17,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 
+#include "BenchGame.h"
 #include "BenchSteering.h"
-#include "content/Boot.h"
 #include "game/MainController.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/input/Pointer.h"
@@ -51,16 +49,7 @@ struct Game {
     Vec2 finger{360, 900};
 
     Game() {
-        SetLogStderrLevel(LogLevel::Error);
-        const auto dir = std::filesystem::temp_directory_path() / "pw-level-frame-bench";
-        std::filesystem::remove_all(dir);
-        content::BootOptions o;
-        o.dataDir = dir;
-        o.seeded = true;
-        o.seed = 1;
-        o.logToFile = false;
-        content::Boot(o);
-        if (!Engine::Get().physicsStep) PhysicsWorld::Install();
+        bench::BootGame("pw-level-frame-bench");
         auto inner = Engine::Get().physicsStep;
         Engine::Get().physicsStep = [this, inner](float dt) {
             if (!timing) return inner(dt);

@@ -15,14 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 
+#include "BenchGame.h"
 #include "BenchSteering.h"
-#include "content/Boot.h"
 #include "game/MainController.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -43,16 +41,7 @@ constexpr long long kCountEvery = 16;
 
 void Boot() {
     static bool done = [] {
-        SetLogStderrLevel(LogLevel::Error);
-        const auto dir = std::filesystem::temp_directory_path() / "pw-level-length-bench";
-        std::filesystem::remove_all(dir);
-        content::BootOptions o;
-        o.dataDir = dir;
-        o.seeded = true;
-        o.seed = 1;
-        o.logToFile = false;
-        content::Boot(o);
-        if (!Engine::Get().physicsStep) PhysicsWorld::Install();
+        bench::BootGame("pw-level-length-bench");
         return true;
     }();
     (void)done;

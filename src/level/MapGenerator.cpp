@@ -3,7 +3,6 @@
 // Sections: set-up; the generation pass and the finish; lane steps; placing objects; clean-up.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "level/BrickController.h"
@@ -17,12 +16,6 @@
 using namespace engine;
 
 namespace {
-
-std::string FloatText(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 const char* BoolText(bool b) {
     return b ? "true" : "false";

@@ -100,20 +100,12 @@ void TrackStreamer::SleepBody(Piece& p) {
         // Solid parts are marked still: they stay in the physics world, as they stand, while they
         // sleep (the step does not look at them). A part holding a body stays awake: a body asleep
         // would leave the world.
-        const auto colliders = o.GetComponentsInChildren<Collider>(true);
-        if (!o.GetComponentsInChildren<RigidBody>(true).empty()) {
-            for (Collider* c : colliders) {
-                if (c->IsStill() || c->attachedBody()) continue;
-                c->SetStill(true);
-                p.stills.emplace_back(*c);
-            }
-            continue;
-        }
-        for (Collider* c : colliders) {
-            if (c->IsStill()) continue;
+        for (Collider* c : o.GetComponentsInChildren<Collider>(true)) {
+            if (c->IsStill() || c->attachedBody()) continue;
             c->SetStill(true);
             p.stills.emplace_back(*c);
         }
+        if (!o.GetComponentsInChildren<RigidBody>(true).empty()) continue;
         p.sleepers.emplace_back(o);
         o.SetActive(false);
     }

@@ -1,7 +1,5 @@
 #include "wheel/PivotMover.h"
 
-#include <charconv>
-
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -10,17 +8,6 @@
 #include "wheel/CameraMover.h"
 
 using namespace engine;
-
-namespace {
-
-// A float in its shortest exact decimal form ("500", "437.5").
-std::string FloatText(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-} // namespace
 
 PivotMover::PivotMover() {
     RegisterRoutine("SetNextRaceForm", [this] { return SetNextRaceForm(); });

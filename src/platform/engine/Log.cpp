@@ -1,5 +1,6 @@
 #include "platform/engine/Log.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -88,6 +89,12 @@ int LogCount(LogLevel level) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     return s.counts[static_cast<int>(level)];
+}
+
+std::string FloatText(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
 }
 
 } // namespace engine

@@ -24,6 +24,9 @@ using LogListener = std::function<void(LogLevel, const std::string&)>;
 int AddLogListener(LogListener listener);
 void RemoveLogListener(int token);
 
+// A float in its shortest exact decimal form ("500", "437.5"), for log lines.
+std::string FloatText(float v);
+
 // Counts of lines written per level since start, for tests that expect an error to be logged.
 int LogCount(LogLevel level);
 

@@ -65,9 +65,9 @@ BodyDynamicsWorld::BodyDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInter
 const std::vector<btRigidBody*>& BodyDynamicsWorld::BodiesInOrder() {
     if (membersChanged_) {
         membersChanged_ = false;
-        ordered_.assign(m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] : nullptr,
-                        m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] + m_nonStaticRigidBodies.size()
-                                                      : nullptr);
+        ordered_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            ordered_.push_back(m_nonStaticRigidBodies[i]);
         std::sort(ordered_.begin(), ordered_.end(), [](const btRigidBody* a, const btRigidBody* b) {
             return a->getWorldArrayIndex() < b->getWorldArrayIndex();
         });

@@ -235,8 +235,8 @@ struct World {
         int still;
     };
     std::vector<StaticEntry> statics; // static colliders in the world
-    // One bit per entry of `statics`: set while it is checked each step (`still` 0 or 1). A long
-    // level's far track is still; the step walks the set bits, in the entries' order.
+    // One bit per entry of `statics`, set while its `still` is 0 or 1 (it is checked each step). A
+    // long level's far track is still; the step walks the set bits, in the entries' order.
     std::vector<std::uint64_t> checkedBits;
     std::vector<int> checkedScratch;
     void SetChecked(size_t index, bool checked) {
@@ -246,9 +246,6 @@ struct World {
             checkedBits[index / 64] |= bit;
         else
             checkedBits[index / 64] &= ~bit;
-    }
-    bool IsChecked(size_t index) const {
-        return index / 64 < checkedBits.size() && (checkedBits[index / 64] >> (index % 64) & 1);
     }
     TransformGraph graph;
     long long pass = 0;

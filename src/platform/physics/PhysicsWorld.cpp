@@ -293,8 +293,8 @@ void World::RegisterCollider(Collider& c) {
 
 void World::DisableCollider(Collider& c) {
     ColliderState& s = Access::S(c);
-    if (s.registered && s.still && s.id && !s.body && s.staticIndex >= 0 && c.IsEnabled() &&
-        !c.object().IsActive() && !c.object().IsDestroyPending()) {
+    if (s.still && s.staticIndex >= 0 && c.IsEnabled() && !c.object().IsActive() &&
+        !c.object().IsDestroyPending()) {
         s.parked = true;
         return;
     }
@@ -473,7 +473,7 @@ void World::Detach(Collider& c) {
     if (s.staticIndex >= 0) {
         statics[s.staticIndex] = statics.back();
         Access::S(*statics[s.staticIndex].collider).staticIndex = s.staticIndex;
-        SetChecked(static_cast<size_t>(s.staticIndex), IsChecked(statics.size() - 1));
+        SetChecked(static_cast<size_t>(s.staticIndex), statics[s.staticIndex].still != 2);
         SetChecked(statics.size() - 1, false);
         statics.pop_back();
         graph.Release(s.node);
@@ -790,10 +790,6 @@ void World::SyncAll(bool stepping) {
             __builtin_prefetch(t + 64);
         }
         StaticEntry& e = statics[checked[k]];
-        if (e.still == 2) {
-            SetChecked(static_cast<size_t>(checked[k]), false);
-            continue;
-        }
         if (e.still == 1) {
             e.still = 2; // checked this once more
             SetChecked(static_cast<size_t>(checked[k]), false);

@@ -1,0 +1,26 @@
+#pragma once
+// The benches' game: booted headless, seeded, in a fresh data folder under the temporary directory,
+// with the physics installed as the game runs it. Called once per process.
+#include <filesystem>
+
+#include "content/Boot.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace bench {
+
+inline void BootGame(const char* folder) {
+    engine::SetLogStderrLevel(engine::LogLevel::Error);
+    const auto dir = std::filesystem::temp_directory_path() / folder;
+    std::filesystem::remove_all(dir);
+    content::BootOptions o;
+    o.dataDir = dir;
+    o.seeded = true;
+    o.seed = 1;
+    o.logToFile = false;
+    content::Boot(o);
+    if (!engine::Engine::Get().physicsStep) engine::PhysicsWorld::Install();
+}
+
+} // namespace bench
