@@ -36,7 +36,8 @@ void BM_FrameWith1000TickingComponents(benchmark::State& state) {
         o.AddComponent<Idle>();
     }
     Engine::Get().Frame();
-    for (auto _ : state) Engine::Get().Frame();
+    for (auto _ : state)
+        Engine::Get().Frame();
     Engine::Get().Reset(nullptr);
 }
 BENCHMARK(BM_FrameWith1000TickingComponents);
@@ -48,14 +49,16 @@ void BM_Resume1000Routines(benchmark::State& state) {
         s.StartRoutine(s.Loop());
     }
     Engine::Get().Frame();
-    for (auto _ : state) Engine::Get().Frame();
+    for (auto _ : state)
+        Engine::Get().Frame();
     Engine::Get().Reset(nullptr);
 }
 BENCHMARK(BM_Resume1000Routines);
 
 void BM_EmptyFrame(benchmark::State& state) {
     Engine::Get().Reset(std::make_unique<VirtualClock>());
-    for (auto _ : state) Engine::Get().Frame();
+    for (auto _ : state)
+        Engine::Get().Frame();
 }
 BENCHMARK(BM_EmptyFrame);
 

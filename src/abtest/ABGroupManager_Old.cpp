@@ -40,7 +40,8 @@ std::optional<ABVariant_Old> ABGroupManager_Old::GetCurrentABVariant(const std::
     }
 
     long long total = 0;
-    for (const ABVariant_Old& v : test->abVariants) total += std::max(0, v.variantProbability);
+    for (const ABVariant_Old& v : test->abVariants)
+        total += std::max(0, v.variantProbability);
     if (total <= 0 || total > kMaxTickets) {
         LogError("A/B test '" + abTestName + "': the weights add up to " + std::to_string(total) +
                  ", which cannot be drawn from; nothing assigned");
@@ -52,7 +53,8 @@ std::optional<ABVariant_Old> ABGroupManager_Old::GetCurrentABVariant(const std::
         ticket.insert(ticket.end(), static_cast<size_t>(std::max(0, test->abVariants[i].variantProbability)),
                       static_cast<int>(i));
     const int n = static_cast<int>(ticket.size());
-    for (int i = 0; i + 1 < n; ++i) std::swap(ticket[i], ticket[Random::Range(i, n)]);
+    for (int i = 0; i + 1 < n; ++i)
+        std::swap(ticket[i], ticket[Random::Range(i, n)]);
     const ABVariant_Old& won = test->abVariants[ticket[Random::Range(0, n)]];
     Settings::SetString(key, won.variantName);
     return won;

@@ -54,7 +54,8 @@ std::optional<ABVariant> ABManager::GetCurrentABVariant(const std::string& abTes
     long long total = 0;
     for (const ABVariant& v : group->abVariants)
         total += std::max(0, v.variantProbability);
-    const double scale = total > kMaxTickets ? static_cast<double>(kMaxTickets) / static_cast<double>(total) : 1.0;
+    const double scale =
+        total > kMaxTickets ? static_cast<double>(kMaxTickets) / static_cast<double>(total) : 1.0;
     if (scale < 1.0)
         LogError("A/B test '" + abTestName + "' has weights adding up to " + std::to_string(total) +
                  "; they are scaled down to " + std::to_string(kMaxTickets) + " tickets");

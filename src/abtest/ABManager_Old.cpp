@@ -14,8 +14,8 @@ using Group = ABManager_Old::ABTESTGROUP;
 
 namespace {
 
-constexpr const char* kNames[] = {"TESTA_1", "TESTA_2",       "TESTA_3", "TESTB_CONTROL",
-                                  "TESTB_1", "TESTB_2",       "TESTC_CONTROL", "TESTC_1"};
+constexpr const char* kNames[] = {"TESTA_1", "TESTA_2", "TESTA_3",       "TESTB_CONTROL",
+                                  "TESTB_1", "TESTB_2", "TESTC_CONTROL", "TESTC_1"};
 constexpr int kGroups = static_cast<int>(Group::COUNT);
 
 int LocalSecond() {
@@ -123,7 +123,9 @@ void ABManager_Old::SetGroup(ABTESTGROUP group) {
     Settings::SetString(kKey, NameOf(group));
 }
 
-void ABManager_Old::ForceSaveGroupID() { Settings::SetString(kKey, NameOf(currentABGroup_)); }
+void ABManager_Old::ForceSaveGroupID() {
+    Settings::SetString(kKey, NameOf(currentABGroup_));
+}
 
 void ABManager_Old::NextABGroup() {
     Group next = activeGroups.empty() ? currentABGroup_ : activeGroups.front();

@@ -230,8 +230,9 @@ void AutoPlayer::Gather() {
 float AutoPlayer::ChooseX(const Vec3& w) const {
     // Plans a line over what lies ahead, as a player reading the track would: the best chain of
     // targets the wheel can take one after another (sideways it covers about a quarter of what it
-    // rolls forward, and takes what passes within its reach), scored by what the whole chain brings, and heads for the chain's first target. A
-    // single rich target beyond two modest ones in line loses to the line.
+    // rolls forward, and takes what passes within its reach), scored by what the whole chain brings, and
+    // heads for the chain's first target. A single rich target beyond two modest ones in line loses to the
+    // line.
     struct Node {
         float x, z, value;
         float skip; // a pad throws the wheel this far: nothing nearer after it can be taken
@@ -247,7 +248,8 @@ float AutoPlayer::ChooseX(const Vec3& w) const {
         }
         const float dz = t.position.z - w.z;
         if (dz < 1.5f || dz > kPlanAhead || std::abs(t.position.y - w.y) > 8) continue;
-        nodes.push_back({std::clamp(t.position.x, -4.0f, 4.0f), t.position.z, t.value, t.person || t.value < 1 ? 0.0f : kPadThrow});
+        nodes.push_back({std::clamp(t.position.x, -4.0f, 4.0f), t.position.z, t.value,
+                         t.person || t.value < 1 ? 0.0f : kPadThrow});
     }
     if (nodes.empty()) return 0;
     std::sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.z < b.z; });
@@ -260,7 +262,8 @@ float AutoPlayer::ChooseX(const Vec3& w) const {
         for (size_t j = i + 1; j < n; ++j) {
             const float dz = nodes[j].z - nodes[i].z;
             if (dz < nodes[i].skip) continue;
-            if (std::abs(nodes[j].x - nodes[i].x) <= dz * kSideRate + kSideSlack) follow = std::max(follow, best[j]);
+            if (std::abs(nodes[j].x - nodes[i].x) <= dz * kSideRate + kSideSlack)
+                follow = std::max(follow, best[j]);
         }
         best[i] = nodes[i].value + follow;
     }

@@ -70,7 +70,7 @@ public:
     // How far a trampoline throws the wheel along the track (what lies under the flight is lost).
     static constexpr float kPadThrow = 40;
     static constexpr float kSideSlack = 1.5f;
-    static constexpr float kSideRate = 0.28f; // sideways units per unit rolled forward
+    static constexpr float kSideRate = 0.28f;    // sideways units per unit rolled forward
     static constexpr double kConsentStep = 0.25; // game seconds between presses on a consent window
 
 private:
@@ -86,9 +86,11 @@ private:
     void InGame();
     // The menu's purchases; true while it is still buying (one purchase a frame).
     bool BuyUpgrades();
+
 public:
     // Whether the bot buys upgrades on the menu (on by default; off shows what they are worth).
     bool buysUpgrades = true;
+
 private:
     void OnResult(const std::string& scene);
     void OnWinScreen();

@@ -52,8 +52,9 @@ std::string HeadlessStats::Report(double gameSeconds) const {
                   "{\"stats\": {\"frames\": %zu, \"game_seconds\": %.2f, \"wall_seconds\": %.3f, "
                   "\"realtime_factor\": %.1f, \"frame_us_p50\": %.1f, \"frame_us_p95\": %.1f, "
                   "\"frame_us_p99\": %.1f, \"peak_memory_mib\": %.1f, \"peak_live_objects\": %d}}",
-                  static_cast<std::size_t>(frames_), gameSeconds, wallSeconds_, wallSeconds_ > 0 ? gameSeconds / wallSeconds_ : 0.0,
-                  pct(0.5), pct(0.95), pct(0.99), PeakMemoryMiB(), engine::Engine::Get().peakLiveObjectCount());
+                  static_cast<std::size_t>(frames_), gameSeconds, wallSeconds_,
+                  wallSeconds_ > 0 ? gameSeconds / wallSeconds_ : 0.0, pct(0.5), pct(0.95), pct(0.99),
+                  PeakMemoryMiB(), engine::Engine::Get().peakLiveObjectCount());
     return buf;
 }
 

@@ -16,11 +16,13 @@ namespace {
 std::string Show(const engine::Settings::Entry& e) {
     char buf[64];
     switch (e.type) {
-    case engine::Settings::Type::Int: return "int " + std::to_string(e.intValue);
+    case engine::Settings::Type::Int:
+        return "int " + std::to_string(e.intValue);
     case engine::Settings::Type::Float:
         std::snprintf(buf, sizeof buf, "%.9g", e.floatValue);
         return std::string("float ") + buf;
-    case engine::Settings::Type::String: return "string " + e.stringValue;
+    case engine::Settings::Type::String:
+        return "string " + e.stringValue;
     }
     return "";
 }
@@ -60,9 +62,11 @@ int RunPrefs(const std::string& dataDir, const std::vector<std::string>& a) {
     }
     int rc = 0;
     if (cmd == "list") {
-        for (auto& e : engine::Settings::List()) std::printf("%s\t%s\n", e.key.c_str(), Show(e).c_str());
+        for (auto& e : engine::Settings::List())
+            std::printf("%s\t%s\n", e.key.c_str(), Show(e).c_str());
     } else if (cmd == "get") {
-        if (auto e = engine::Settings::Find(a[1])) std::printf("%s\n", Show(*e).c_str());
+        if (auto e = engine::Settings::Find(a[1]))
+            std::printf("%s\n", Show(*e).c_str());
         else {
             std::fprintf(stderr, "peoplewheel prefs: no key '%s'\n", a[1].c_str());
             rc = 1;

@@ -15,8 +15,10 @@ bool AndroidUtils::CheckIfAppInstalled(const std::string& packageName) {
 }
 
 void AndroidUtils::SendAppToBackground() {
-    if (moveTaskToBack) moveTaskToBack();
-    else engine::Engine::Get().AppPause(true);
+    if (moveTaskToBack)
+        moveTaskToBack();
+    else
+        engine::Engine::Get().AppPause(true);
 }
 
 } // namespace Quorvex

@@ -6,7 +6,8 @@ namespace Quorvex::Utils {
 
 engine::Routine CoroutineUtil::WaitForRealSeconds(float time) {
     const double start = engine::Time::realtime();
-    while (engine::Time::realtime() < start + time) co_await engine::NextFrame();
+    while (engine::Time::realtime() < start + time)
+        co_await engine::NextFrame();
 }
 
 engine::Routine CoroutineUtil::InvokeEventAfterSeconds(float timeInRealSeconds, engine::Event<>& event) {

@@ -1,7 +1,8 @@
 #pragma once
 // Listing the values of an enumeration. An enumeration is listed once it has an EnumNames
 // specialisation giving its values and names:
-//   template <> struct Quorvex::EnumNames<Colour> { static constexpr std::pair<Colour, const char*> items[] = {...}; };
+//   template <> struct Quorvex::EnumNames<Colour> { static constexpr std::pair<Colour, const char*> items[] =
+//   {...}; };
 // Values come in ascending numeric order.
 #include <algorithm>
 #include <string>
@@ -17,20 +18,23 @@ public:
     template <class T> static std::vector<T> GetValues() {
         auto items = Sorted<T>();
         std::vector<T> out;
-        for (auto& [v, n] : items) out.push_back(v);
+        for (auto& [v, n] : items)
+            out.push_back(v);
         return out;
     }
     template <class T> static std::vector<T> GetValuesAsList() { return GetValues<T>(); }
     template <class T> static std::vector<std::string> GetValuesAsStringArray() {
         auto items = Sorted<T>();
         std::vector<std::string> out;
-        for (auto& [v, n] : items) out.emplace_back(n);
+        for (auto& [v, n] : items)
+            out.emplace_back(n);
         return out;
     }
 
 private:
     template <class T> static std::vector<std::pair<T, const char*>> Sorted() {
-        std::vector<std::pair<T, const char*>> items(std::begin(EnumNames<T>::items), std::end(EnumNames<T>::items));
+        std::vector<std::pair<T, const char*>> items(std::begin(EnumNames<T>::items),
+                                                     std::end(EnumNames<T>::items));
         std::stable_sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.first < b.first; });
         return items;
     }

@@ -8,10 +8,15 @@ namespace Quorvex {
 void Extensions::ClearAllChild(engine::Transform& transform) {
     if (transform.childCount() == 0) return;
     const std::vector<engine::Transform*> kids = transform.children();
-    for (engine::Transform* k : kids) engine::SceneObject::Destroy(k->object());
+    for (engine::Transform* k : kids)
+        engine::SceneObject::Destroy(k->object());
 }
 
-void Extensions::ClearAllChild(engine::SceneObject& object) { ClearAllChild(object.transform); }
-void Extensions::ClearAllChild(engine::UIRect& rect) { ClearAllChild(rect.transform()); }
+void Extensions::ClearAllChild(engine::SceneObject& object) {
+    ClearAllChild(object.transform);
+}
+void Extensions::ClearAllChild(engine::UIRect& rect) {
+    ClearAllChild(rect.transform());
+}
 
 } // namespace Quorvex

@@ -8,7 +8,8 @@ namespace Quorvex {
 
 std::string FullTypeName(const char* mangled) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                             std::free);
     const std::string name = status == 0 && d ? d.get() : mangled;
     // Namespaces are written with dots, as the studio's type names are.
     std::string dotted;

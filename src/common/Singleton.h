@@ -29,8 +29,10 @@ public:
 
     void OnCreate() override {
         T* self = static_cast<T*>(this);
-        if (!_instance.IsAlive()) _instance = self;
-        else if (_instance.get() != self) engine::SceneObject::Destroy(object());
+        if (!_instance.IsAlive())
+            _instance = self;
+        else if (_instance.get() != self)
+            engine::SceneObject::Destroy(object());
     }
 
 protected:

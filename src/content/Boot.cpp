@@ -24,14 +24,16 @@ bool Boot(const BootOptions& o) {
     }
     engine::Application::SetDataPath(o.dataDir);
     if (ok && o.logToFile) engine::SetLogFile(o.dataDir / "log.txt");
-    engine::Engine::Get().Reset(o.realClock ? std::unique_ptr<engine::Clock>(new engine::RealClock())
-                                            : std::unique_ptr<engine::Clock>(new engine::VirtualClock(1.0 / 60.0)));
+    engine::Engine::Get().Reset(o.realClock
+                                    ? std::unique_ptr<engine::Clock>(new engine::RealClock())
+                                    : std::unique_ptr<engine::Clock>(new engine::VirtualClock(1.0 / 60.0)));
     engine::PhysicsWorld::Install(); // the reset above unplugged it
     engine::Settings::Close();
     if (ok) engine::Settings::Open(o.dataDir / "settings.db");
-    const auto seed = o.seeded ? o.seed
-                               : static_cast<unsigned long long>(
-                                     std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto seed =
+        o.seeded
+            ? o.seed
+            : static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::Random::Seed(seed);
     engine::PointerDispatcher::Reset();
     RegisterContent();

@@ -12,8 +12,8 @@ namespace content {
 struct BootOptions {
     std::filesystem::path dataDir;
     unsigned long long seed = 0;
-    bool seeded = false;          // false: seeded from the clock
-    bool realClock = false;       // windowed play; otherwise a virtual clock of 1/60 s frames
+    bool seeded = false;    // false: seeded from the clock
+    bool realClock = false; // windowed play; otherwise a virtual clock of 1/60 s frames
     bool logToFile = true;
 };
 

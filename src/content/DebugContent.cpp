@@ -42,16 +42,20 @@ public:
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
             SceneObject& line = (*it)->object();
             if (line.IsDestroyPending()) continue;
-            if (auto* rect = line.GetComponent<UIRect>()) rect->anchoredPosition = Vec2(0, -kLineHeight * shown);
-            if (auto* group = line.GetComponent<OpacityGroup>()) group->alpha = shown < kVisibleLines ? 1.0f : 0.0f;
+            if (auto* rect = line.GetComponent<UIRect>())
+                rect->anchoredPosition = Vec2(0, -kLineHeight * shown);
+            if (auto* group = line.GetComponent<OpacityGroup>())
+                group->alpha = shown < kVisibleLines ? 1.0f : 0.0f;
             ++shown;
         }
         panel->alpha = shown > 0 ? 1.0f : 0.0f;
         panel->blocksRaycasts = shown > 0;
         const float lines = kLineHeight * static_cast<float>(std::min(shown, kVisibleLines));
         const float height = kHeader + lines + 10;
-        if (auto* rect = panel->GetComponent<UIRect>()) rect->Place({360, kBottom - height / 2}, {700, height});
-        if (auto* rect = content->GetComponent<UIRect>()) rect->Place({350, kHeader + lines / 2}, {680, lines});
+        if (auto* rect = panel->GetComponent<UIRect>())
+            rect->Place({360, kBottom - height / 2}, {700, height});
+        if (auto* rect = content->GetComponent<UIRect>())
+            rect->Place({350, kHeader + lines / 2}, {680, lines});
     }
 };
 
@@ -62,7 +66,8 @@ void BuildLogLine(SceneObject& root) {
     rect.sizeDelta = Vec2(670, kLineHeight);
     root.AddComponent<OpacityGroup>();
     auto& display = root.AddComponent<Quorvex::LogDisplay>();
-    auto& title = ui::Label(root, "Title", {58, kLineHeight / 2}, {112, kLineHeight - 4}, "", 20, Color::White(), true);
+    auto& title =
+        ui::Label(root, "Title", {58, kLineHeight / 2}, {112, kLineHeight - 4}, "", 20, Color::White(), true);
     title.align = TextAlign::Left;
     auto& message = ui::Label(root, "Content", {395, kLineHeight / 2}, {550, kLineHeight - 4}, "", 19,
                               Color(0.94f, 0.95f, 0.97f, 1));
@@ -82,7 +87,8 @@ void AddOnScreenLog() {
     group.alpha = 0;
     group.blocksRaycasts = false;
     ui::Label(panel, "Title", {60, 22}, {100, 34}, "日志", 22, Color(0.7f, 0.75f, 0.85f, 1), true);
-    auto& clear = ui::BigButton(panel, "ClearLogButton", {630, 24}, {100, 36}, Color::FromHex(0x6C5CE7), "清除", 20);
+    auto& clear =
+        ui::BigButton(panel, "ClearLogButton", {630, 24}, {100, 36}, Color::FromHex(0x6C5CE7), "清除", 20);
     auto& content = ui::Node(panel, "LoggerContent", {350, 60}, {680, kLineHeight});
 
     auto& logger = canvas.AddComponent<Quorvex::Logger>();

@@ -24,8 +24,8 @@ inline int IntField(const nlohmann::json& j, const char* key, int lo, int hi,
     if (it->is_number_integer() || it->is_number_unsigned() || it->is_number_float()) v = it->get<double>();
     const bool whole = it->is_number() && std::isfinite(v) && v == std::floor(v);
     if (!whole || v < lo || v > hi)
-        throw std::runtime_error(std::string("'") + key + "' must be a whole number from " + std::to_string(lo) +
-                                 " to " + std::to_string(hi) + ", not " + it->dump());
+        throw std::runtime_error(std::string("'") + key + "' must be a whole number from " +
+                                 std::to_string(lo) + " to " + std::to_string(hi) + ", not " + it->dump());
     return static_cast<int>(v);
 }
 

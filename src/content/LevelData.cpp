@@ -98,7 +98,8 @@ std::optional<RoundsConfig> ParseRoundsConfig(const std::string& text, std::stri
             ABGroup g;
             g.ABGroupName = t.at("name").get<std::string>();
             for (const auto& v : t.at("variants"))
-                g.abVariants.push_back({v.at("name").get<std::string>(), IntField(v, "weight", INT_MIN, INT_MAX),
+                g.abVariants.push_back({v.at("name").get<std::string>(),
+                                        IntField(v, "weight", INT_MIN, INT_MAX),
                                         IntField(v, "value", INT_MIN, INT_MAX)});
             r.tests.push_back(std::move(g));
         }
@@ -229,7 +230,8 @@ void BuildHandmade(SceneObject& root, const HandmadeLevel& level) {
         }
         Spawn(PieceTemplate(name), &root.transform,
               root.transform.TransformPoint(Vec3(0, y, static_cast<float>(z + pieceSpec->length / 2))));
-        profile.push_back({static_cast<float>(z), static_cast<float>(z + pieceSpec->length), y, y + pieceSpec->rise});
+        profile.push_back(
+            {static_cast<float>(z), static_cast<float>(z + pieceSpec->length), y, y + pieceSpec->rise});
         z += pieceSpec->length;
         y += static_cast<float>(pieceSpec->rise);
     }

@@ -68,13 +68,14 @@ const PieceSpec* PieceCatalogue::Find(const std::string& name) const {
 namespace {
 
 PersonSpot ParsePeople(const json& q) {
-    return {FloatField(q, "x", -kMaxCoordinate, kMaxCoordinate), FloatField(q, "z", -kMaxCoordinate, kMaxCoordinate),
-            IntField(q, "tower", 1, kMaxTower, 1)};
+    return {FloatField(q, "x", -kMaxCoordinate, kMaxCoordinate),
+            FloatField(q, "z", -kMaxCoordinate, kMaxCoordinate), IntField(q, "tower", 1, kMaxTower, 1)};
 }
 
 MoneyRow ParseMoneyRow(const json& m) {
-    return {FloatField(m, "x", -kMaxCoordinate, kMaxCoordinate), FloatField(m, "z", -kMaxCoordinate, kMaxCoordinate),
-            IntField(m, "count", 0, kMaxRowCoins, 1), FloatField(m, "step", -kMaxCoordinate, kMaxCoordinate, 2.0f),
+    return {FloatField(m, "x", -kMaxCoordinate, kMaxCoordinate),
+            FloatField(m, "z", -kMaxCoordinate, kMaxCoordinate), IntField(m, "count", 0, kMaxRowCoins, 1),
+            FloatField(m, "step", -kMaxCoordinate, kMaxCoordinate, 2.0f),
             FloatField(m, "dx", -kMaxCoordinate, kMaxCoordinate, 0.0f)};
 }
 
@@ -289,9 +290,9 @@ void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
         std::vector<SceneObject*> bricks;
         for (int i = 0; i < n; ++i) {
             const float x = -width * 0.5f + bw * (static_cast<float>(i) + 0.5f);
-            SceneObject& b =
-                Solid(root, "Wall", "wall", Vec3(x, pieceSpec.height * 0.5f, local(pieceSpec.at) + kWallDepth * 0.5f),
-                      Vec3(bw - 0.06f, pieceSpec.height, kWallDepth), m.walls);
+            SceneObject& b = Solid(root, "Wall", "wall",
+                                   Vec3(x, pieceSpec.height * 0.5f, local(pieceSpec.at) + kWallDepth * 0.5f),
+                                   Vec3(bw - 0.06f, pieceSpec.height, kWallDepth), m.walls);
             b.AddComponent<BrickController>();
             b.AddComponent<WallEnableController>();
             bricks.push_back(&b);
@@ -494,8 +495,9 @@ void RegisterPieceTemplates() {
     Templates::Register("Building", [](SceneObject& root) { BuildBuilding(root); });
     for (const auto* list : {&c.floors, &c.troubles})
         for (const PieceSpec& pieceSpec : *list)
-            Templates::Register(PieceTemplateName(pieceSpec.name),
-                                [pieceSpec, width](SceneObject& root) { BuildPiece(root, pieceSpec, width); });
+            Templates::Register(PieceTemplateName(pieceSpec.name), [pieceSpec, width](SceneObject& root) {
+                BuildPiece(root, pieceSpec, width);
+            });
 }
 
 } // namespace content

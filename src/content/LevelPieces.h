@@ -73,10 +73,10 @@ struct PieceCatalogue {
 };
 
 // What the piece catalogue and the level files may hold; more is refused with a logged error.
-constexpr int kMaxPieceLength = 500;  // along z, at least 1
+constexpr int kMaxPieceLength = 500; // along z, at least 1
 constexpr int kMaxPieceRise = 50;
-constexpr int kMaxTower = 50;         // people stacked in one spot
-constexpr int kMaxRowCoins = 100;     // coins in one money row
+constexpr int kMaxTower = 50;     // people stacked in one spot
+constexpr int kMaxRowCoins = 100; // coins in one money row
 constexpr int kMaxPiecePeople = 500;
 constexpr int kMaxPieceCoins = 500;
 constexpr int kMaxBricks = 32;

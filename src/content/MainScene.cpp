@@ -644,7 +644,8 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     Upgrade units = UpgradeButton(menu, "UpgradeUnitsButton", {190, 1095}, "人数", true);
     Upgrade income = UpgradeButton(menu, "UpgradeIncomeButton", {530, 1095}, "收入", false);
     // The panels end at 1245; a bottom banner covers from 1180 down.
-    for (Upgrade* u : {&units, &income}) u->button->object().AddComponent<ClearOfBanner>().lift = 75;
+    for (Upgrade* u : {&units, &income})
+        u->button->object().AddComponent<ClearOfBanner>().lift = 75;
     units.button->onClick.Subscribe([cntrl] {
         if (cntrl) cntrl->ClickOnUpgradeUnits();
     });

@@ -5,9 +5,9 @@
 // CirlceMover, AudioSource; its cylinder collider on the child "WheelCollider") with the tilt transform
 // "Rotator", the ring holder "MainStack" and the ring "Circle" (CircleStack, CircleRotator); the trail;
 // the level (content::AddLevelObjects; a straight floor and the start members when the level builder
-// lays nothing); the world motions (content::AddWorldMotions: the world bend and its pivot); the UI: the play area (FingerRaycaster), the start menu, the upgrade panel, the run's
-// money label, the debug buttons, the settings panel, the pause panel and the fade overlay;
-// MainController and AudioChecker.
+// lays nothing); the world motions (content::AddWorldMotions: the world bend and its pivot); the UI: the play
+// area (FingerRaycaster), the start menu, the upgrade panel, the run's money label, the debug buttons, the
+// settings panel, the pause panel and the fade overlay; MainController and AudioChecker.
 //
 // The win coin burst: "MoneyEmitter" (MoneyEmitter, its Animator, a chest whose lid opens on "open")
 // places itself on the finish platform once the level has laid it (with an invisible stop in front of

@@ -28,6 +28,7 @@ bool KeyboardShortcuts::HandleKey(Key key) {
         if (engine::Settings::GetString("debug", "off") != "on") return false;
         engine::DebugPanel::Toggle();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

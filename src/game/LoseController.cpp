@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/NumberFormat.h"
-#include "platform/services/Analytics.h"
 #include "platform/engine/Saturating.h"
+#include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -24,5 +24,6 @@ void LoseController::Start() {
     if (txtMain) txtMain->text = ProgressText(Settings::GetFloat("lastProgress", 0.0f));
     engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Fail,
                                            NumberFormat::LevelName(Settings::GetInt("level", 0)));
-    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelFail(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
+    if (auto* hub = Quorvex::SDKManager::Instance.get())
+        hub->OnLevelFail(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
 }

@@ -10,10 +10,10 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Saturating.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Analytics.h"
-#include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -62,7 +62,8 @@ void MainController::Start() {
     if (!Settings::HasKey("level")) Settings::SetInt("level", 0);
     if (!Settings::HasKey("debug")) Settings::SetString("debug", "off");
     if (debugBttns) debugBttns->SetActive(Settings::GetString("debug", "off") == "on");
-    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelStart(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
+    if (auto* hub = Quorvex::SDKManager::Instance.get())
+        hub->OnLevelStart(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
     StartRoutine("SetLevelStartProgression");
     CheckByColorPpl();
 }
@@ -205,13 +206,17 @@ void MainController::SetBasicValuesForSettings() {}
 
 bool MainController::IsFreeAvailableForUnits() {
     return Settings::GetInt("up_units_level", 0) == 1 &&
-           static_cast<long long>(Settings::GetInt("level", 0)) - Settings::GetInt("LastBuyingLevelUnits", 0) >= 3 &&
+           static_cast<long long>(Settings::GetInt("level", 0)) -
+                   Settings::GetInt("LastBuyingLevelUnits", 0) >=
+               3 &&
            Settings::GetInt("money", 0) < 750;
 }
 
 bool MainController::IsFreeAvailableForIncome() {
     return Settings::GetInt("up_income_level", 0) == 1 &&
-           static_cast<long long>(Settings::GetInt("level", 0)) - Settings::GetInt("LastBuyingLevelIncome", 0) >= 3 &&
+           static_cast<long long>(Settings::GetInt("level", 0)) -
+                   Settings::GetInt("LastBuyingLevelIncome", 0) >=
+               3 &&
            Settings::GetInt("money", 0) < 750;
 }
 

@@ -23,4 +23,6 @@ void PauseScreen::Pause() {
     if (panelPause) panelPause->SetActive(true);
 }
 
-bool PauseScreen::IsPaused() const { return panelPause && panelPause->IsActiveSelf(); }
+bool PauseScreen::IsPaused() const {
+    return panelPause && panelPause->IsActiveSelf();
+}

@@ -1,8 +1,8 @@
 #include "game/WinController.h"
 
 #include "game/NumberFormat.h"
-#include "platform/services/Analytics.h"
 #include "platform/engine/Saturating.h"
+#include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "services/SDKManager.h"
 

@@ -212,7 +212,8 @@ int NewMapGenerator::ChooseByDraw(const std::vector<floorPrefab>& list, int d, b
     return chosen;
 }
 
-bool NewMapGenerator::SpawnNewFloor(const std::vector<floorPrefab>& list, const std::string& word, int* drawn) {
+bool NewMapGenerator::SpawnNewFloor(const std::vector<floorPrefab>& list, const std::string& word,
+                                    int* drawn) {
     if (list.empty()) return false;
     bool fellShort = false;
     const int chosen = ChooseByDraw(list, Random::Range(0, 100000), &fellShort);
@@ -302,7 +303,8 @@ Routine NewMapGenerator::updateMap() {
             bool floors = currentHumans < kPeopleThreshold;
             if (allFlat(floors)) floors = !floors;
             int chosen = -1;
-            bool ok = SpawnNewFloor(floors ? floorCollection : troubleCollection, floors ? "f" : "t", &chosen);
+            bool ok =
+                SpawnNewFloor(floors ? floorCollection : troubleCollection, floors ? "f" : "t", &chosen);
             // An unusable list: draw from the other one rather than leave the track short.
             if (!ok && chosen < 0) {
                 floors = !floors;
@@ -314,7 +316,8 @@ Routine NewMapGenerator::updateMap() {
                 continue;
             }
             if (chosen >= 0) flat.insert({floors, chosen});
-            if (chosen < 0 || (allFlat(true) && allFlat(false)) || ++drawsWithoutLength >= kMaxDrawsWithoutLength) {
+            if (chosen < 0 || (allFlat(true) && allFlat(false)) ||
+                ++drawsWithoutLength >= kMaxDrawsWithoutLength) {
                 LogError("round generator: the piece lists do not lengthen the track; finish placed at " +
                          std::to_string(currentLevelDistance));
                 stuck = true;

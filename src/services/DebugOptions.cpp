@@ -52,16 +52,17 @@ void DebugOptions::Register() {
         o.set = [value](int v) { *value = v; };
         return o;
     };
-    DebugPanel::Register(kPanelName, {
-                                         button("Debug Menu", "ShowMediationDebugger", &DebugOptions::ShowMediationDebugger),
-                                         button("Debug Menu", "AddFreeCash_1000", &DebugOptions::AddFreeCash_1000),
-                                         field("Level Select", "SelectLevel", 1, 150, &selectedLevel),
-                                         button("Level Select", "C_Controller", &DebugOptions::C_Controller),
-                                         button("Level Select", "C_1", &DebugOptions::C_1),
-                                         button("Level Select", "StartLevel", &DebugOptions::StartLevel),
-                                         field("Set FPS", "SelectFPS", 1, 60, &selectedFPS),
-                                         button("Set FPS", "SetThisFPS", &DebugOptions::SetThisFPS),
-                                     });
+    DebugPanel::Register(
+        kPanelName, {
+                        button("Debug Menu", "ShowMediationDebugger", &DebugOptions::ShowMediationDebugger),
+                        button("Debug Menu", "AddFreeCash_1000", &DebugOptions::AddFreeCash_1000),
+                        field("Level Select", "SelectLevel", 1, 150, &selectedLevel),
+                        button("Level Select", "C_Controller", &DebugOptions::C_Controller),
+                        button("Level Select", "C_1", &DebugOptions::C_1),
+                        button("Level Select", "StartLevel", &DebugOptions::StartLevel),
+                        field("Set FPS", "SelectFPS", 1, 60, &selectedFPS),
+                        button("Set FPS", "SetThisFPS", &DebugOptions::SetThisFPS),
+                    });
 }
 
 void DebugOptions::OnPropertyChanged(const std::string& propertyName) {
@@ -70,7 +71,9 @@ void DebugOptions::OnPropertyChanged(const std::string& propertyName) {
         InterfacePropertyChangedEventHandler.Raise(*this, PropertyChangedEventArgs{propertyName});
 }
 
-void DebugOptions::ShowMediationDebugger() { engine::AdMediation::ShowMediationDebugger(); }
+void DebugOptions::ShowMediationDebugger() {
+    engine::AdMediation::ShowMediationDebugger();
+}
 
 void DebugOptions::AddFreeCash_1000() {
     // Saturates at the largest 32-bit amount rather than wrapping into debt.

@@ -8,9 +8,12 @@ namespace Quorvex {
 
 engine::Color LogDisplay::ColorOf(LogType logType) {
     switch (logType) {
-    case LogType::Log: return {0, 1, 0, 1};
-    case LogType::Warning: return {1, 0.92f, 0.016f, 1};
-    case LogType::Error: return {1, 0, 0, 1};
+    case LogType::Log:
+        return {0, 1, 0, 1};
+    case LogType::Warning:
+        return {1, 0.92f, 0.016f, 1};
+    case LogType::Error:
+        return {1, 0, 0, 1};
     }
     throw std::out_of_range("logType");
 }

@@ -17,13 +17,21 @@ void Logger::Write(LogType type, const std::string& title, const std::string& me
     if (Logger* live = _instance.get()) live->CreateLog(type, title, message);
 }
 
-void Logger::Log(const std::string& message) { Write(LogType::Log, "INFO", message); }
-void Logger::Log(const std::string& title, const std::string& message) { Write(LogType::Log, title, message); }
-void Logger::LogWarning(const std::string& message) { Write(LogType::Warning, "WARNING", message); }
+void Logger::Log(const std::string& message) {
+    Write(LogType::Log, "INFO", message);
+}
+void Logger::Log(const std::string& title, const std::string& message) {
+    Write(LogType::Log, title, message);
+}
+void Logger::LogWarning(const std::string& message) {
+    Write(LogType::Warning, "WARNING", message);
+}
 void Logger::LogWarning(const std::string& title, const std::string& message) {
     Write(LogType::Warning, title, message);
 }
-void Logger::LogError(const std::string& message) { Write(LogType::Error, "ERROR", message); }
+void Logger::LogError(const std::string& message) {
+    Write(LogType::Error, "ERROR", message);
+}
 void Logger::LogError(const std::string& title, const std::string& message) {
     Write(LogType::Error, title, message);
 }

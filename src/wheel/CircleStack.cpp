@@ -9,10 +9,10 @@
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Saturating.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
-#include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
 #include "services/SDKManager.h"
 #include "wheel/AngleMath.h"
@@ -282,9 +282,10 @@ void CircleStack::SetLose() {
     Settings::SetInt("income", picked);
     Settings::AddInt("money", picked);
     if (auto* hub = Quorvex::SDKManager::Instance.get())
-        hub->SendCurencyEarnedEvent("LoseLevel", picked,
-                                    "level_lose_" + NumberFormat::Pad(engine::SaturatingAdd(Settings::GetInt("level", 0), 1), 4),
-                                    true);
+        hub->SendCurencyEarnedEvent(
+            "LoseLevel", picked,
+            "level_lose_" + NumberFormat::Pad(engine::SaturatingAdd(Settings::GetInt("level", 0), 1), 4),
+            true);
     Settings::SetFloat("lastProgress", Progress());
     if (MainController* cntrl = Controller()) cntrl->isGame = false;
     StartRoutine("loseWaiter");

@@ -89,8 +89,9 @@ public:
     // "moneyMultiplier" as floats, start the win coin burst), the trail (on for "floor" once the
     // controller allows it, off for every other tag), a wall (climb, or at the finish staircase the
     // ring's isFinish and a third of the speed; a climb ends a bridge in progress), a gap (the bridge
-    // state, not taken while the wheel climbs; a finish-area gap freezes steering), a trampoline (the bouncy material and an impulse of (0, 50, 0)). A scene without a
-    // MoneyEmitter gets its win reported all the same: the ring's SetWinAnimation is started directly.
+    // state, not taken while the wheel climbs; a finish-area gap freezes steering), a trampoline (the bouncy
+    // material and an impulse of (0, 50, 0)). A scene without a MoneyEmitter gets its win reported all the
+    // same: the ring's SetWinAnimation is started directly.
     void OnContactBegin(const engine::Contact& contact) override;
     // End rules: off a trampoline the collider takes back the material it had before the first
     // trampoline (its scene material, or none); off a gap piece isFinishMode clears.

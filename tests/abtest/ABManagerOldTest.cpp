@@ -47,10 +47,10 @@ TEST_F(ABManagerOldTest, TheStoredGroupIsTakenBackOrThePlayerIsDealtAfresh) {
         bool newPlayerLogged;
     } cases[] = {
         {"TESTB_1", Group::TESTB_1, false},
-        {"4", Group::TESTB_1, false},       // a decimal value
+        {"4", Group::TESTB_1, false}, // a decimal value
         {"7", Group::TESTC_1, false},
-        {"banana", Group::TESTA_2, false},  // second 47 of two active groups: entry 1
-        {"COUNT", Group::TESTA_2, false},   // no group
+        {"banana", Group::TESTA_2, false}, // second 47 of two active groups: entry 1
+        {"COUNT", Group::TESTA_2, false},  // no group
         {"8", Group::TESTA_2, false},
         {"", Group::TESTA_2, false},
         {nullptr, Group::TESTA_2, true},
@@ -80,9 +80,12 @@ TEST_F(ABManagerOldTest, TheStoredGroupIsTakenBackOrThePlayerIsDealtAfresh) {
         EXPECT_EQ(ABManager_Old::ABGroupString(), name);
         EXPECT_EQ(m->abDebugText, "<size=60%>AB GROUP:</size>\n" + name);
         EXPECT_EQ(m->CurrentABVars().GetGroup(), c.group);
-        auto logged = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+        auto logged = [&](const std::string& l) {
+            return std::find(lines.begin(), lines.end(), l) != lines.end();
+        };
         EXPECT_TRUE(logged("Creating AB Manager!"));
-        EXPECT_TRUE(logged(std::string("AB GROUP INIT, New Player: ") + (c.newPlayerLogged ? "True" : "False")));
+        EXPECT_TRUE(
+            logged(std::string("AB GROUP INIT, New Player: ") + (c.newPlayerLogged ? "True" : "False")));
         EXPECT_EQ(logged("New Player! Grouping to " + name), c.newPlayerLogged);
     }
 }

@@ -112,7 +112,8 @@ TEST_F(CommonTest, InvokeEventWhoseOwnerDiesDuringTheWait) {
 
 TEST_F(CommonTest, ClearAllChildDefersToFrameEnd) {
     auto& p = SceneObject::Create("p");
-    for (int i = 0; i < 3; ++i) SceneObject::Create("c", p);
+    for (int i = 0; i < 3; ++i)
+        SceneObject::Create("c", p);
     SceneObject::Create("g", *p.transform.GetChild(0));
     Quorvex::Extensions::ClearAllChild(p.transform);
     EXPECT_EQ(p.transform.childCount(), 3);
@@ -132,7 +133,8 @@ TEST_F(CommonTest, ShufflePermutesAndLeavesTinyListsAlone) {
     EXPECT_EQ(one, std::vector<int>{7});
 
     std::vector<int> v(50);
-    for (int i = 0; i < 50; ++i) v[i] = i;
+    for (int i = 0; i < 50; ++i)
+        v[i] = i;
     SplitMix64 a(42), b(42);
     auto v1 = v, v2 = v;
     Quorvex::Extensions::ShuffleWith(v1, a);
@@ -144,7 +146,8 @@ TEST_F(CommonTest, ShufflePermutesAndLeavesTinyListsAlone) {
 }
 
 TEST_F(CommonTest, EnumValuesAscendWithNames) {
-    EXPECT_EQ(Quorvex::EnumUtils::GetValues<Fruit>(), (std::vector<Fruit>{Fruit::Apple, Fruit::Plum, Fruit::Pear}));
+    EXPECT_EQ(Quorvex::EnumUtils::GetValues<Fruit>(),
+              (std::vector<Fruit>{Fruit::Apple, Fruit::Plum, Fruit::Pear}));
     EXPECT_EQ(Quorvex::EnumUtils::GetValuesAsStringArray<Fruit>(),
               (std::vector<std::string>{"Apple", "Plum", "Pear"}));
 }

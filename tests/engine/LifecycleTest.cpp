@@ -63,10 +63,10 @@ TEST_F(LifecycleTest, OrderAcrossCreationFirstFrameAndSceneLoad) {
     LoadScene(1);
     Frames(2);
     const std::vector<std::string> expected = {
-        "a.OnCreate",    "a.OnEnable",  "keep.OnCreate", "keep.OnEnable", // woken after the build
-        "a.Start",       "keep.Start",  "a.Update",      "keep.Update",   // first frame
-        "a.OnDisable",   "a.OnDestroy",                                   // scene A torn down
-        "b.OnCreate",    "b.OnEnable",  "b.Start",       "b.Update",      // B; keep lives on
+        "a.OnCreate",  "a.OnEnable",  "keep.OnCreate", "keep.OnEnable", // woken after the build
+        "a.Start",     "keep.Start",  "a.Update",      "keep.Update",   // first frame
+        "a.OnDisable", "a.OnDestroy",                                   // scene A torn down
+        "b.OnCreate",  "b.OnEnable",  "b.Start",       "b.Update",      // B; keep lives on
     };
     EXPECT_EQ(gCalls, expected);
     ASSERT_NE(SceneObject::FindByName("keep"), nullptr);
@@ -83,7 +83,8 @@ TEST_F(LifecycleTest, DeactivationDefersCreationAndStopsHooks) {
     Frames(1);
     o.SetActive(false);
     Frames(1);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"p.OnCreate", "p.OnEnable", "p.Start", "p.Update", "p.OnDisable"}));
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"p.OnCreate", "p.OnEnable", "p.Start", "p.Update", "p.OnDisable"}));
     p.SetEnabled(true); // already enabled: nothing
     EXPECT_EQ(gCalls.size(), 5u);
 }
@@ -136,14 +137,16 @@ TEST_F(LifecycleTest, TagLookUpsMatchAScanAfterEveryKindOfChange) {
         for (const auto& t : tags) {
             EXPECT_EQ(SceneObject::FindAllByTag(t), ScanByTag(t)) << step << ", tag " << t;
             auto scan = ScanByTag(t);
-            EXPECT_EQ(SceneObject::FindByTag(t), scan.empty() ? nullptr : scan.front()) << step << ", tag " << t;
+            EXPECT_EQ(SceneObject::FindByTag(t), scan.empty() ? nullptr : scan.front())
+                << step << ", tag " << t;
         }
     };
     LoadScene("A");
     Frames(1);
     std::vector<SceneObject*> made;
     for (int i = 0; i < 8; ++i) {
-        auto& o = SceneObject::Create(std::string("o") + std::to_string(i), i % 3 == 2 ? &made[i - 1]->transform : nullptr);
+        auto& o = SceneObject::Create(std::string("o") + std::to_string(i),
+                                      i % 3 == 2 ? &made[i - 1]->transform : nullptr);
         o.tag = i % 2 ? "x" : "y";
         made.push_back(&o);
     }

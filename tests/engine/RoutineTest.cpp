@@ -52,7 +52,8 @@ TEST_F(RoutineTest, FirstStepRunsAtOnceThenWaitsScaledTime) {
     ASSERT_EQ(t.marks.size(), 1u); // before any frame
     Seconds(0.95);
     EXPECT_EQ(t.marks.size(), 1u);
-    while (t.marks.size() < 2 && Time::now() < 2) Frames(1);
+    while (t.marks.size() < 2 && Time::now() < 2)
+        Frames(1);
     ASSERT_EQ(t.marks.size(), 2u);
     EXPECT_NEAR(t.marks[1], 1.0, 1e-6);
     Frames(1); // a wait of 0 lasts one frame

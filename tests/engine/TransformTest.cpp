@@ -64,7 +64,7 @@ TEST_F(TransformTest, SetParentKeepsOrMovesTheWorldPosition) {
     b.transform.SetParent(&p.transform, false);
     ExpectVecNear(b.transform.localPosition(), {1, 0, 0});
     ExpectVecNear(b.transform.position(), {10, 0, -2}); // local x turned by the parent's yaw, doubled
-    p.transform.SetParent(&b.transform); // a cycle is refused
+    p.transform.SetParent(&b.transform);                // a cycle is refused
     EXPECT_EQ(p.transform.parent(), nullptr);
 }
 
@@ -84,18 +84,39 @@ TEST_F(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
         std::function<void()> apply;
     };
     const std::vector<Change> changes = {
-        {"root moves", [&] { root.transform.SetPosition({4, 0, 0}); }},
-        {"root turns locally", [&] { root.transform.SetLocalRotation(AngleAxis(30, {0, 1, 0})); }},
-        {"root scales", [&] { root.transform.SetLocalScale({2, 1, 1}); }},
-        {"mid turns by Euler", [&] { mid.transform.SetLocalEulerAngles({10, 20, 30}); }},
+        {"root moves",
+         [&] {
+             root.transform.SetPosition({4, 0, 0});
+         }},
+        {"root turns locally",
+         [&] {
+             root.transform.SetLocalRotation(AngleAxis(30, {0, 1, 0}));
+         }},
+        {"root scales",
+         [&] {
+             root.transform.SetLocalScale({2, 1, 1});
+         }},
+        {"mid turns by Euler",
+         [&] {
+             mid.transform.SetLocalEulerAngles({10, 20, 30});
+         }},
         {"mid rotates about itself", [&] { mid.transform.Rotate(Vec3(0, 45, 0)); }},
         {"mid rotates about an axis", [&] { mid.transform.Rotate(Vec3(1, 0, 0), 15.0f); }},
         {"mid looks at a point", [&] { mid.transform.LookAt(Vec3(9, 9, 9)); }},
-        {"mid's world rotation is set", [&] { mid.transform.SetRotation(AngleAxis(70, {0, 0, 1})); }},
+        {"mid's world rotation is set",
+         [&] {
+             mid.transform.SetRotation(AngleAxis(70, {0, 0, 1}));
+         }},
         {"mid moves to another parent", [&] { mid.transform.SetParent(&other.transform, false); }},
-        {"the new parent moves", [&] { other.transform.SetPosition({0, 7, 0}); }},
+        {"the new parent moves",
+         [&] {
+             other.transform.SetPosition({0, 7, 0});
+         }},
         {"mid is detached", [&] { mid.transform.SetParent(nullptr, true); }},
-        {"leaf moves in world space", [&] { leaf.transform.SetPosition({3, 3, 3}); }},
+        {"leaf moves in world space",
+         [&] {
+             leaf.transform.SetPosition({3, 3, 3});
+         }},
     };
     for (const Change& c : changes) {
         (void)leaf.transform.position(); // fills the caches
@@ -145,9 +166,11 @@ TEST_F(TransformTest, EventRaiseUsesTheHandlersPresentAtItsStart) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 200; ++i) shared.Subscribe([] {});
+            for (int i = 0; i < 200; ++i)
+                shared.Subscribe([] {});
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(shared.Count(), 1600u);
 }
 

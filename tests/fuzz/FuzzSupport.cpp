@@ -33,9 +33,8 @@ void EnsureGame() {
         // The folder holds only the settings store; it goes with the process.
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("pw-fuzz-" + std::to_string(getpid())),
-                                        ec);
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("pw-fuzz-" + std::to_string(getpid())), ec);
         });
         return true;
     }();

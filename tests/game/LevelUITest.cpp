@@ -9,8 +9,10 @@ namespace {
 class LevelUITest : public HeadlessGame {};
 
 TEST_F(LevelUITest, EarningsRoundHalvesToEven) {
-    const std::pair<float, float> cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {51.0f, 51}, {1.4f, 1}, {17.6f, 18}};
-    for (auto [in, out] : cases) EXPECT_EQ(LevelUI::RoundEarnings(in), out) << in;
+    const std::pair<float, float> cases[] = {{2.5f, 2},   {3.5f, 4}, {-2.5f, -2},
+                                             {51.0f, 51}, {1.4f, 1}, {17.6f, 18}};
+    for (auto [in, out] : cases)
+        EXPECT_EQ(LevelUI::RoundEarnings(in), out) << in;
 }
 
 TEST_F(LevelUITest, BaseRewardIsPaidOnce) {

@@ -111,7 +111,8 @@ TEST_F(SceneFlowTest, TheLevelCounterStopsAtTheTopOfItsRange) {
     EXPECT_EQ(Settings::GetInt("level", -1), 2147483647);
     LoadAndStart("Lose");
     EXPECT_EQ(Settings::GetInt("level", -1), 2147483647);
-    EXPECT_EQ(Progressions(), (std::vector<std::string>{"complete Level-2147483647", "fail Level-2147483647"}));
+    EXPECT_EQ(Progressions(),
+              (std::vector<std::string>{"complete Level-2147483647", "fail Level-2147483647"}));
     LoadAndStart("Main");
     EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 2147483648");
 }

@@ -57,11 +57,13 @@ TEST(HostileLevelData, AHandmadeLevelHoldsNoMoreThanALevelMay) {
     // Rows past the level's coin limit, pieces past its piece limit: the rest is left out, logged.
     std::string money, pieces;
     for (int i = 0; i < kMaxLevelCoins / kMaxRowCoins + 5; ++i)
-        money += std::string(i ? "," : "") + R"({"x": 0, "z": 5, "count": )" + std::to_string(kMaxRowCoins) + "}";
+        money +=
+            std::string(i ? "," : "") + R"({"x": 0, "z": 5, "count": )" + std::to_string(kMaxRowCoins) + "}";
     for (int i = 0; i < kMaxLevelPieces + 50; ++i)
         pieces += std::string(i ? "," : "") + "\"start\"";
     const int errors = engine::LogCount(engine::LogLevel::Error);
-    auto level = ParseHandmadeLevel(R"({"name": "big", "pieces": [)" + pieces + R"(], "money": [)" + money + "]}", &error);
+    auto level = ParseHandmadeLevel(
+        R"({"name": "big", "pieces": [)" + pieces + R"(], "money": [)" + money + "]}", &error);
     ASSERT_TRUE(level) << error;
     EXPECT_EQ(engine::LogCount(engine::LogLevel::Error), errors + 2);
     EXPECT_EQ(level->pieces.size(), static_cast<size_t>(kMaxLevelPieces));
@@ -76,8 +78,8 @@ TEST(HostileLevelData, ABWeightsMustBeWholeNumbersInTheIntRange) {
     for (const char* weight : {"2147483648", "1.5", "\"1\"", "-2147483649"}) {
         SCOPED_TRACE(weight);
         EXPECT_FALSE(ParseRoundsConfig(
-            std::string(R"({"tests": [{"name": "T", "variants": [{"name": "A", "value": 0, "weight": )") + weight +
-                "}]}], \"tables\": []}",
+            std::string(R"({"tests": [{"name": "T", "variants": [{"name": "A", "value": 0, "weight": )") +
+                weight + "}]}], \"tables\": []}",
             &error));
         EXPECT_THAT(error, ::testing::HasSubstr("'weight'"));
     }

@@ -394,7 +394,8 @@ static float DeltaE(const Color& a, const Color& b) {
         return std::array<float, 3>{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
     };
     const auto p = lab(a), q = lab(b);
-    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                     (p[2] - q[2]) * (p[2] - q[2]));
 }
 
 TEST(PaletteContrast, DeltaEOfKnownPairs) {
@@ -429,7 +430,8 @@ TEST_F(LevelData, PalettesKeepWhatMattersDistinct) {
                     << things[i].first << " against " << things[j].first;
         // The track's sides (the floor colour itself) too, against everything but its own top.
         for (size_t i = 0; i + 1 < std::size(things); ++i)
-            EXPECT_GE(DeltaE(things[i].second, f), kMinDeltaE) << things[i].first << " against the track's side";
+            EXPECT_GE(DeltaE(things[i].second, f), kMinDeltaE)
+                << things[i].first << " against the track's side";
     }
 }
 

@@ -81,7 +81,10 @@ TEST_P(LevelRowsPlayed, EveryServedRowIsWonWithinThreeTries) {
     ASSERT_LT(c.table, static_cast<int>(data.tableTexts.size()));
     int rows = 0;
     for (const auto& row : CsvReader::Parse(data.tableTexts[c.table]))
-        if (row.empty() || row[0].empty()) break; else ++rows;
+        if (row.empty() || row[0].empty())
+            break;
+        else
+            ++rows;
     const int handmade = static_cast<int>(data.handmade.size());
     ASSERT_GT(rows, handmade);
     // Level number n (zero-based) is row n; the bot reports n + 1.

@@ -262,9 +262,10 @@ TEST_F(NewMapGeneratorTest, PiecesThatDoNotLengthenAreDrawnPast) {
         std::vector<PieceDims> floors, troubles;
         bool reachesTarget;
     };
-    for (const Case& c : {Case{{{10, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 1.0f}}, true},
-                          Case{{{0, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 0.5f}, {12, 0, -1, 0.5f}}, true},
-                          Case{{{0, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 1.0f}}, false}}) {
+    for (const Case& c :
+         {Case{{{10, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 1.0f}}, true},
+          Case{{{0, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 0.5f}, {12, 0, -1, 0.5f}}, true},
+          Case{{{0, 0, 0, 0.5f}, {0, 0, 1, 0.5f}}, {{0, 0, -1, 1.0f}}, false}}) {
         SCOPED_TRACE(c.reachesTarget);
         TearDown();
         SetUp();

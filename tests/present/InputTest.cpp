@@ -181,9 +181,9 @@ TEST(FitPortraitTest, KeepsThePortraitLayoutCentredWithBorders) {
         int w, h;
         present::Viewport expected;
     } cases[] = {
-        {720, 1280, {0, 0, 720, 1280}},   // the reference size: no border
-        {360, 640, {0, 0, 360, 640}},     // the same shape, smaller
-        {1280, 720, {437, 0, 405, 720}},  // landscape: borders left and right
+        {720, 1280, {0, 0, 720, 1280}},  // the reference size: no border
+        {360, 640, {0, 0, 360, 640}},    // the same shape, smaller
+        {1280, 720, {437, 0, 405, 720}}, // landscape: borders left and right
         {1000, 1280, {140, 0, 720, 1280}},
         {720, 1600, {0, 160, 720, 1280}}, // taller than the layout: borders above and below
         {0, 500, {0, 0, 0, 0}},
@@ -233,7 +233,7 @@ TEST_F(InputTest, KeysReachTheKeyboardUnlessTypingGoesToImGui) {
     input.Handle(KeyDown(SDLK_KP_4));
     input.Handle(KeyDown(SDLK_2));
     input.Handle(KeyDown(SDLK_KP_ENTER));
-    input.Handle(KeyDown(SDLK_DOWN, /*repeat=*/true)); // held arrows repeat
+    input.Handle(KeyDown(SDLK_DOWN, /*repeat=*/true));   // held arrows repeat
     input.Handle(KeyDown(SDLK_ESCAPE, /*repeat=*/true)); // a held Esc does not close and reopen
     input.Handle(KeyDown(SDLK_a));                       // not a game key
     input.Handle(KeyDown(SDLK_UP), false, /*textCapture=*/true);

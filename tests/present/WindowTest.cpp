@@ -332,9 +332,8 @@ TEST_F(WindowTest, ScreenshotOptionWritesThePng) {
 TEST_F(WindowTest, NoDisplayRefusesAnEndlessGameButTakesAScreenshot) {
     presenter.Close();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SceneManager::Register("Plain", [](Scene&) {
-        SceneObject::Create("Main Camera").AddComponent<Camera>();
-    });
+    SceneManager::Register("Plain",
+                           [](Scene&) { SceneObject::Create("Main Camera").AddComponent<Camera>(); });
     LoadScene("Plain");
     present::WindowOptions o;
     o.width = 90;

@@ -76,7 +76,7 @@ TEST_F(DebugOptionsTest, StartLevelStoresTheZeroBasedLevelAndReloadsTheGame) {
         int storedLevel;
         const char* label;
     } cases[] = {
-        {0, false, 5, "关卡 6"},  // nothing happens
+        {0, false, 5, "关卡 6"}, // nothing happens
         {-3, false, 5, "关卡 6"},
         {1, true, 0, "关卡 1"},
         {150, true, 149, "关卡 150"},
@@ -165,10 +165,11 @@ TEST_F(DebugOptionsTest, OnPropertyChangedRaisesBothFormsInOrder) {
         EXPECT_EQ(&sender, &o);
         seen.push_back("panel " + name);
     });
-    o.InterfacePropertyChangedEventHandler.Subscribe([&](DebugOptions& sender, const PropertyChangedEventArgs& e) {
-        EXPECT_EQ(&sender, &o);
-        seen.push_back("standard " + e.PropertyName);
-    });
+    o.InterfacePropertyChangedEventHandler.Subscribe(
+        [&](DebugOptions& sender, const PropertyChangedEventArgs& e) {
+            EXPECT_EQ(&sender, &o);
+            seen.push_back("standard " + e.PropertyName);
+        });
     o.OnPropertyChanged("SelectFPS");
     o.SelectLevel(9); // the setters do not notify
     EXPECT_EQ(o.SelectLevel(), 9);
@@ -196,7 +197,7 @@ TEST_F(DebugOptionsTest, ThePanelClampsWhatIsSetOrTypedAndNeverStoresItOutOfRang
         long long value;
         int stored;
     } cases[] = {
-        {"SelectLevel", 42, 42},   {"SelectLevel", 0, 1},    {"SelectLevel", -100, 1},
+        {"SelectLevel", 42, 42},   {"SelectLevel", 0, 1},         {"SelectLevel", -100, 1},
         {"SelectLevel", 151, 150}, {"SelectLevel", INT_MAX, 150}, {"SelectFPS", 61, 60},
         {"SelectFPS", 1, 1},
     };
@@ -210,7 +211,8 @@ TEST_F(DebugOptionsTest, ThePanelClampsWhatIsSetOrTypedAndNeverStoresItOutOfRang
     DebugPanel::Show();
     DebugPanel::SetFocus(2);
     auto keys = [](std::initializer_list<Key> ks) {
-        for (Key k : ks) Keyboard::Press(k);
+        for (Key k : ks)
+            Keyboard::Press(k);
     };
     keys({Key::Digit9, Key::Digit9, Key::Digit9});
     EXPECT_TRUE(DebugPanel::IsEditing());
@@ -245,7 +247,8 @@ TEST(DebugPanelFitTest, SnapsToTheStepFromTheMinimumWithinTheRange) {
         long long in;
         int out;
     } cases[] = {{3, 3}, {5, 3}, {6, 8}, {17, 18}, {20, 18}, {-1000, 3}, {LLONG_MAX, 18}, {LLONG_MIN, 3}};
-    for (const Case& c : cases) EXPECT_EQ(DebugPanel::Fit(f, c.in), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(DebugPanel::Fit(f, c.in), c.out) << c.in;
 }
 
 } // namespace

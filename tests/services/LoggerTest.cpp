@@ -90,7 +90,8 @@ TEST_F(LoggerTest, OneLiveLoggerAndNoneIsQuiet) {
 
 TEST_F(LoggerTest, KeepsTheNewestLinesUpToItsLimit) {
     Launch();
-    for (int i = 0; i < Logger::kMaxLines + 5; ++i) Logger::Log(std::to_string(i));
+    for (int i = 0; i < Logger::kMaxLines + 5; ++i)
+        Logger::Log(std::to_string(i));
     Frames(1);
     const auto lines = Lines();
     ASSERT_EQ(static_cast<int>(lines.size()), Logger::kMaxLines);

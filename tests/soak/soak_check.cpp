@@ -78,11 +78,11 @@ int main(int argc, char** argv) {
         const std::string at = "level line " + std::to_string(i + 1) + ": ";
         const bool win = l.value("result", "") == "win";
         if (l.value("level", -1) != wins + skips + 1)
-            Fail(at + "\"level\" " + std::to_string(l.value("level", -1)) + ", after " + std::to_string(wins) +
-                 " wins and " + std::to_string(skips) + " skips");
+            Fail(at + "\"level\" " + std::to_string(l.value("level", -1)) + ", after " +
+                 std::to_string(wins) + " wins and " + std::to_string(skips) + " skips");
         if (l.value("money", -1LL) != money)
-            Fail(at + "\"money\" " + std::to_string(l.value("money", -1LL)) + ", the levels before paid up to " +
-                 std::to_string(money));
+            Fail(at + "\"money\" " + std::to_string(l.value("money", -1LL)) +
+                 ", the levels before paid up to " + std::to_string(money));
         money = l.value("money", money);
         const double income = l.value("income", 0.0);
         const int picked = l.value("money_picked", 0);
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
         skips += reward == "skip";
     }
     if (finalLevel != wins + skips)
-        Fail("the store's level is " + std::to_string(finalLevel) + " after " + std::to_string(wins) + " wins and " +
-             std::to_string(skips) + " skips");
+        Fail("the store's level is " + std::to_string(finalLevel) + " after " + std::to_string(wins) +
+             " wins and " + std::to_string(skips) + " skips");
 
     // The analytics record: two progression events a level (its start, then its completion or
     // failure), and the level's earnings event somewhere between its start and the next level's.
@@ -139,19 +139,20 @@ int main(int argc, char** argv) {
             }
         // A win's event carries the income without its fraction (the extra reward's, the amount paid);
         // a loss's the money picked up.
-        const double want = !win ? l.value("money_picked", 0)
+        const double want = !win                               ? l.value("money_picked", 0)
                             : l.value("reward", "") == "extra" ? l.value("paid", 0.0)
                                                                : l.value("income", 0.0);
         if (found != 1 || (win ? std::abs(amount - want) >= 1.01 : amount != want))
-            Fail(at + std::to_string(found) + " " + item + " earnings events, amount " + std::to_string(amount) +
-                 " for " + std::to_string(want));
+            Fail(at + std::to_string(found) + " " + item + " earnings events, amount " +
+                 std::to_string(amount) + " for " + std::to_string(want));
     }
 
     if (failures) {
         std::fprintf(stderr, "soak: %d disagreements\n", failures);
         return 1;
     }
-    std::printf("soak: %zu levels (%d won), money %d, level %d: the store, the lines and the analytics record agree\n",
+    std::printf("soak: %zu levels (%d won), money %d, level %d: the store, the lines and the analytics "
+                "record agree\n",
                 lines.size(), wins, finalMoney, finalLevel);
     return 0;
 }

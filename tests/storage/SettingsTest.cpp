@@ -4,8 +4,8 @@
 #include "platform/engine/Log.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -407,13 +407,19 @@ struct Unwritable {
 };
 
 const Unwritable kUnwritable[] = {
-    {"an unopenable -wal", false, [](const fs::path&, const fs::path& f) { fs::create_directory(f.string() + "-wal"); },
+    {"an unopenable -wal", false,
+     [](const fs::path&, const fs::path& f) { fs::create_directory(f.string() + "-wal"); },
      [](const fs::path&, const fs::path& f) { fs::remove(f.string() + "-wal"); }},
-    {"an unopenable -shm", false, [](const fs::path&, const fs::path& f) { fs::create_directory(f.string() + "-shm"); },
+    {"an unopenable -shm", false,
+     [](const fs::path&, const fs::path& f) { fs::create_directory(f.string() + "-shm"); },
      [](const fs::path&, const fs::path& f) { fs::remove(f.string() + "-shm"); }},
     {"a read-only file", true,
-     [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::group_read); },
-     [](const fs::path&, const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write); }},
+     [](const fs::path&, const fs::path& f) {
+         fs::permissions(f, fs::perms::owner_read | fs::perms::group_read);
+     },
+     [](const fs::path&, const fs::path& f) {
+         fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+     }},
     {"a read-only folder", true,
      [](const fs::path& d, const fs::path&) {
          fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
@@ -477,7 +483,8 @@ TEST_F(SettingsTest, AFullDiskKeepsTheLastCommittedFrame) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT ivalue FROM prefs WHERE key = 'coins'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT ivalue FROM prefs WHERE key = 'coins'", -1, &st, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 10);
     sqlite3_finalize(st);

@@ -54,8 +54,8 @@ TEST_F(FinishSequenceTest, FinishAreaGapBeforeTheStaircase) {
             Lay("start", z);
         Spawn(Templates::Get("FinishArea"), nullptr, {0, 0, z + content::kFinishAreaLength / 2});
         const float stairsZ = z + content::kFinishAreaLength;
-        FinishScript& finish = *Spawn(Templates::Get("Finish"), nullptr, {0, 15, stairsZ})
-                                    ->GetComponent<FinishScript>();
+        FinishScript& finish =
+            *Spawn(Templates::Get("Finish"), nullptr, {0, 15, stairsZ})->GetComponent<FinishScript>();
         Spawn(Templates::Get("TopFinish"), nullptr, {0, 30 - 1.1f, stairsZ + 5});
         RunningRing(members);
         auto& m = mover();

@@ -26,14 +26,18 @@ AudioClipRef AudioClips::Get(const std::string& name) {
 
 std::vector<AudioClipRef> AudioClips::All() {
     std::vector<AudioClipRef> out;
-    for (auto& [n, c] : Clips()) out.push_back(c);
+    for (auto& [n, c] : Clips())
+        out.push_back(c);
     return out;
 }
 
-void AudioListener::SetVolume(float v) { volume_ = std::clamp(v, 0.0f, 1.0f); }
+void AudioListener::SetVolume(float v) {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+}
 
 int AudioListener::PlayCount(const std::string& clip) {
-    return static_cast<int>(std::count_if(plays_.begin(), plays_.end(), [&](auto& p) { return p.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(plays_.begin(), plays_.end(), [&](auto& p) { return p.clip == clip; }));
 }
 
 Event<const AudioClipRef&, float>& AudioListener::OnPlay() {
@@ -48,7 +52,8 @@ void AudioSource::OnCreate() {
 void AudioSource::PlayOneShot(const AudioClipRef& c, float volumeScale) {
     if (!c) return;
     const float v = volume * volumeScale * AudioListener::volume_;
-    if (AudioListener::plays_.size() > 10000) AudioListener::plays_.erase(AudioListener::plays_.begin(), AudioListener::plays_.begin() + 5000);
+    if (AudioListener::plays_.size() > 10000)
+        AudioListener::plays_.erase(AudioListener::plays_.begin(), AudioListener::plays_.begin() + 5000);
     AudioListener::plays_.push_back({c->name, object().name, v, Time::unscaledNow()});
     if (v > 0) AudioListener::OnPlay().Raise(c, v);
 }

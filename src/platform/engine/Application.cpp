@@ -25,12 +25,24 @@ std::filesystem::path gDataPath = ".";
 std::vector<pid_t> gOpeners;
 } // namespace
 
-std::string Application::productName() { return kProductName; }
-std::string Application::version() { return kVersion; }
-bool Application::isDebugBuild() { return gDebug; }
-void Application::SetDebugBuild(bool debug) { gDebug = debug; }
-NetworkReachability Application::internetReachability() { return gReach; }
-void Application::SetInternetReachability(NetworkReachability r) { gReach = r; }
+std::string Application::productName() {
+    return kProductName;
+}
+std::string Application::version() {
+    return kVersion;
+}
+bool Application::isDebugBuild() {
+    return gDebug;
+}
+void Application::SetDebugBuild(bool debug) {
+    gDebug = debug;
+}
+NetworkReachability Application::internetReachability() {
+    return gReach;
+}
+void Application::SetInternetReachability(NetworkReachability r) {
+    gReach = r;
+}
 
 namespace {
 // A file address of a page the game ships: an existing .html file inside the assets folder.
@@ -54,8 +66,10 @@ void Application::OpenURL(const std::string& url) {
         return;
     }
     gOpened.push_back(url);
-    if (urlOpener) urlOpener(url);
-    else Log("OpenURL: " + url);
+    if (urlOpener)
+        urlOpener(url);
+    else
+        Log("OpenURL: " + url);
 }
 
 void Application::OpenWithDesktop(const std::string& url) {
@@ -78,8 +92,14 @@ void Application::ReapOpeners() {
     std::erase_if(gOpeners, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
 }
 
-const std::vector<std::string>& Application::openedUrls() { return gOpened; }
-const std::filesystem::path& Application::dataPath() { return gDataPath; }
-void Application::SetDataPath(const std::filesystem::path& p) { gDataPath = p; }
+const std::vector<std::string>& Application::openedUrls() {
+    return gOpened;
+}
+const std::filesystem::path& Application::dataPath() {
+    return gDataPath;
+}
+void Application::SetDataPath(const std::filesystem::path& p) {
+    gDataPath = p;
+}
 
 } // namespace engine

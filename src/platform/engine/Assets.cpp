@@ -38,8 +38,12 @@ bool Inside(const std::filesystem::path& root, const std::string& rel) {
 }
 } // namespace
 
-const std::filesystem::path& Assets::Root() { return RootRef(); }
-void Assets::SetRoot(const std::filesystem::path& root) { RootRef() = root; }
+const std::filesystem::path& Assets::Root() {
+    return RootRef();
+}
+void Assets::SetRoot(const std::filesystem::path& root) {
+    RootRef() = root;
+}
 
 std::optional<std::string> Assets::ReadText(const std::string& relative) {
     if (!Inside(Root(), relative)) {

@@ -23,7 +23,9 @@ Component::~Component() {
     }
 }
 
-Transform& Component::transform() const { return object_->transform; }
+Transform& Component::transform() const {
+    return object_->transform;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -45,7 +47,9 @@ RoutineHandle Component::StartRoutine(const std::string& name) {
     return StartRoutineNamed(it->second(), name);
 }
 
-RoutineHandle Component::StartRoutine(Routine&& routine) { return StartRoutineNamed(std::move(routine), ""); }
+RoutineHandle Component::StartRoutine(Routine&& routine) {
+    return StartRoutineNamed(std::move(routine), "");
+}
 
 RoutineHandle Component::StartRoutineNamed(Routine&& routine, const std::string& name) {
     auto s = routine.Release();
@@ -90,7 +94,8 @@ void Component::StopAllRoutines() {
 }
 
 int Component::RunningRoutineCount() const {
-    return static_cast<int>(std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->IsOver(); }));
+    return static_cast<int>(
+        std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->IsOver(); }));
 }
 
 void Component::RegisterRoutine(const std::string& name, std::function<Routine()> factory) {
@@ -110,8 +115,8 @@ void Component::CallLater(const std::string& name, float delaySeconds) {
         return;
     }
     if (destroyed_ || !*token_) return;
-    State().calls.push_back(
-        DelayedCall{this, token_, name, Time::now() + std::max(0.0f, delaySeconds), Time::frame(), it->second});
+    State().calls.push_back(DelayedCall{this, token_, name, Time::now() + std::max(0.0f, delaySeconds),
+                                        Time::frame(), it->second});
 }
 
 bool Component::IsCallPending(const std::string& name) const {
@@ -150,7 +155,9 @@ void Component::CancelCall() {
 
 // ---- lifecycle plumbing ----
 
-bool& ComponentAccess::AwaitingWake(Component& c) { return c.awaitingWake_; }
+bool& ComponentAccess::AwaitingWake(Component& c) {
+    return c.awaitingWake_;
+}
 
 void ComponentAccess::RunStart(Component& c) {
     c.startQueued_ = false;

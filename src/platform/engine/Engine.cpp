@@ -33,11 +33,16 @@ void Compact(std::vector<HookEntry>& list) {
 
 bool WaitOver(const RoutineWait& w) {
     switch (w.kind) {
-    case RoutineWait::None: return true;
-    case RoutineWait::Frame: return Time::frame() > w.afterFrame;
-    case RoutineWait::Scaled: return Time::frame() > w.afterFrame && Time::now() + kWaitEpsilon >= w.until;
-    case RoutineWait::Real: return Time::frame() > w.afterFrame && Time::realtime() + kWaitEpsilon >= w.until;
-    case RoutineWait::Until: return !w.pred || w.pred();
+    case RoutineWait::None:
+        return true;
+    case RoutineWait::Frame:
+        return Time::frame() > w.afterFrame;
+    case RoutineWait::Scaled:
+        return Time::frame() > w.afterFrame && Time::now() + kWaitEpsilon >= w.until;
+    case RoutineWait::Real:
+        return Time::frame() > w.afterFrame && Time::realtime() + kWaitEpsilon >= w.until;
+    case RoutineWait::Until:
+        return !w.pred || w.pred();
     case RoutineWait::Child: {
         auto c = w.child.lock();
         return !c || c->IsOver();
@@ -54,7 +59,8 @@ void DestroyScene(std::unique_ptr<Scene>& scene) {
     Scene* previous = st.tearingDown;
     st.tearingDown = scene.get();
     auto roots = scene->roots();
-    for (SceneObject* r : roots) SceneObject::DestroyNow(*r);
+    for (SceneObject* r : roots)
+        SceneObject::DestroyNow(*r);
     // Objects left (children detached earlier than their parents died, objects made by OnDestroy)
     // go too; the list may grow while this runs.
     for (size_t i = 0; i < scene->objects().size(); ++i)
@@ -76,7 +82,9 @@ Engine& Engine::Get() {
 
 Engine::Engine() : clock_(std::make_unique<VirtualClock>()) {}
 
-VirtualClock* Engine::virtualClock() { return dynamic_cast<VirtualClock*>(clock_.get()); }
+VirtualClock* Engine::virtualClock() {
+    return dynamic_cast<VirtualClock*>(clock_.get());
+}
 
 void Engine::Reset(std::unique_ptr<Clock> clock) {
     auto& st = State();
@@ -115,7 +123,9 @@ void Engine::Reset(std::unique_ptr<Clock> clock) {
     beforeSceneTeardown = nullptr;
 }
 
-void Engine::BeginBuild() { ++buildDepth_; }
+void Engine::BeginBuild() {
+    ++buildDepth_;
+}
 
 void Engine::EndBuild() {
     if (buildDepth_ == 0) return;
@@ -134,7 +144,8 @@ void Engine::EndBuild() {
 
 int Engine::liveObjectCount() const {
     int n = 0;
-    for (Scene* s : Scene::Loaded()) n += s->liveObjectCount();
+    for (Scene* s : Scene::Loaded())
+        n += s->liveObjectCount();
     return n;
 }
 
@@ -203,7 +214,9 @@ void RunRoutines() {
 
 } // namespace
 
-void Engine::LoadQueuedScene() { RunQueuedLoad(); }
+void Engine::LoadQueuedScene() {
+    RunQueuedLoad();
+}
 
 void Engine::RunQueuedLoad() {
     auto& st = State();
@@ -228,7 +241,8 @@ void Engine::RunQueuedLoad() {
         st.firstLoadDone = true;
         auto fns = std::move(st.afterFirstLoad);
         st.afterFirstLoad.clear();
-        for (auto& fn : fns) fn();
+        for (auto& fn : fns)
+            fn();
     }
 }
 
@@ -293,12 +307,14 @@ void Engine::Frame() {
 }
 
 void Engine::RunFrames(int count) {
-    for (int i = 0; i < count; ++i) Frame();
+    for (int i = 0; i < count; ++i)
+        Frame();
 }
 
 void Engine::RunSeconds(double seconds) {
     const double end = Time::unscaledNow() + seconds - 1e-9;
-    while (Time::unscaledNow() < end) Frame();
+    while (Time::unscaledNow() < end)
+        Frame();
 }
 
 void Time::SetScale(float s) {
@@ -309,6 +325,8 @@ void Time::SetScale(float s) {
     scale_ = s;
 }
 
-double Time::realtime() { return Engine::Get().clock().Now(); }
+double Time::realtime() {
+    return Engine::Get().clock().Now();
+}
 
 } // namespace engine

@@ -31,7 +31,8 @@ public:
     void Raise(Args... args) const {
         auto l = list_.load();
         if (!l) return;
-        for (const Entry& e : *l) e.fn(args...);
+        for (const Entry& e : *l)
+            e.fn(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
     // Expires when this event is destroyed.

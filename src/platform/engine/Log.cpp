@@ -25,9 +25,12 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-    case LogLevel::Warning: return "warning: ";
-    case LogLevel::Error: return "error: ";
-    default: return "";
+    case LogLevel::Warning:
+        return "warning: ";
+    case LogLevel::Error:
+        return "error: ";
+    default:
+        return "";
     }
 }
 
@@ -46,12 +49,19 @@ void LogAt(LogLevel level, const std::string& message) {
         }
         listeners = s.listeners;
     }
-    for (auto& [token, fn] : listeners) fn(level, message);
+    for (auto& [token, fn] : listeners)
+        fn(level, message);
 }
 
-void Log(const std::string& message) { LogAt(LogLevel::Info, message); }
-void LogWarning(const std::string& message) { LogAt(LogLevel::Warning, message); }
-void LogError(const std::string& message) { LogAt(LogLevel::Error, message); }
+void Log(const std::string& message) {
+    LogAt(LogLevel::Info, message);
+}
+void LogWarning(const std::string& message) {
+    LogAt(LogLevel::Warning, message);
+}
+void LogError(const std::string& message) {
+    LogAt(LogLevel::Error, message);
+}
 
 void SetLogFile(const std::filesystem::path& file) {
     auto& s = State();

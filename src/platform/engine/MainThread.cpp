@@ -20,7 +20,8 @@ void DrainMainThreadQueue() {
         std::lock_guard lock(gMutex);
         work.swap(gQueue);
     }
-    for (auto& fn : work) fn();
+    for (auto& fn : work)
+        fn();
 }
 
 int PendingMainThreadWork() {

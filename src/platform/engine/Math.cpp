@@ -32,7 +32,9 @@ float NormalizeAngle(float d) {
     return r;
 }
 
-Vec3 NormalizeAngles(const Vec3& d) { return {NormalizeAngle(d.x), NormalizeAngle(d.y), NormalizeAngle(d.z)}; }
+Vec3 NormalizeAngles(const Vec3& d) {
+    return {NormalizeAngle(d.x), NormalizeAngle(d.y), NormalizeAngle(d.z)};
+}
 
 Vec3 QuatToEuler(const Quat& qIn) {
     const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn)); // m[col][row]

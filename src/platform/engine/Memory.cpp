@@ -65,10 +65,18 @@ int Memory::AddAssetCache(std::function<std::size_t()> releaseUnused) {
     return id;
 }
 
-void Memory::RemoveAssetCache(int id) { M().caches.erase(id); }
+void Memory::RemoveAssetCache(int id) {
+    M().caches.erase(id);
+}
 
-long long Memory::collections() { return M().collections; }
-long long Memory::unloads() { return M().unloads; }
-long long Memory::assetsReleased() { return M().released; }
+long long Memory::collections() {
+    return M().collections;
+}
+long long Memory::unloads() {
+    return M().unloads;
+}
+long long Memory::assetsReleased() {
+    return M().released;
+}
 
 } // namespace engine

@@ -19,8 +19,12 @@ int SplitMix64::Below(int n) {
     return static_cast<int>(x % range);
 }
 
-void Random::Seed(std::uint64_t seed) { Source() = SplitMix64(seed); }
-std::uint64_t Random::NextBits() { return Source().Next(); }
+void Random::Seed(std::uint64_t seed) {
+    Source() = SplitMix64(seed);
+}
+std::uint64_t Random::NextBits() {
+    return Source().Next();
+}
 
 int Random::Range(int a, int b) {
     if (b <= a) return a;
@@ -34,6 +38,8 @@ float Random::Value() {
     return static_cast<float>(Source().Next() >> 40) / 16777215.0f;
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+    return a + (b - a) * Value();
+}
 
 } // namespace engine

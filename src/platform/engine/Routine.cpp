@@ -62,9 +62,15 @@ WaitAwaiter Make(RoutineWait::Kind kind, double until) {
 }
 } // namespace detail
 
-detail::WaitAwaiter WaitSeconds(double s) { return detail::Make(RoutineWait::Scaled, Time::now() + s); }
-detail::WaitAwaiter NextFrame() { return detail::Make(RoutineWait::Frame, 0); }
-detail::WaitAwaiter WaitRealSeconds(double s) { return detail::Make(RoutineWait::Real, Time::realtime() + s); }
+detail::WaitAwaiter WaitSeconds(double s) {
+    return detail::Make(RoutineWait::Scaled, Time::now() + s);
+}
+detail::WaitAwaiter NextFrame() {
+    return detail::Make(RoutineWait::Frame, 0);
+}
+detail::WaitAwaiter WaitRealSeconds(double s) {
+    return detail::Make(RoutineWait::Real, Time::realtime() + s);
+}
 detail::WaitAwaiter WaitUntil(std::function<bool()> pred) {
     auto a = detail::Make(RoutineWait::Until, 0);
     a.wait.pred = std::move(pred);

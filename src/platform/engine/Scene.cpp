@@ -32,7 +32,9 @@ std::vector<Scene*> Scene::Loaded() {
     return out;
 }
 
-Scene* Scene::Active() { return State().active.get(); }
+Scene* Scene::Active() {
+    return State().active.get();
+}
 
 int SceneManager::Register(const std::string& name, SceneBuilder builder) {
     auto& reg = State().registry;
@@ -46,7 +48,9 @@ int SceneManager::Register(const std::string& name, SceneBuilder builder) {
     return static_cast<int>(reg.size()) - 1;
 }
 
-void SceneManager::ClearRegistry() { State().registry.clear(); }
+void SceneManager::ClearRegistry() {
+    State().registry.clear();
+}
 
 int SceneManager::BuildIndexOf(const std::string& name) {
     auto& reg = State().registry;
@@ -55,7 +59,9 @@ int SceneManager::BuildIndexOf(const std::string& name) {
     return -1;
 }
 
-int SceneManager::SceneCount() { return static_cast<int>(State().registry.size()); }
+int SceneManager::SceneCount() {
+    return static_cast<int>(State().registry.size());
+}
 
 std::string SceneManager::NameOf(int buildIndex) {
     auto& reg = State().registry;
@@ -80,7 +86,9 @@ void SceneManager::LoadScene(int buildIndex) {
     State().pendingLoad = buildIndex;
 }
 
-bool SceneManager::IsLoadPending() { return State().pendingLoad.has_value(); }
+bool SceneManager::IsLoadPending() {
+    return State().pendingLoad.has_value();
+}
 
 Event<const std::string&, const std::string&>& SceneManager::ActiveSceneChanged() {
     return State().activeSceneChanged;
@@ -88,8 +96,10 @@ Event<const std::string&, const std::string&>& SceneManager::ActiveSceneChanged(
 
 void SceneManager::AfterFirstSceneLoad(std::function<void()> fn) {
     auto& st = State();
-    if (st.firstLoadDone) fn();
-    else st.afterFirstLoad.push_back(std::move(fn));
+    if (st.firstLoadDone)
+        fn();
+    else
+        st.afterFirstLoad.push_back(std::move(fn));
 }
 
 } // namespace engine

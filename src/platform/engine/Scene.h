@@ -60,7 +60,11 @@ public:
     static void AfterFirstSceneLoad(std::function<void()> fn);
 };
 
-inline void LoadScene(const std::string& name) { SceneManager::LoadScene(name); }
-inline void LoadScene(int buildIndex) { SceneManager::LoadScene(buildIndex); }
+inline void LoadScene(const std::string& name) {
+    SceneManager::LoadScene(name);
+}
+inline void LoadScene(int buildIndex) {
+    SceneManager::LoadScene(buildIndex);
+}
 
 } // namespace engine

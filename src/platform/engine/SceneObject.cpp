@@ -79,7 +79,8 @@ std::vector<SceneObject*> SceneObject::TaggedInOrder(const std::string& tag, boo
     }
     std::sort(found.begin(), found.end(), before);
     out.reserve(found.size());
-    for (auto& f : found) out.push_back(f.second);
+    for (auto& f : found)
+        out.push_back(f.second);
     return out;
 }
 
@@ -142,7 +143,8 @@ void SceneObject::RefreshActive() {
     activeInHierarchy_ = want;
     // Snapshot: hooks may add components or children.
     std::vector<Component*> comps;
-    for (auto& c : components_) comps.push_back(c.get());
+    for (auto& c : components_)
+        comps.push_back(c.get());
     for (Component* c : comps) {
         if (!*c->LifeTokenOf()) continue;
         if (want) {
@@ -157,7 +159,8 @@ void SceneObject::RefreshActive() {
         }
     }
     std::vector<Transform*> kids = transform.children_;
-    for (Transform* k : kids) k->object().RefreshActive();
+    for (Transform* k : kids)
+        k->object().RefreshActive();
 }
 
 void SceneObject::ChangeParent(Transform* parent) {
@@ -170,7 +173,8 @@ void SceneObject::ChangeParent(Transform* parent) {
             // Moving between scenes: the object (and its subtree) changes owner.
             std::vector<SceneObject*> subtree{this};
             for (size_t i = 0; i < subtree.size(); ++i)
-                for (Transform* k : subtree[i]->transform.children_) subtree.push_back(&k->object());
+                for (Transform* k : subtree[i]->transform.children_)
+                    subtree.push_back(&k->object());
             Scene* to = parent->object().scene_;
             for (SceneObject* o : subtree) {
                 auto& from = o->scene_->objects_;
@@ -200,10 +204,13 @@ void SceneObject::DestroyNow(SceneObject& object) {
     ++st.destroyDepth;
     // Children first (depth first), so a parent's OnDestroy still sees a consistent object.
     std::vector<Transform*> kids = object.transform.children_;
-    for (Transform* k : kids) DestroyNow(k->object());
+    for (Transform* k : kids)
+        DestroyNow(k->object());
     std::vector<Component*> comps;
-    for (auto& c : object.components_) comps.push_back(c.get());
-    for (Component* c : comps) ComponentAccess::Kill(*c);
+    for (auto& c : object.components_)
+        comps.push_back(c.get());
+    for (Component* c : comps)
+        ComponentAccess::Kill(*c);
     object.transform.Detach();
     *object.token_ = false;
     --st.destroyDepth;
@@ -284,7 +291,8 @@ void SceneObject::KeepAcrossScenes(SceneObject& object) {
     if (object.scene_ == st.persistent.get()) return;
     std::vector<SceneObject*> subtree{&object};
     for (size_t i = 0; i < subtree.size(); ++i)
-        for (Transform* k : subtree[i]->transform.children_) subtree.push_back(&k->object());
+        for (Transform* k : subtree[i]->transform.children_)
+            subtree.push_back(&k->object());
     for (SceneObject* o : subtree) {
         auto& from = o->scene_->objects_;
         auto it = std::find_if(from.begin(), from.end(), [o](auto& p) { return p.get() == o; });

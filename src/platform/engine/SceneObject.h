@@ -116,7 +116,8 @@ private:
     void Listed();
     void IndexTag(bool add);
     static std::vector<SceneObject*> TaggedInOrder(const std::string& tag, bool firstOnly);
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
@@ -136,9 +137,12 @@ template <class T> constexpr unsigned HookMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::PostUpdate), void (Component::*)()>) m |= kHookPostUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::OnContactBegin), void (Component::*)(const Contact&)>) m |= kHookContact;
-    if constexpr (!std::is_same_v<decltype(&T::OnContactEnd), void (Component::*)(const Contact&)>) m |= kHookContact;
-    if constexpr (!std::is_same_v<decltype(&T::OnTriggerBegin), void (Component::*)(Collider&)>) m |= kHookTrigger;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactBegin), void (Component::*)(const Contact&)>)
+        m |= kHookContact;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactEnd), void (Component::*)(const Contact&)>)
+        m |= kHookContact;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerBegin), void (Component::*)(Collider&)>)
+        m |= kHookTrigger;
     if constexpr (!std::is_same_v<decltype(&T::OnAppPause), void (Component::*)(bool)>) m |= kHookAppPause;
     if constexpr (!std::is_same_v<decltype(&T::OnAppQuit), void (Component::*)()>) m |= kHookAppQuit;
     return m;
@@ -206,7 +210,9 @@ template <class T> T* SceneObject::GetComponentInParent() const {
     return nullptr;
 }
 
-template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return object_->GetComponentInChildren<T>(includeInactive);
 }
@@ -232,7 +238,8 @@ template <class T> std::vector<T*> SceneObject::FindAll() {
     for (Scene* s : Scene::Loaded()) {
         for (auto& o : s->objects()) {
             if (!o->activeInHierarchy_ || !*o->token_) continue;
-            for (T* c : o->GetComponents<T>()) out.push_back(c);
+            for (T* c : o->GetComponents<T>())
+                out.push_back(c);
         }
     }
     return out;

@@ -29,10 +29,15 @@ TemplateRef Templates::Get(const std::string& name) {
     return it->second;
 }
 
-bool Templates::Has(const std::string& name) { return Registry().count(name) > 0; }
-void Templates::Clear() { Registry().clear(); }
+bool Templates::Has(const std::string& name) {
+    return Registry().count(name) > 0;
+}
+void Templates::Clear() {
+    Registry().clear();
+}
 
-SceneObject* Spawn(const TemplateRef& t, Transform* parent, const Vec3& worldPosition, const Quat& worldRotation) {
+SceneObject* Spawn(const TemplateRef& t, Transform* parent, const Vec3& worldPosition,
+                   const Quat& worldRotation) {
     if (!t) {
         LogError("Spawn: no template");
         return nullptr;

@@ -88,7 +88,8 @@ Quat Transform::rotation() const {
     if (!parent_) return localRotation_;
     if (rotationAt_ && UnchangedSince(rotationAt_)) return rotation_;
     Quat q = localRotation_;
-    for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        q = t->localRotation_ * q;
     rotation_ = q;
     rotationAt_ = ++clock_;
     return q;
@@ -96,7 +97,8 @@ Quat Transform::rotation() const {
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
-    for (const Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        s *= t->localScale_;
     return s;
 }
 
@@ -179,15 +181,20 @@ Mat4 Transform::localToWorld() const {
     if (!parent_) return localMatrix();
     if (worldAt_ && UnchangedSince(worldAt_)) return world_;
     Mat4 m = localMatrix();
-    for (const Transform* t = parent_; t; t = t->parent_) m = t->localMatrix() * m;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        m = t->localMatrix() * m;
     world_ = m;
     worldAt_ = ++clock_;
     return m;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * Vec4(local, 1.0f));
+}
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(worldToLocal() * Vec4(world, 1.0f));

@@ -30,13 +30,13 @@ struct Named {
 };
 
 constexpr Named kNames[] = {
-    {"escape", Key::Escape}, {"esc", Key::Escape},       {"f1", Key::F1},          {"backquote", Key::Backquote},
-    {"`", Key::Backquote},   {"up", Key::Up},            {"down", Key::Down},      {"left", Key::Left},
-    {"right", Key::Right},   {"enter", Key::Enter},      {"return", Key::Enter},   {"backspace", Key::Backspace},
-    {"tab", Key::Tab},       {"minus", Key::Minus},      {"-", Key::Minus},        {"space", Key::Space},
+    {"escape", Key::Escape}, {"esc", Key::Escape},  {"f1", Key::F1},        {"backquote", Key::Backquote},
+    {"`", Key::Backquote},   {"up", Key::Up},       {"down", Key::Down},    {"left", Key::Left},
+    {"right", Key::Right},   {"enter", Key::Enter}, {"return", Key::Enter}, {"backspace", Key::Backspace},
+    {"tab", Key::Tab},       {"minus", Key::Minus}, {"-", Key::Minus},      {"space", Key::Space},
 };
 
-constexpr const char* kDisplay[] = {"Escape", "F1",    "Backquote", "Up",  "Down", "Left",
+constexpr const char* kDisplay[] = {"Escape", "F1",    "Backquote", "Up",  "Down",  "Left",
                                     "Right",  "Enter", "Backspace", "Tab", "Minus", "Space"};
 
 } // namespace
@@ -87,6 +87,8 @@ void Keyboard::RemoveHandler(int token) {
     std::erase_if(St().handlers, [token](const Entry& e) { return e.token == token; });
 }
 
-int Keyboard::pressCount() { return St().presses; }
+int Keyboard::pressCount() {
+    return St().presses;
+}
 
 } // namespace engine

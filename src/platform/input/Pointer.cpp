@@ -55,17 +55,20 @@ void Collect(SceneObject& o, int sortOrder, Vec2 refPos, int& order, SceneObject
         }
         break;
     }
-    for (Transform* k : o.transform.children()) Collect(k->object(), sortOrder, refPos, order, best, bestSort, bestOrder);
+    for (Transform* k : o.transform.children())
+        Collect(k->object(), sortOrder, refPos, order, best, bestSort, bestOrder);
 }
 
 } // namespace
 
 Vec2 PointerDispatcher::ReferenceToWindow(Vec2 p) {
-    return {p.x * Screen::width() / Screen::kReferenceWidth, p.y * Screen::height() / Screen::kReferenceHeight};
+    return {p.x * Screen::width() / Screen::kReferenceWidth,
+            p.y * Screen::height() / Screen::kReferenceHeight};
 }
 
 Vec2 PointerDispatcher::WindowToReference(Vec2 p) {
-    return {p.x * Screen::kReferenceWidth / Screen::width(), p.y * Screen::kReferenceHeight / Screen::height()};
+    return {p.x * Screen::kReferenceWidth / Screen::width(),
+            p.y * Screen::kReferenceHeight / Screen::height()};
 }
 
 SceneObject* PointerDispatcher::HitTest(Vec2 windowPos) {
@@ -73,7 +76,8 @@ SceneObject* PointerDispatcher::HitTest(Vec2 windowPos) {
     SceneObject* best = nullptr;
     int bestSort = 0, bestOrder = 0, order = 0;
     for (Scene* s : Scene::Loaded())
-        for (SceneObject* r : s->roots()) Collect(*r, 0, ref, order, best, bestSort, bestOrder);
+        for (SceneObject* r : s->roots())
+            Collect(*r, 0, ref, order, best, bestSort, bestOrder);
     return best;
 }
 
@@ -130,8 +134,12 @@ void PointerDispatcher::Release() {
     gPress = PressState{};
 }
 
-bool PointerDispatcher::IsPressed() { return gPress.pressed; }
-void PointerDispatcher::Reset() { gPress = PressState{}; }
+bool PointerDispatcher::IsPressed() {
+    return gPress.pressed;
+}
+void PointerDispatcher::Reset() {
+    gPress = PressState{};
+}
 
 void PointerDispatcher::SetBlocked(bool blocked) {
     if (blocked && !gBlocked && gPress.pressed) {
@@ -140,7 +148,9 @@ void PointerDispatcher::SetBlocked(bool blocked) {
     }
     gBlocked = blocked;
 }
-bool PointerDispatcher::IsBlocked() { return gBlocked; }
+bool PointerDispatcher::IsBlocked() {
+    return gBlocked;
+}
 
 bool PointerDispatcher::ClickObject(const std::string& name) {
     if (gBlocked) {

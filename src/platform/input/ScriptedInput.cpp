@@ -37,7 +37,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
             a.kind = verb == "press" ? ScriptAction::Press : ScriptAction::Move;
             float x, y;
             if (!(ls >> x >> y)) return fail(verb + " needs X Y");
-            if (!(x >= -10000 && x <= 10000 && y >= -10000 && y <= 10000)) return fail("coordinates out of range");
+            if (!(x >= -10000 && x <= 10000 && y >= -10000 && y <= 10000))
+                return fail("coordinates out of range");
             a.position = {x, y};
         } else if (verb == "release") {
             a.kind = ScriptAction::Release;
@@ -98,11 +99,21 @@ void ScriptedInput::Apply(long long frame) {
     while (next_ < actions_.size() && actions_[next_].frame <= frame) {
         const ScriptAction& a = actions_[next_++];
         switch (a.kind) {
-        case ScriptAction::Press: PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(a.position)); break;
-        case ScriptAction::Move: PointerDispatcher::Move(PointerDispatcher::ReferenceToWindow(a.position)); break;
-        case ScriptAction::Release: PointerDispatcher::Release(); break;
-        case ScriptAction::Click: PointerDispatcher::ClickObject(a.object); break;
-        case ScriptAction::KeyPress: Keyboard::Press(a.key); break;
+        case ScriptAction::Press:
+            PointerDispatcher::Press(PointerDispatcher::ReferenceToWindow(a.position));
+            break;
+        case ScriptAction::Move:
+            PointerDispatcher::Move(PointerDispatcher::ReferenceToWindow(a.position));
+            break;
+        case ScriptAction::Release:
+            PointerDispatcher::Release();
+            break;
+        case ScriptAction::Click:
+            PointerDispatcher::ClickObject(a.object);
+            break;
+        case ScriptAction::KeyPress:
+            Keyboard::Press(a.key);
+            break;
         }
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Timed pointer actions read from a text file, one a line:
 //   FRAME press X Y | FRAME move X Y | FRAME release | FRAME click OBJECT_NAME | FRAME key NAME
-// X and Y in the 720 x 1280 reference layout, NAME a key name of input/Keyboard.h; '#' starts a comment; blank lines are skipped. Frames
-// count from 1 (the first frame of the run). Actions of one frame run in file order, before the
-// engine's frame.
+// X and Y in the 720 x 1280 reference layout, NAME a key name of input/Keyboard.h; '#' starts a comment;
+// blank lines are skipped. Frames count from 1 (the first frame of the run). Actions of one frame run in file
+// order, before the engine's frame.
 #include <optional>
 #include <string>
 #include <vector>

@@ -120,9 +120,16 @@ int TransformGraph::Acquire(const Transform* t) {
         idx = static_cast<int>(nodes_.size());
         nodes_.emplace_back();
     }
-    nodes_[idx] = Node{
-        t, parent, parentNode, 1, -1, Chain::Same, t->localPosition(), t->localRotation(), t->localScale(),
-        t->changeStamp()};
+    nodes_[idx] = Node{t,
+                       parent,
+                       parentNode,
+                       1,
+                       -1,
+                       Chain::Same,
+                       t->localPosition(),
+                       t->localRotation(),
+                       t->localScale(),
+                       t->changeStamp()};
     nodeOf_.emplace(t, idx);
     return idx;
 }
@@ -158,8 +165,8 @@ Chain::Result TransformGraph::Check(int idx, const Transform* live, long long pa
     const std::uint64_t stamp = live->changeStamp();
     const bool touched = stamp != n.stamp;
     n.stamp = stamp;
-    if (touched && (!SameBits(live->localPosition(), n.position) || !SameBits(live->localRotation(), n.rotation) ||
-                    !SameBits(live->localScale(), n.scale))) {
+    if (touched && (!SameBits(live->localPosition(), n.position) ||
+                    !SameBits(live->localRotation(), n.rotation) || !SameBits(live->localScale(), n.scale))) {
         n.position = live->localPosition();
         n.rotation = live->localRotation();
         n.scale = live->localScale();

@@ -55,8 +55,9 @@ void DrawDebugPanel(const Viewport& view) {
                     else
                         ImGui::TextDisabled("%d..%d", o.min, o.max);
                     if (focused)
-                        ImGui::GetWindowDrawList()->AddRect({a.x - 4 * k, a.y - 4 * k}, {b.x + 4 * k, b.y + 4 * k},
-                                                            focusColour, 6 * k, 0, std::max(1.5f, 3 * k));
+                        ImGui::GetWindowDrawList()->AddRect({a.x - 4 * k, a.y - 4 * k},
+                                                            {b.x + 4 * k, b.y + 4 * k}, focusColour, 6 * k, 0,
+                                                            std::max(1.5f, 3 * k));
                 } else {
                     if (ImGui::Button(o.name.c_str(), {-1, 0})) {
                         DebugPanel::SetFocus(index);
@@ -65,8 +66,8 @@ void DrawDebugPanel(const Viewport& view) {
                     if (focused)
                         ImGui::GetWindowDrawList()->AddRect(
                             {ImGui::GetItemRectMin().x - 4 * k, ImGui::GetItemRectMin().y - 4 * k},
-                            {ImGui::GetItemRectMax().x + 4 * k, ImGui::GetItemRectMax().y + 4 * k}, focusColour,
-                            6 * k, 0, std::max(1.5f, 3 * k));
+                            {ImGui::GetItemRectMax().x + 4 * k, ImGui::GetItemRectMax().y + 4 * k},
+                            focusColour, 6 * k, 0, std::max(1.5f, 3 * k));
                 }
                 ImGui::PopID();
                 ++index;

@@ -18,24 +18,39 @@ namespace {
 
 std::optional<Key> KeyOf(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - SDLK_0));
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_KP_1));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_KP_1));
     switch (k) {
-    case SDLK_KP_0: return Key::Digit0;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_F1: return Key::F1;
-    case SDLK_BACKQUOTE: return Key::Backquote;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
+    case SDLK_KP_0:
+        return Key::Digit0;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_F1:
+        return Key::F1;
+    case SDLK_BACKQUOTE:
+        return Key::Backquote;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: return Key::Minus;
-    case SDLK_SPACE: return Key::Space;
-    default: return std::nullopt;
+    case SDLK_KP_MINUS:
+        return Key::Minus;
+    case SDLK_SPACE:
+        return Key::Space;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -43,7 +58,8 @@ std::optional<Key> KeyOf(SDL_Keycode k) {
 
 Viewport FitPortrait(int windowWidth, int windowHeight) {
     if (windowWidth <= 0 || windowHeight <= 0) return {};
-    const double ref = static_cast<double>(engine::Screen::kReferenceWidth) / engine::Screen::kReferenceHeight;
+    const double ref =
+        static_cast<double>(engine::Screen::kReferenceWidth) / engine::Screen::kReferenceHeight;
     int w = windowWidth, h = windowHeight;
     if (static_cast<double>(windowWidth) / windowHeight > ref)
         w = std::max(1, static_cast<int>(std::lround(windowHeight * ref)));
@@ -86,7 +102,8 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCap
         if (textCapture) break;
         const auto key = KeyOf(e.key.keysym.sym);
         // Held keys repeat for moving and typing, not for opening and closing.
-        if (!key || (e.key.repeat && (*key == Key::Escape || *key == Key::F1 || *key == Key::Backquote))) break;
+        if (!key || (e.key.repeat && (*key == Key::Escape || *key == Key::F1 || *key == Key::Backquote)))
+            break;
         engine::Keyboard::Press(*key);
         break;
     }
@@ -125,7 +142,8 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCap
         // Touches also arrive as mouse events; the finger events below handle them.
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerPressed_)
             break;
-        if (uiCapture || !InView(ToView(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))) break;
+        if (uiCapture || !InView(ToView(static_cast<float>(e.button.x), static_cast<float>(e.button.y))))
+            break;
         pointer_ = ToView(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         mousePressed_ = true;
         PointerDispatcher::Press(pointer_);
@@ -145,7 +163,8 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCap
         PointerDispatcher::Release();
         break;
     case SDL_FINGERDOWN:
-        if (fingerPressed_ || mousePressed_ || uiCapture || !InView(ToView(e.tfinger.x * width_, e.tfinger.y * height_)))
+        if (fingerPressed_ || mousePressed_ || uiCapture ||
+            !InView(ToView(e.tfinger.x * width_, e.tfinger.y * height_)))
             break;
         fingerPressed_ = true;
         finger_ = e.tfinger.fingerId;

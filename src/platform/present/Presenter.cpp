@@ -17,9 +17,9 @@
 #include "platform/input/Pointer.h"
 #include "platform/present/AdOverlay.h"
 #include "platform/present/DebugPanelDrawer.h"
-#include "platform/services/AdMediation.h"
 #include "platform/present/Synth.h"
 #include "platform/render/gl/Gl.h"
+#include "platform/services/AdMediation.h"
 
 namespace present {
 namespace {
@@ -170,7 +170,8 @@ void Presenter::Draw() {
     SDL_GetWindowSize(window_, &ww, &wh);
     // The game's view, letterboxed in the window; in drawable pixels for GL (y from the bottom).
     const Viewport view = input_.viewport();
-    const double sx = ww > 0 ? static_cast<double>(dw) / ww : 1.0, sy = wh > 0 ? static_cast<double>(dh) / wh : 1.0;
+    const double sx = ww > 0 ? static_cast<double>(dw) / ww : 1.0,
+                 sy = wh > 0 ? static_cast<double>(dh) / wh : 1.0;
     const int vx = static_cast<int>(view.x * sx), vw = static_cast<int>(view.w * sx);
     const int vh = static_cast<int>(view.h * sy), vy = dh - static_cast<int>(view.y * sy) - vh;
     glViewport(0, 0, dw, dh);

@@ -12,8 +12,8 @@
 //   end_session
 // Events sent while the service is not initialised (before Initialize, or after EndSession) are
 // dropped and counted; the first of each such stretch is logged (once, as information: without the
-// player's consent this is what is meant to happen); nothing reaches the file then. Main thread; the calls are also safe
-// from other threads.
+// player's consent this is what is meant to happen); nothing reaches the file then. Main thread; the calls
+// are also safe from other threads.
 #include <string>
 #include <vector>
 

@@ -35,7 +35,8 @@ constexpr size_t kMaxTyped = 11;
 
 void InstallKeys() {
     auto& s = St();
-    if (!s.keyToken) s.keyToken = Keyboard::AddHandler(kKeyPriority, [](Key k) { return DebugPanel::HandleKey(k); });
+    if (!s.keyToken)
+        s.keyToken = Keyboard::AddHandler(kKeyPriority, [](Key k) { return DebugPanel::HandleKey(k); });
 }
 
 std::optional<DebugOption> Find(const std::string& name) {
@@ -114,13 +115,16 @@ void DebugPanel::Toggle() {
         Show();
 }
 
-bool DebugPanel::IsVisible() { return St().visible; }
+bool DebugPanel::IsVisible() {
+    return St().visible;
+}
 
 std::vector<DebugPanel::Category> DebugPanel::Categories() {
     std::vector<Category> out;
     for (const Container& c : St().containers) {
         for (const DebugOption& o : c.options) {
-            auto it = std::find_if(out.begin(), out.end(), [&](const Category& k) { return k.name == o.category; });
+            auto it =
+                std::find_if(out.begin(), out.end(), [&](const Category& k) { return k.name == o.category; });
             if (it == out.end()) {
                 out.push_back({o.category, {}});
                 it = out.end() - 1;
@@ -128,7 +132,8 @@ std::vector<DebugPanel::Category> DebugPanel::Categories() {
             it->options.push_back(o);
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Category& a, const Category& b) { return a.name < b.name; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Category& a, const Category& b) { return a.name < b.name; });
     for (Category& k : out)
         std::stable_partition(k.options.begin(), k.options.end(),
                               [](const DebugOption& o) { return o.kind == DebugOption::Kind::Integer; });
@@ -138,7 +143,8 @@ std::vector<DebugPanel::Category> DebugPanel::Categories() {
 std::vector<DebugOption> DebugPanel::Items() {
     std::vector<DebugOption> out;
     for (Category& k : Categories())
-        for (DebugOption& o : k.options) out.push_back(std::move(o));
+        for (DebugOption& o : k.options)
+            out.push_back(std::move(o));
     return out;
 }
 
@@ -177,9 +183,15 @@ std::optional<int> DebugPanel::Value(const std::string& option) {
     return o->get();
 }
 
-int DebugPanel::focus() { return St().focus; }
-bool DebugPanel::IsEditing() { return St().editing; }
-const std::string& DebugPanel::editText() { return St().edit; }
+int DebugPanel::focus() {
+    return St().focus;
+}
+bool DebugPanel::IsEditing() {
+    return St().editing;
+}
+const std::string& DebugPanel::editText() {
+    return St().edit;
+}
 
 void DebugPanel::SetFocus(int index) {
     CommitEdit();
@@ -205,9 +217,13 @@ bool DebugPanel::HandleKey(Key key) {
         return true;
     }
     switch (key) {
-    case Key::Up: SetFocus(s.focus - 1); return true;
+    case Key::Up:
+        SetFocus(s.focus - 1);
+        return true;
     case Key::Down:
-    case Key::Tab: SetFocus(s.focus + 1); return true;
+    case Key::Tab:
+        SetFocus(s.focus + 1);
+        return true;
     case Key::Left:
     case Key::Right:
         if (field) {
@@ -234,7 +250,8 @@ bool DebugPanel::HandleKey(Key key) {
         if (!s.editing) return false;
         StopEditing();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -39,7 +39,8 @@ DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& data
             return Result::Unavailable;
         }
         std::string holder = n > 0 ? std::string(pid, static_cast<size_t>(n)) : "";
-        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' '))
+            holder.pop_back();
         error = "another peoplewheel" + (holder.empty() ? std::string() : " (process " + holder + ")") +
                 " is using the data folder " + dataDir.string();
         return Result::Busy;

@@ -284,7 +284,8 @@ std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
     // lock taken and given back tells. A file merely busy at this moment is still writable.
     rc = sqlite3_step(s.stmt[Begin]);
     sqlite3_reset(s.stmt[Begin]);
-    if (rc == SQLITE_DONE) Run(s.stmt[Rollback]);
+    if (rc == SQLITE_DONE)
+        Run(s.stmt[Rollback]);
     else if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
         return fail({OpenOutcome::Unavailable, std::string("cannot write: ") + sqlite3_errmsg(s.db)});
     return std::nullopt;

@@ -44,11 +44,14 @@ bool ClosableWindows::CloseTop() {
     return true;
 }
 
-bool ClosableWindows::AnyOpen() { return !St().open.empty(); }
+bool ClosableWindows::AnyOpen() {
+    return !St().open.empty();
+}
 
 std::vector<std::string> ClosableWindows::OpenNames() {
     std::vector<std::string> out;
-    for (const Entry& e : St().open) out.push_back(e.name);
+    for (const Entry& e : St().open)
+        out.push_back(e.name);
     return out;
 }
 

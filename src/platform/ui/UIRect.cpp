@@ -1,7 +1,7 @@
 #include "platform/ui/UIRect.h"
 
-#include "platform/engine/Screen.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
 
 namespace engine {
 
@@ -23,7 +23,8 @@ UIRect& UIRect::Stretch(float margin) {
 }
 
 Rect UIRect::ReferenceRect() const {
-    Rect parent{0, 0, static_cast<float>(Screen::kReferenceWidth), static_cast<float>(Screen::kReferenceHeight)};
+    Rect parent{0, 0, static_cast<float>(Screen::kReferenceWidth),
+                static_cast<float>(Screen::kReferenceHeight)};
     if (!object().GetComponent<Canvas>()) {
         for (Transform* t = transform().parent(); t; t = t->parent()) {
             if (auto* r = t->object().GetComponent<UIRect>()) {

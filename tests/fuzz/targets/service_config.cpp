@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ServiceConfig::Reload();
     fuzz::Check(ServiceConfig::Document().is_object(), "the document is an object");
-    for (const char* path : {"analytics/gameKey", "analytics/secretKey", "ads/bannerAdUnitId",
-                             "ads/interstitialAdUnitId", "ads/networkName", "ads/rewardedAdUnitId", "social/appId",
-                             "", "/", "a//b"})
+    for (const char* path :
+         {"analytics/gameKey", "analytics/secretKey", "ads/bannerAdUnitId", "ads/interstitialAdUnitId",
+          "ads/networkName", "ads/rewardedAdUnitId", "social/appId", "", "/", "a//b"})
         (void)ServiceConfig::String(path);
     for (const char* path : {"components/mediation", "components/sdk", "components", "analytics"})
         (void)ServiceConfig::Strings(path);

@@ -65,7 +65,6 @@ GLuint LinkProgram(const char* vs, const char* fs, const char* what) {
     return p;
 }
 
-
 using namespace engine;
 
 namespace {
