@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/AudioChecker.h"
+#include "game/LevelUI.h"
 #include "game/NumberFormat.h"
 #include "game/PassiveIncomeController.h"
 #include "game/ResultScreen.h"
@@ -53,6 +54,7 @@ void MainController::OnCreate() {
 }
 
 void MainController::Start() {
+    LevelUI::PayPendingReward();
     UpdateUpgradesValues();
     UpdateMoneyText();
     if (!Settings::HasKey("vibro")) Settings::SetInt("vibro", 1);

@@ -3,7 +3,8 @@
 // level; all progress lives in the settings store.
 //
 // On creation it fixes the frame rate at 60, hides the trail and shows the level label ("关卡 " +
-// the one-based level). Before the first frame, in this order: the upgrade panel and the money label,
+// the one-based level). Before the first frame, in this order: a win screen's reward left owed when
+// the game ended on it is paid (LevelUI::PayPendingReward), the upgrade panel and the money label,
 // missing "vibro"/"audio" stored as 1, the two toggles set from the store, missing "level" stored as
 // 0 and "debug" as "off", the debug group shown only when "debug" is "on", the level start reported
 // to the service hub, the delayed analytics start event (`SetLevelStartProgression`), the people-colour
