@@ -57,8 +57,8 @@ pid_t Spawn(std::vector<std::string> args, const fs::path& out, int errFd = -1) 
     if (errFd >= 0)
         posix_spawn_file_actions_adddup2(&fa, errFd, 2);
     else
-        posix_spawn_file_actions_addopen(&fa, 2, (out.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&fa, 2, (out.string() + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, PEOPLEWHEEL, &fa, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -123,7 +123,8 @@ bool KillBeforeFrame(const fs::path& data, int frame, const fs::path& scratch) {
             break;
         }
         if (BlockedInPipeWrite(pid) || std::chrono::steady_clock::now() > give_up) {
-            EXPECT_LT(std::chrono::steady_clock::now(), give_up) << "the program never reached frame " << frame;
+            EXPECT_LT(std::chrono::steady_clock::now(), give_up)
+                << "the program never reached frame " << frame;
             kill(pid, SIGKILL);
             EXPECT_EQ(Wait(pid), 128 + SIGKILL);
             killed = true;
@@ -213,9 +214,10 @@ protected:
         ASSERT_GE(ended.level, 0);
         // The second launch finds nothing more to pay.
         for (int launch = 0; launch < 2; ++launch) {
-            ASSERT_EQ(RunProgram({"--headless", "--frames", "3", "--seed", kSeed, "--data-dir", data.string()},
-                          scratch / "relaunch.out"),
-                      0)
+            ASSERT_EQ(
+                RunProgram({"--headless", "--frames", "3", "--seed", kSeed, "--data-dir", data.string()},
+                           scratch / "relaunch.out"),
+                0)
                 << Slurp(scratch / "relaunch.out.err");
             const Store s = Read(data);
             EXPECT_EQ(s.level, ended.level);

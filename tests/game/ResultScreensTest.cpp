@@ -14,6 +14,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UIRect.h"
 #include "services/AdManager.h"
+#include "services/SDKManager.h"
 #include "support/GameFixture.h"
 
 using namespace engine;
@@ -223,6 +224,7 @@ TEST_F(ResultScreensTest, ExtraRewardThroughTheAdNetwork) {
         EXPECT_EQ(ui.labelParent->transform.localEulerAngles().z, angle);
         ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
         Frames(2);
+        EXPECT_EQ(Settings::HasKey(LevelUI::kPendingKey), !c.paid); // paid with the reward
         if (c.paid) {
             EXPECT_EQ(Settings::GetInt("money", 0), 300);
             EXPECT_EQ(Settings::GetInt("LastBuyingLevelIncome", -1), 9);
@@ -238,7 +240,73 @@ TEST_F(ResultScreensTest, ExtraRewardThroughTheAdNetwork) {
             ASSERT_TRUE(RunUntil([&] { return ui.baseMoneyPanel->IsActiveSelf(); }, 3)); // 3 s after the open
             ASSERT_TRUE(Click("BaseRewardButton"));
             EXPECT_EQ(Settings::GetInt("money", 0), 140);
+            EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
         }
+    }
+}
+
+// The base reward is owed from the frame that counts the level as won until a button pays; a game
+// scene that opens while it is still owed (the game ended on the win screen) pays it once. A value
+// there that is no amount pays nothing.
+TEST_F(ResultScreensTest, ARewardLeftOwedIsPaidByTheNextGameScene) {
+    struct Case {
+        const char* name;
+        const char* stored; // "": as the win screen left it (a base of 40)
+        int paid;
+    };
+    const Case cases[] = {{"left on the screen", "", 40}, {"negative", "-5", 0}, {"a string", "s", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Open("Win", 40.4f, 3, 100, 8);
+        EXPECT_EQ(Settings::GetInt("level", 0), 9);
+        EXPECT_EQ(Settings::GetInt(LevelUI::kPendingKey, -1), 40);
+        EXPECT_FALSE(Settings::HasPendingChanges()); // committed with the level advance
+        if (std::string(c.stored) == "s")
+            Settings::SetString(LevelUI::kPendingKey, "40");
+        else if (*c.stored)
+            Settings::SetInt(LevelUI::kPendingKey, std::stoi(c.stored));
+        LoadAndStart("Main");
+        EXPECT_EQ(Settings::GetInt("money", 0), 100 + c.paid);
+        EXPECT_EQ(Get<MainController>().moneyTxt->text, std::to_string(100 + c.paid));
+        EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
+        EXPECT_EQ(Earned(), c.paid ? std::vector<std::string>{"CompleteLevel level_win_0009 40"}
+                                   : std::vector<std::string>{});
+        LoadAndStart("Main");
+        EXPECT_EQ(Settings::GetInt("money", 0), 100 + c.paid);
+    }
+}
+
+// An extra reward beyond the int range fills the money to its end, and reports what it added.
+TEST_F(ResultScreensTest, AnExtraRewardBeyondTheIntRangeSaturates) {
+    struct Case {
+        float income;
+        int money;
+        const char* label;
+        int moneyAfter;
+    };
+    const Case cases[] = {{1e9f, 100, "+5000000000", 2147483647},
+                          {1e20f, 0, "+5e+20", 2147483647},
+                          {40, 2147483600, "+200", 2147483647},
+                          {40, 100, "+200", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        Open("Win", c.income, 3, c.money, 8);
+        auto& ui = Get<LevelUI>();
+        ASSERT_TRUE(RunUntil([&] { return HighlightedLabel(ui) == 0; }, 2));
+        ASSERT_EQ(ui.txtExtraMoney->text, c.label);
+        ui.StopMultiplier();
+        Seconds(1.1);
+        AdRewards();
+        EXPECT_EQ(Settings::GetInt("money", 0), c.moneyAfter);
+        EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
+        // The amount reported (the analytics record holds it as a float, too coarse to tell).
+        EXPECT_EQ(Quorvex::SDKManager::Instance->CoinValue, c.moneyAfter - c.money);
+        Seconds(1.1);
+        EXPECT_EQ(Earned().size(), 1u);
     }
 }
 
