@@ -118,6 +118,13 @@ public:
     // The price stored for the next level after a purchase that reached `newLevel`; 0: keep the key.
     static int NextUpgradeCost(int newLevel);
     static constexpr int kFirstUpgradeCost = 250;
+    static constexpr int kTopUpgradeLevel = 5;
+    // An upgrade's stored level ("up_units_level", "up_income_level"); a value below 0 or above the top
+    // level counts as missing (0), with one logged error per key and value.
+    static int StoredUpgradeLevel(const char* key);
+    // An upgrade's stored price ("up_units_cost", "up_income_cost"); a price below 1 counts as missing
+    // (250), with one logged error per key and value.
+    static int StoredUpgradeCost(const char* key);
 
     // The level label for a level counter (zero-based) and whether the key exists.
     static std::string LevelLabel(bool hasLevel, int level);
