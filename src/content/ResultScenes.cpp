@@ -350,11 +350,8 @@ void BuildLoseScene(Scene&) {
 
     // Play the same level again.
     auto cont = ResultButton(canvas, "ContinueButton", {360, 1185}, {400, 90}, kBlue, "重试", 48);
-    Ref<LoadSceneScript> contLoad(*cont.load);
-    cont.button->onClick.Subscribe([contLoad] {
-        if (!contLoad) return;
-        contLoad->ClickOnButtonSound();
-        contLoad->SetScene();
+    cont.button->onClick.Subscribe([ui] {
+        if (ui) ui->OnContinueButtonPressed();
     });
     cont.object->SetActive(false);
     screen.continueButton = cont.button;

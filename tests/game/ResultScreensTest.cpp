@@ -7,6 +7,7 @@
 #include "game/LoseLevelUI.h"
 #include "game/MainController.h"
 #include "game/Money.h"
+#include "platform/audio/Audio.h"
 #include "platform/render/data/Render.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
@@ -402,6 +403,38 @@ TEST_F(ResultScreensTest, LoseScreenShowsTheEarningsThenContinue) {
     EXPECT_EQ(ActiveSceneName(), "Main");
     EXPECT_EQ(Settings::GetInt("level", -1), 4);
     EXPECT_EQ(Settings::GetInt("money", 0), 57);
+}
+
+// Continue and skip pressed in one frame: the first press acted on wins, the other starts nothing. A
+// skip without an advertisement to show is not acted on, so continue still goes.
+TEST_F(ResultScreensTest, ContinueAndSkipInOneFrame) {
+    struct Case {
+        const char* name;
+        bool skipFirst, adReady;
+        int shows, level;
+    };
+    const Case cases[] = {{"skip, then continue", true, true, 1, 5},
+                          {"continue, then skip", false, true, 0, 4},
+                          {"skip without an ad, then continue", true, false, 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Ads({RewardedOutcome::RewardClose});
+        Open("Lose", 3, 1, 10, 4, true);
+        Seconds(1.05); // the skip button is seen, the continue button shown
+        AdMediation::SetRewardedReady(c.adReady);
+        // (A continue press after a skip's ad has started may also be dropped by the ad's cover.)
+        for (const char* button : c.skipFirst ? std::vector{"SkipLevelButton", "ContinueButton"}
+                                              : std::vector{"ContinueButton", "SkipLevelButton"})
+            Click(button);
+        EXPECT_EQ(AdMediation::rewardedShowCount(), c.shows);
+        EXPECT_EQ(AudioListener::PlayCount("click"), c.shows ? 0 : 1);
+        ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
+        Frames(2);
+        EXPECT_EQ(ActiveSceneName(), "Main");
+        EXPECT_EQ(Settings::GetInt("level", -1), c.level);
+    }
 }
 
 // A paid skip at level 4 stores 5 once and loads "Main" (label 6); an advertisement closed before its
