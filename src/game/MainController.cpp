@@ -118,6 +118,7 @@ engine::Routine MainController::WaitForCircle() {
 
 void MainController::UpdateMoneyText() {
     if (moneyTxt) moneyTxt->text = std::to_string(Settings::GetInt("money", 0));
+    if (crclMover) crclMover->UpdateTextMoney(); // the run's label, read once when the wheel was made
     UpdateUpgradesValues();
 }
 

@@ -79,7 +79,8 @@ public:
 
     // Begins the run (called once per scene by the touch input, on the first press).
     void StartGame();
-    // Shows the stored "money" in moneyTxt, then refreshes the upgrade panel.
+    // Shows the stored "money" in moneyTxt and on the run's money label (CirlceMover), then refreshes
+    // the upgrade panel.
     void UpdateMoneyText();
 
     // Bound to controls of the game scene.
