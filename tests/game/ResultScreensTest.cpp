@@ -1,5 +1,6 @@
 // The result screens in their scenes: the win screen's bar, pointer, base and extra rewards; the lose
 // screen's earnings, continue and skip; one payout whatever is pressed.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -434,6 +435,46 @@ TEST_F(ResultScreensTest, ContinueAndSkipInOneFrame) {
         Frames(2);
         EXPECT_EQ(ActiveSceneName(), "Main");
         EXPECT_EQ(Settings::GetInt("level", -1), c.level);
+    }
+}
+
+// The bottom buttons of both screens rise clear of a banner along the bottom (it covers from 1180
+// down), and stay where they were without one.
+TEST_F(ResultScreensTest, BottomButtonsClearABanner) {
+    struct Case {
+        const char* scene;
+        std::vector<const char*> buttons;
+    };
+    const Case cases[] = {{"Win", {"BaseRewardButton", "ExtraRewardButton"}},
+                          {"Lose", {"ContinueButton", "SkipLevelButton"}}};
+    for (const Case& c : cases) {
+        for (bool banner : {false, true}) {
+            SCOPED_TRACE(std::string(c.scene) + (banner ? " with a banner" : " without a banner"));
+            TearDown();
+            SetUp();
+            if (banner) {
+                AdNetworkScript fill;
+                fill.mode = AdNetworkMode::Fill;
+                AdMediation::SetScript(fill);
+                Settings::SetInt("consentVerified", 1);
+                Settings::SetInt("consentState", 2);
+                Settings::SetInt("hasAdvertisementConsent", 1);
+            }
+            Open(c.scene, 40, 3, 100);
+            Seconds(3.1); // the ads have loaded, the banner shows; every button is shown
+            ASSERT_EQ(AdMediation::VisibleBanner().has_value(), banner);
+            float lowest = 0;
+            for (const char* name : c.buttons) {
+                SceneObject* o = SceneObject::FindByName(name);
+                ASSERT_TRUE(o && o->IsActive()) << name;
+                const Rect r = o->GetComponent<UIRect>()->ReferenceRect();
+                lowest = std::max(lowest, r.y + r.h);
+            }
+            if (banner)
+                EXPECT_LE(lowest, 1175.0f);
+            else
+                EXPECT_GT(lowest, 1200.0f); // the layout without a banner uses the whole screen
+        }
     }
 }
 
