@@ -157,17 +157,21 @@ TEST_F(ResultScreensTest, BaseRewardAmountsAndReport) {
         int base, reported;
         const char* extraAtStart;
         const char* multi;
+        int money = 300;
     };
-    for (const Case& c : {Case{10.5f, 1.5f, 10, 10, "15", "x1"}, Case{11.5f, 2.5f, 12, 11, "28", "x2"}}) {
+    // At the money's ceiling the report says what was added.
+    for (const Case& c : {Case{10.5f, 1.5f, 10, 10, "15", "x1"}, Case{11.5f, 2.5f, 12, 11, "28", "x2"},
+                          Case{100, 1, 100, 47, "100", "x1", 2147483600}}) {
         SCOPED_TRACE(c.income);
         TearDown();
         SetUp();
-        Open("Win", c.income, c.multiplier, 300, 6);
+        Open("Win", c.income, c.multiplier, c.money, 6);
+        const int paid = static_cast<int>(std::min(static_cast<long long>(c.money) + c.base, 2147483647LL));
         auto& ui = Get<LevelUI>();
         EXPECT_EQ(ui.baseMoneyIncome, static_cast<float>(c.base));
         EXPECT_EQ(ui.txtBaseMoney->text, std::to_string(c.base));
         EXPECT_EQ(ui.txtExtraMulti->text, c.multi);
-        EXPECT_EQ(ui.moneyTextAll->text, "300");
+        EXPECT_EQ(ui.moneyTextAll->text, std::to_string(c.money));
         EXPECT_EQ(Camera::Main()->backgroundColor, Color(0.2f, 0.4f, 0.6f, 1));
         EXPECT_EQ(RenderSettings::fogColor, Color(0.2f, 0.4f, 0.6f, 1));
         // No advertisement: the extra-reward button is transparent; the base choice comes after 1 s.
@@ -183,12 +187,12 @@ TEST_F(ResultScreensTest, BaseRewardAmountsAndReport) {
         ASSERT_TRUE(Click("BaseRewardButton"));
         ASSERT_TRUE(Click("BaseRewardButton")); // a second press in the same frame pays nothing
         ui.GetBaseMoney();
-        EXPECT_EQ(Settings::GetInt("money", 0), 300 + c.base);
+        EXPECT_EQ(Settings::GetInt("money", 0), paid);
         EXPECT_EQ(Earned(),
                   std::vector<std::string>{"CompleteLevel level_win_0007 " + std::to_string(c.reported)});
         Frames(2);
         EXPECT_EQ(ActiveSceneName(), "Main");
-        EXPECT_EQ(Settings::GetInt("money", 0), 300 + c.base);
+        EXPECT_EQ(Settings::GetInt("money", 0), paid);
     }
 }
 
