@@ -312,7 +312,11 @@ TEST_F(ResultScreensTest, AnExtraRewardBeyondTheIntRangeSaturates) {
         // The amount reported (the analytics record holds it as a float, too coarse to tell).
         EXPECT_EQ(Quorvex::SDKManager::Instance->CoinValue, c.moneyAfter - c.money);
         Seconds(1.1);
-        EXPECT_EQ(Earned().size(), 1u);
+        // One report (counted, not read: the record's float amount may lie beyond the int range).
+        const auto events = Analytics::Events();
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const auto& e) { return e.value("kind", "") == "resource"; }),
+                  1);
     }
 }
 
