@@ -133,6 +133,31 @@ Text& MoneyPill(SceneObject& parent, const std::string& name) {
     return t;
 }
 
+namespace {
+// Lifts its object's rectangle while a banner is shown along the bottom of the screen.
+class ClearOfBanner : public Component {
+public:
+    float lift = 0; // reference pixels
+    void Start() override {
+        if (auto* r = GetComponent<UIRect>()) baseY_ = r->anchoredPosition.y;
+    }
+    void Update() override {
+        auto* r = GetComponent<UIRect>();
+        if (!r) return;
+        const auto banner = AdMediation::VisibleBanner();
+        const bool bottom = banner && banner->position == BannerPosition::BottomCenter;
+        r->anchoredPosition.y = baseY_ - (bottom ? lift : 0.0f);
+    }
+
+private:
+    float baseY_ = 0;
+};
+} // namespace
+
+void KeepClearOfBanner(SceneObject& o, float lift) {
+    o.AddComponent<ClearOfBanner>().lift = lift;
+}
+
 } // namespace ui
 
 namespace {
@@ -225,26 +250,6 @@ public:
         t->fontSize = 50.0f + 6.0f * s;
         t->color.a = 0.75f + 0.25f * s;
     }
-};
-
-// A panel at the bottom of the menu, lifted while a banner is shown along the bottom of the screen so
-// that the banner does not cover its price row.
-class ClearOfBanner : public Component {
-public:
-    float lift = 0; // reference pixels
-    void Start() override {
-        if (auto* r = GetComponent<UIRect>()) baseY_ = r->anchoredPosition.y;
-    }
-    void Update() override {
-        auto* r = GetComponent<UIRect>();
-        if (!r) return;
-        const auto banner = AdMediation::VisibleBanner();
-        const bool bottom = banner && banner->position == BannerPosition::BottomCenter;
-        r->anchoredPosition.y = baseY_ - (bottom ? lift : 0.0f);
-    }
-
-private:
-    float baseY_ = 0;
 };
 
 // ---- the world ----
@@ -645,7 +650,7 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     Upgrade income = UpgradeButton(menu, "UpgradeIncomeButton", {530, 1095}, "收入", false);
     // The panels end at 1245; a bottom banner covers from 1180 down.
     for (Upgrade* u : {&units, &income})
-        u->button->object().AddComponent<ClearOfBanner>().lift = 75;
+        ui::KeepClearOfBanner(u->button->object(), 75);
     units.button->onClick.Subscribe([cntrl] {
         if (cntrl) cntrl->ClickOnUpgradeUnits();
     });

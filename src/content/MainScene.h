@@ -64,6 +64,9 @@ engine::Color Darker(engine::Color c, float f = 0.75f);
 void Coin(engine::SceneObject& parent, const std::string& name, engine::Vec2 center, float size);
 // The money pill of the top bar (top right, a coin and the amount); returns the amount's text.
 engine::Text& MoneyPill(engine::SceneObject& parent, const std::string& name);
+// Lifts `o` by `lift` reference pixels while a banner is shown along the bottom of the screen (the
+// banner covers the bottom 100), so that it covers none of what sits at the bottom.
+void KeepClearOfBanner(engine::SceneObject& o, float lift);
 } // namespace ui
 
 } // namespace content

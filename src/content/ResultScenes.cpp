@@ -48,6 +48,10 @@ const Color kGold = Color::FromHex(0xFFC93C);
 const Color kOrange = Color::FromHex(0xFF9F43);
 const Color kGrey = Color::FromHex(0x8A9099);
 const Color kOutline{0.08f, 0.1f, 0.18f, 0.65f};
+// How far the bottom of a result screen rises while a banner is shown (it covers from 1180 down): its
+// lowest button ends 1215 down on the win screen, 1231 down on the lose screen.
+constexpr float kWinBannerLift = 50;
+constexpr float kLoseBannerLift = 65;
 
 // The level's people colour (stored by the palette), or a friendly blue when there is none yet.
 Color PeopleColour() {
@@ -255,15 +259,18 @@ void BuildWinScene(Scene&) {
     Title(canvas, "太棒了!");
     screen.txtExtraMulti = &MultiplierBadge(canvas);
 
-    auto& card = Card(canvas, "RewardCard", {360, 880}, {640, 470});
+    // The card and the base choice rise together clear of a banner along the bottom.
+    auto& bottom = ui::FullScreen(canvas, "BottomArea");
+    ui::KeepClearOfBanner(bottom, kWinBannerLift);
+    auto& card = Card(bottom, "RewardCard", {360, 865}, {640, 440});
     Label(card, "Caption", {320, 50}, {600, 50}, "停在最高倍数!", 34, kGrey, true);
     MultiplierBar(card, 90, screen);
-    ui::Coin(card, "ExtraCoin", {200, 318}, 64);
-    auto& extra = Label(card, "ExtraAmount", {370, 318}, {280, 80}, "+0", 64, kInk, true);
+    ui::Coin(card, "ExtraCoin", {200, 296}, 64);
+    auto& extra = Label(card, "ExtraAmount", {370, 296}, {280, 80}, "+0", 64, kInk, true);
     extra.align = TextAlign::Left;
     screen.txtExtraMoney = &extra;
 
-    auto extraButton = ResultButton(card, "ExtraRewardButton", {320, 410}, {440, 100}, kGreen, "", 0);
+    auto extraButton = ResultButton(card, "ExtraRewardButton", {320, 382}, {440, 100}, kGreen, "", 0);
     auto& ad = Panel(*extraButton.object, "AdIcon", {92, 50}, {64, 52}, ui::Darker(kGreen, 0.55f));
     ad.sprite = "ad";
     Label(*extraButton.object, "Label", {250, 50}, {300, 90}, "多倍领取", 46, Color::White(), true).outline =
@@ -279,9 +286,9 @@ void BuildWinScene(Scene&) {
     });
 
     // The base choice, shown after a delay: take the level's earnings and go on.
-    auto& basePanel = ui::FullScreen(canvas, "BaseMoneyPanel");
+    auto& basePanel = ui::FullScreen(bottom, "BaseMoneyPanel");
     auto base =
-        ResultButton(basePanel, "BaseRewardButton", {360, 1185}, {400, 84}, Color(1, 1, 1, 0.94f), "", 0);
+        ResultButton(basePanel, "BaseRewardButton", {360, 1169}, {400, 84}, Color(1, 1, 1, 0.94f), "", 0);
     Label(*base.object, "Label", {130, 42}, {160, 70}, "领取", 38, kInk, true);
     ui::Coin(*base.object, "Coin", {222, 42}, 44);
     auto& baseAmount = Label(*base.object, "Amount", {320, 42}, {140, 70}, "0", 38, kInk, true);
@@ -319,8 +326,12 @@ void BuildLoseScene(Scene&) {
     auto& progress = Label(progressPill, "Progress", {150, 32}, {280, 56}, "0% 完成", 34, kInk, true);
     SceneObject::Create("LoseController").AddComponent<LoseController>().txtMain = &progress;
 
+    // The card and both buttons rise together clear of a banner along the bottom.
+    auto& bottom = ui::FullScreen(canvas, "BottomArea");
+    ui::KeepClearOfBanner(bottom, kLoseBannerLift);
+
     // The run's earnings (already in the money), shown with the continue button.
-    auto& panel = ui::FullScreen(canvas, "EarningsPanel");
+    auto& panel = ui::FullScreen(bottom, "EarningsPanel");
     auto& card = Card(panel, "EarningsCard", {360, 880}, {560, 230});
     Label(card, "Caption", {280, 52}, {520, 50}, "本关收获", 34, kGrey, true);
     ui::Coin(card, "Coin", {170, 140}, 72);
@@ -334,7 +345,7 @@ void BuildLoseScene(Scene&) {
 
     // Skip the level for a rewarded advertisement; shown only while one is available.
     auto skip =
-        ResultButton(canvas, "SkipLevelButton", {360, 1060}, {440, 100}, Color::FromHex(0xFF9F43), "", 0);
+        ResultButton(bottom, "SkipLevelButton", {360, 1060}, {440, 100}, Color::FromHex(0xFF9F43), "", 0);
     auto& ad = Panel(*skip.object, "AdIcon", {92, 50}, {64, 52}, ui::Darker(kOrange, 0.55f));
     ad.sprite = "ad";
     Label(*skip.object, "Label", {250, 50}, {300, 90}, "跳过本关", 46, Color::White(), true).outline =
@@ -349,12 +360,9 @@ void BuildLoseScene(Scene&) {
     });
 
     // Play the same level again.
-    auto cont = ResultButton(canvas, "ContinueButton", {360, 1185}, {400, 90}, kBlue, "重试", 48);
-    Ref<LoadSceneScript> contLoad(*cont.load);
-    cont.button->onClick.Subscribe([contLoad] {
-        if (!contLoad) return;
-        contLoad->ClickOnButtonSound();
-        contLoad->SetScene();
+    auto cont = ResultButton(bottom, "ContinueButton", {360, 1185}, {400, 90}, kBlue, "重试", 48);
+    cont.button->onClick.Subscribe([ui] {
+        if (ui) ui->OnContinueButtonPressed();
     });
     cont.object->SetActive(false);
     screen.continueButton = cont.button;

@@ -125,7 +125,9 @@ void LevelUI::GetExtraRewardButtonPressed() {
 void LevelUI::OnReward() {
     if (isPaid) return;
     isPaid = true;
-    GetExtraMoney();
+    // A label without an amount pays nothing here; the reward owed is then paid as the base reward by
+    // the game scene.
+    if (GetExtraMoney()) Settings::DeleteKey(kPendingKey);
     if (getExtraRewardButton)
         if (auto* load = getExtraRewardButton->GetComponent<LoadSceneScript>()) {
             load->SetScene();
@@ -136,22 +138,52 @@ void LevelUI::OnReward() {
     Settings::SetInt("LastBuyingLevelUnits", level);
 }
 
-void LevelUI::GetExtraMoney() {
+bool LevelUI::GetExtraMoney() {
     const std::string label = txtExtraMoney ? txtExtraMoney->text : "";
     const auto amount = Money::Parse(label);
     if (!amount) {
-        LogError("win screen: the extra amount \"" + label + "\" is not a whole number; nothing is added");
-        return;
+        LogError("win screen: the extra amount \"" + label + "\" is not a number; nothing is added");
+        return false;
     }
-    Settings::AddInt("money", *amount);
-    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->SetRewardValue(*amount);
+    const int before = Settings::GetInt("money", 0);
+    const int added = static_cast<int>(static_cast<long long>(Settings::AddInt("money", *amount)) - before);
+    if (added != *amount)
+        LogWarning("win screen: the money is at its limit; " + std::to_string(added) + " of the extra " +
+                   std::to_string(*amount) + " added");
+    if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->SetRewardValue(added);
+    return true;
 }
 
 void LevelUI::GetBaseMoney() {
     if (isPaid) return;
     isPaid = true;
-    Settings::AddInt("money", SaturatingInt(baseMoneyIncome));
+    PayBaseReward(SaturatingInt(baseMoneyIncome));
+}
+
+void LevelUI::PayBaseReward(int amount) {
+    const int before = Settings::GetInt("money", 0);
+    const long long added = static_cast<long long>(Settings::AddInt("money", amount)) - before;
+    const int reported =
+        added == amount ? SaturatingInt(Settings::GetFloat("income", 0)) : static_cast<int>(added);
     if (auto* hub = Quorvex::SDKManager::Instance.get())
-        hub->SendCurencyEarnedEvent("CompleteLevel", SaturatingInt(Settings::GetFloat("income", 0)),
+        hub->SendCurencyEarnedEvent("CompleteLevel", reported,
                                     "level_win_" + NumberFormat::Pad(Settings::GetInt("level", 0), 4), true);
+    Settings::DeleteKey(kPendingKey);
+}
+
+void LevelUI::StorePendingReward() {
+    Settings::SetInt(kPendingKey, SaturatingInt(RoundEarnings(Settings::GetFloat("income", 0))));
+}
+
+void LevelUI::PayPendingReward() {
+    const auto owed = Settings::Find(kPendingKey);
+    if (!owed) return;
+    if (owed->type != Settings::Type::Int || owed->intValue < 0) {
+        LogError(std::string("win screen: \"") + kPendingKey + "\" holds no amount; nothing is paid");
+        Settings::DeleteKey(kPendingKey);
+        return;
+    }
+    Log("win screen: the reward of level " + std::to_string(Settings::GetInt("level", 0)) +
+        " was not taken before the game ended; " + std::to_string(owed->intValue) + " paid now");
+    PayBaseReward(owed->intValue);
 }

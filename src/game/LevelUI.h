@@ -17,6 +17,11 @@
 // One payout per visit: once the base or the extra reward has been paid, further presses and late
 // advertisement rewards pay nothing. Advertisement callbacks hold the screen weakly, so an outcome that
 // arrives after the screen is gone does nothing.
+//
+// The reward is never lost: the base amount is stored in "reward_pending" in the same frame as the
+// level advance (WinController), and the frame that pays the base or the extra reward removes it. A
+// game that ends on this screen before a payout (quit, killed, crashed) leaves the key, and the next
+// game scene pays it as the base reward (PayPendingReward), once.
 #include <string>
 #include <vector>
 
@@ -62,6 +67,16 @@ public:
     void StopMultiplier();
     // Adds the base amount to "money" (once per visit) and reports it as "CompleteLevel" earnings.
     void GetBaseMoney();
+
+    static constexpr const char* kPendingKey = "reward_pending";
+    // Stores the base amount of the stored earnings as the reward owed for the level just won.
+    static void StorePendingReward();
+    // Pays a reward left owed by an earlier visit of the win screen as the base reward, and clears it.
+    static void PayPendingReward();
+    // Adds `amount` to "money", reports it as "CompleteLevel" earnings of the current level counter (the
+    // stored earnings without their fraction, or the amount actually added when the money's ceiling cut
+    // the payout) and clears the reward owed, all in one frame.
+    static void PayBaseReward(int amount);
     // Tints every zone label clrOff and label `num` clrOn.
     void SetMultiplier(int num);
 
@@ -84,5 +99,6 @@ private:
     engine::Routine CheckForRewardedAvailable();
     void GetExtraRewardButtonPressed();
     void OnReward();
-    void GetExtraMoney();
+    // Adds the amount of the extra-reward label to "money"; false when the label holds no amount.
+    bool GetExtraMoney();
 };

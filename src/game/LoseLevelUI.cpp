@@ -4,6 +4,7 @@
 #include "game/LoadSceneScript.h"
 #include "game/Money.h"
 #include "game/ResultScreen.h"
+#include "platform/engine/Time.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 
@@ -49,10 +50,25 @@ Routine LoseLevelUI::WaitToShowContinueButton() {
 }
 
 void LoseLevelUI::OnSkipLevelButtonPressed() {
+    if (isLeaving || acceptedFrame_ == Time::frame()) return;
+    // Only an advertisement that will show starts anything; a press without one leaves continue free.
+    const bool shows = ResultScreen::RewardedAvailable();
     Ref<LoseLevelUI> self(*this);
     ResultScreen::RequestRewarded("lose screen", [self] {
         if (self) self->Skip();
     });
+    if (shows) acceptedFrame_ = Time::frame();
+}
+
+void LoseLevelUI::OnContinueButtonPressed() {
+    if (isLeaving || acceptedFrame_ == Time::frame()) return;
+    isLeaving = true;
+    acceptedFrame_ = Time::frame();
+    if (continueButton)
+        if (auto* load = continueButton->GetComponent<LoadSceneScript>()) {
+            load->ClickOnButtonSound();
+            load->SetScene();
+        }
 }
 
 void LoseLevelUI::Skip() {

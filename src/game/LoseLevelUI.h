@@ -10,6 +10,10 @@
 // transparent for the whole visit. Nothing here changes "money". One skip per visit: a second reward
 // (a second press, a late outcome) does not advance the level again. Advertisement callbacks hold the
 // screen weakly, so an outcome that arrives after the screen is gone does nothing.
+//
+// Continue and skip pressed in one frame: the first press that is acted on (continue, or a skip whose
+// advertisement is ready to show) wins, and the other is ignored before anything starts; once continue
+// is taken, no skip starts.
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
@@ -36,14 +40,20 @@ public:
     engine::Ref<engine::SceneObject> baseMoneyPanel;
     // Set by the skip's reward.
     bool isSkipped = false;
+    // Set by the accepted continue press.
+    bool isLeaving = false;
 
     void OnEnable() override;
     void Start() override;
 
     // Bound to the skip button.
     void OnSkipLevelButtonPressed();
+    // Bound to the continue button: its LoadSceneScript plays the click and loads "Main".
+    void OnContinueButtonPressed();
 
 private:
+    // The frame of the press acted on; the other button's press in that frame is ignored.
+    long long acceptedFrame_ = -1;
     engine::Routine WaitToShowContinueButton();
     engine::Routine CheckForRewardedAvailable();
     void Skip();

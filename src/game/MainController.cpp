@@ -1,8 +1,11 @@
 #include "game/MainController.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "game/AudioChecker.h"
+#include "game/LevelUI.h"
 #include "game/NumberFormat.h"
 #include "game/PassiveIncomeController.h"
 #include "game/ResultScreen.h"
@@ -53,6 +56,7 @@ void MainController::OnCreate() {
 }
 
 void MainController::Start() {
+    LevelUI::PayPendingReward();
     UpdateUpgradesValues();
     UpdateMoneyText();
     if (!Settings::HasKey("vibro")) Settings::SetInt("vibro", 1);
@@ -114,6 +118,7 @@ engine::Routine MainController::WaitForCircle() {
 
 void MainController::UpdateMoneyText() {
     if (moneyTxt) moneyTxt->text = std::to_string(Settings::GetInt("money", 0));
+    if (crclMover) crclMover->UpdateTextMoney(); // the run's label, read once when the wheel was made
     UpdateUpgradesValues();
 }
 
@@ -204,8 +209,33 @@ void MainController::SetBasicValuesForSettings() {}
 
 // ---- upgrades ----
 
+namespace {
+// One logged error per key and stored value: the panel reads its keys at every refresh.
+int RejectStored(const char* key, int value, int fallback, const char* why) {
+    static std::map<std::string, int> reported;
+    if (auto [it, fresh] = reported.emplace(key, value); fresh || it->second != value) {
+        it->second = value;
+        engine::LogError(std::string("upgrades: \"") + key + "\" holds " + std::to_string(value) + ", " +
+                         why + "; it counts as missing (" + std::to_string(fallback) + ")");
+    }
+    return fallback;
+}
+} // namespace
+
+int MainController::StoredUpgradeLevel(const char* key) {
+    const int level = Settings::GetInt(key, 0);
+    if (level < 0 || level > kTopUpgradeLevel) return RejectStored(key, level, 0, "no upgrade level");
+    return level;
+}
+
+int MainController::StoredUpgradeCost(const char* key) {
+    const int cost = Settings::GetInt(key, kFirstUpgradeCost);
+    if (cost < 1) return RejectStored(key, cost, kFirstUpgradeCost, "no price");
+    return cost;
+}
+
 bool MainController::IsFreeAvailableForUnits() {
-    return Settings::GetInt("up_units_level", 0) == 1 &&
+    return StoredUpgradeLevel("up_units_level") == 1 &&
            static_cast<long long>(Settings::GetInt("level", 0)) -
                    Settings::GetInt("LastBuyingLevelUnits", 0) >=
                3 &&
@@ -213,7 +243,7 @@ bool MainController::IsFreeAvailableForUnits() {
 }
 
 bool MainController::IsFreeAvailableForIncome() {
-    return Settings::GetInt("up_income_level", 0) == 1 &&
+    return StoredUpgradeLevel("up_income_level") == 1 &&
            static_cast<long long>(Settings::GetInt("level", 0)) -
                    Settings::GetInt("LastBuyingLevelIncome", 0) >=
                3 &&
@@ -231,10 +261,10 @@ void MainController::UpdateUpgradesValues() {
     if (freeIncomeObject) freeIncomeObject->SetActive(false);
 
     const int money = Settings::GetInt("money", 0);
-    const int incomeLevel = Settings::GetInt("up_income_level", 0);
-    const int unitsLevel = Settings::GetInt("up_units_level", 0);
-    const int incomeCost = Settings::GetInt("up_income_cost", kFirstUpgradeCost);
-    const int unitsCost = Settings::GetInt("up_units_cost", kFirstUpgradeCost);
+    const int incomeLevel = StoredUpgradeLevel("up_income_level");
+    const int unitsLevel = StoredUpgradeLevel("up_units_level");
+    const int incomeCost = StoredUpgradeCost("up_income_cost");
+    const int unitsCost = StoredUpgradeCost("up_units_cost");
 
     if (txtUpgradeIncomeCost)
         txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
@@ -286,8 +316,8 @@ void MainController::UpdateUpgradesValues() {
 bool MainController::BuyUpgrade(const char* levelKey, const char* costKey, const char* lastKey,
                                 const char* prefix, bool freeOffer) {
     const int money = Settings::GetInt("money", 0);
-    const int level = Settings::GetInt(levelKey, 0);
-    const int cost = Settings::GetInt(costKey, kFirstUpgradeCost);
+    const int level = StoredUpgradeLevel(levelKey);
+    const int cost = StoredUpgradeCost(costKey);
     if ((money < cost && !freeOffer) || level > 4) return false;
     if (freeOffer) {
         ShowRewardedAds();

@@ -3,7 +3,8 @@
 // level; all progress lives in the settings store.
 //
 // On creation it fixes the frame rate at 60, hides the trail and shows the level label ("关卡 " +
-// the one-based level). Before the first frame, in this order: the upgrade panel and the money label,
+// the one-based level). Before the first frame, in this order: a win screen's reward left owed when
+// the game ended on it is paid (LevelUI::PayPendingReward), the upgrade panel and the money label,
 // missing "vibro"/"audio" stored as 1, the two toggles set from the store, missing "level" stored as
 // 0 and "debug" as "off", the debug group shown only when "debug" is "on", the level start reported
 // to the service hub, the delayed analytics start event (`SetLevelStartProgression`), the people-colour
@@ -78,7 +79,8 @@ public:
 
     // Begins the run (called once per scene by the touch input, on the first press).
     void StartGame();
-    // Shows the stored "money" in moneyTxt, then refreshes the upgrade panel.
+    // Shows the stored "money" in moneyTxt and on the run's money label (CirlceMover), then refreshes
+    // the upgrade panel.
     void UpdateMoneyText();
 
     // Bound to controls of the game scene.
@@ -117,6 +119,13 @@ public:
     // The price stored for the next level after a purchase that reached `newLevel`; 0: keep the key.
     static int NextUpgradeCost(int newLevel);
     static constexpr int kFirstUpgradeCost = 250;
+    static constexpr int kTopUpgradeLevel = 5;
+    // An upgrade's stored level ("up_units_level", "up_income_level"); a value below 0 or above the top
+    // level counts as missing (0), with one logged error per key and value.
+    static int StoredUpgradeLevel(const char* key);
+    // An upgrade's stored price ("up_units_cost", "up_income_cost"); a price below 1 counts as missing
+    // (250), with one logged error per key and value.
+    static int StoredUpgradeCost(const char* key);
 
     // The level label for a level counter (zero-based) and whether the key exists.
     static std::string LevelLabel(bool hasLevel, int level);

@@ -49,6 +49,7 @@ void PassiveIncomeController::OnCreate() {
     }
     incomeInstance = this;
     isPrimary_ = true;
+    launchIncomeLevel_ = Settings::GetInt("up_income_level", 0);
 }
 
 void PassiveIncomeController::OnDestroy() {
@@ -79,23 +80,34 @@ void PassiveIncomeController::StoreIncomeTime() {
 }
 
 void PassiveIncomeController::SaveIncomeTime() {
+    if (isPrimary_ && !isChecked) {
+        saveWhenChecked_ = true;
+        return;
+    }
     StoreIncomeTime();
 }
 
+std::optional<double> PassiveIncomeController::MinutesSince(const std::string& stored, long long now) {
+    long long then = 0;
+    auto [ptr, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), then);
+    if (ec != std::errc() || ptr != stored.data() + stored.size() || stored.empty()) return std::nullopt;
+    if (then <= 0 || then > now) return std::nullopt;
+    return static_cast<double>(now - then) / kTicksPerMinute; // 0 < then <= now: no overflow
+}
+
+std::optional<double> PassiveIncomeController::StoredMinutes() {
+    const auto entry = Settings::Find(kTimeKey);
+    if (!entry) return std::nullopt;
+    const std::string stored = entry->type == Settings::Type::String ? entry->stringValue : "";
+    const auto minutes = MinutesSince(stored, NowTicks());
+    if (!minutes)
+        LogWarning("offline income: \"" + stored + "\" in " + kTimeKey +
+                   " is no moment in the past; the accrual starts now and nothing is paid for it");
+    return minutes;
+}
+
 float PassiveIncomeController::CheckPassiveIncome() {
-    const long long now = NowTicks();
-    long long then = now;
-    if (Settings::HasKey(kTimeKey)) {
-        const std::string stored = Settings::GetString(kTimeKey, "");
-        long long parsed = 0;
-        auto [ptr, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), parsed);
-        if (ec == std::errc() && ptr == stored.data() + stored.size() && !stored.empty())
-            then = parsed;
-        else
-            LogError("offline income: \"" + stored + "\" in " + kTimeKey +
-                     " is not a tick count; no time has passed");
-    }
-    return static_cast<float>(static_cast<double>(now - then) / kTicksPerMinute);
+    return static_cast<float>(StoredMinutes().value_or(0));
 }
 
 PassiveIncomeController::Rate PassiveIncomeController::RateFor(int incomeLevel) {
@@ -114,7 +126,8 @@ int PassiveIncomeController::Earnings(float minutes, int incomeLevel) {
 }
 
 void PassiveIncomeController::CalculateOfflineReward() {
-    const float minutes = CheckPassiveIncome();
+    const auto stored = StoredMinutes();
+    const float minutes = static_cast<float>(stored.value_or(0));
     isPatchCalled = false;
     if (Settings::GetInt(kPatchKey, 0) == 0) {
         if (Settings::GetInt("money", 0) > 0) {
@@ -126,7 +139,7 @@ void PassiveIncomeController::CalculateOfflineReward() {
     // Earnings of an earlier launch that ended before they were paid.
     const long long pending = std::max(0, Settings::GetInt(kPendingKey, 0));
     long long amount = 0;
-    const int level = Settings::GetInt("up_income_level", 0);
+    const int level = isPrimary_ ? launchIncomeLevel_ : Settings::GetInt("up_income_level", 0);
     const bool accrues = minutes > 0 && level > 0;
     if (accrues) amount = Earnings(minutes, level);
     const long long total = std::min<long long>(pending + amount, INT_MAX);
@@ -140,9 +153,11 @@ void PassiveIncomeController::CalculateOfflineReward() {
             baseMoney = Settings::GetInt("money", 0);
             StartRoutine("coinsSpawnAnimation");
         }
-        if (accrues) SaveIncomeTime();
     }
     isChecked = true;
+    // The elapsed time is used up, there was none to read, or a purchase started a new accrual.
+    if (accrues || !stored || saveWhenChecked_) SaveIncomeTime();
+    saveWhenChecked_ = false;
 }
 
 Routine PassiveIncomeController::coinsSpawnAnimation() {

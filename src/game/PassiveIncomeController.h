@@ -16,8 +16,15 @@
 // A process that ends during the count-up leaves the key, and the next launch pays it with its own
 // earnings.
 //
+// "income_time" must hold a plausible past moment: a positive tick count no later than now. Anything
+// else (not a number, 0 or below, a moment in the future after the clock went back) counts as missing:
+// the calculation stores now, pays nothing and logs it. The rate is that of the income level the game
+// was launched with, and a purchase made before the calculation (its first 0.2 s) does not move the
+// clock the calculation reads: its new accrual moment is stored once the calculation is done.
+//
 // One instance lives across scene loads (`incomeInstance`); a later copy destroys its own object when
 // created and does nothing more.
+#include <optional>
 #include <string>
 
 #include "platform/engine/Ref.h"
@@ -60,10 +67,9 @@ public:
 
     // Once per launch (a delayed call 0.2 s after the first frame).
     void CalculateOfflineReward();
-    // Minutes since "income_time" (negative when the clock went back; about 0 when the key is missing
-    // or unreadable).
+    // Minutes since "income_time"; 0 when the key is missing or holds no plausible past moment.
     float CheckPassiveIncome();
-    // Stores the current moment in "income_time".
+    // Stores the current moment in "income_time"; before this launch's calculation, once it is done.
     void SaveIncomeTime();
     // One count-up step of the money label (called by each flagged coin).
     void UpdateTextMoney();
@@ -80,10 +86,19 @@ public:
     static int Earnings(float minutes, int incomeLevel);
     // The current UTC moment in 100-ns ticks since 0001-01-01.
     static long long NowTicks();
+    // The minutes from the moment `stored` (decimal ticks) to `now`; nothing unless `stored` is a
+    // positive tick count no later than `now`.
+    static std::optional<double> MinutesSince(const std::string& stored, long long now);
     // Stores NowTicks() in "income_time" (also without a live instance).
     static void StoreIncomeTime();
 
 private:
     engine::Routine coinsSpawnAnimation();
+    // Minutes since the stored moment, or nothing (logged) when it is missing or no plausible moment.
+    std::optional<double> StoredMinutes();
     bool isPrimary_ = false;
+    // "up_income_level" when the first scene was built, before any purchase.
+    int launchIncomeLevel_ = 0;
+    // A purchase asked for a new accrual moment before the calculation.
+    bool saveWhenChecked_ = false;
 };

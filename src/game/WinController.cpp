@@ -1,5 +1,6 @@
 #include "game/WinController.h"
 
+#include "game/LevelUI.h"
 #include "game/NumberFormat.h"
 #include "platform/engine/Saturating.h"
 #include "platform/services/Analytics.h"
@@ -12,5 +13,6 @@ void WinController::Start() {
     engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Complete,
                                            NumberFormat::LevelName(Settings::GetInt("level", 0)));
     Settings::AddInt("level", 1);
+    LevelUI::StorePendingReward(); // committed with the advance: the level is never won without its reward
     if (auto* hub = Quorvex::SDKManager::Instance.get()) hub->OnLevelComplete(Settings::GetInt("level", 0));
 }

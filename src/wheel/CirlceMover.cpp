@@ -103,6 +103,7 @@ void CirlceMover::plusTextMoney() {
 
 void CirlceMover::UpdateTextMoney() {
     initMoney = Settings::GetInt("money", 0);
+    if (txtMoney) txtMoney->text = std::to_string(static_cast<long long>(initMoney) + moneyLevelIncome);
 }
 
 // The deposit counters are advanced by the member figures; the wall and gap rules set them up.

@@ -103,7 +103,8 @@ public:
 
     // initMoney + 1, shown in txtMoney (one coin of the win coin burst).
     void plusTextMoney();
-    // initMoney = stored "money"; the label is not refreshed.
+    // initMoney = stored "money", and the label shows it with the money picked up in this run; called
+    // after every change of the stored money while the game scene is shown (MainController).
     void UpdateTextMoney();
 
     // One more rung on the current wall / plank across the current gap (called by the member figure).

@@ -1,4 +1,7 @@
+#include <optional>
+
 #include "game/LevelUI.h"
+#include "game/Money.h"
 #include "platform/storage/Settings.h"
 #include "support/HeadlessGame.h"
 
@@ -13,6 +16,32 @@ TEST_F(LevelUITest, EarningsRoundHalvesToEven) {
                                              {51.0f, 51}, {1.4f, 1}, {17.6f, 18}};
     for (auto [in, out] : cases)
         EXPECT_EQ(LevelUI::RoundEarnings(in), out) << in;
+}
+
+// What a label holds as an amount: digits or the short form of a large amount, held to the int range.
+TEST_F(LevelUITest, AmountsReadBackFromLabels) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"+200", 200},
+        {"200", 200},
+        {"-5", -5},
+        {"+2147483647", 2147483647},
+        {"+2147483648", 2147483647},
+        {"+99999999999999999999999", 2147483647},
+        {"+5e+20", 2147483647},
+        {"+1e999", 2147483647},
+        {"+-3000000000", -2147483647 - 1},
+        {"+1e-999", 0},
+        {"+12.7", 12},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"+ 5", std::nullopt},
+        {"+5x", std::nullopt},
+        {"+inf", std::nullopt},
+        {"+nan", std::nullopt},
+        {"+0x10", std::nullopt},
+    };
+    for (const auto& [label, amount] : cases)
+        EXPECT_EQ(Money::Parse(label), amount) << label;
 }
 
 TEST_F(LevelUITest, BaseRewardIsPaidOnce) {

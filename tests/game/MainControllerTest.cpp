@@ -134,6 +134,36 @@ TEST_F(MainControllerTest, FirstPressStartsTheRunOnce) {
     EXPECT_TRUE(mc().crclMover->isRecalculate);
 }
 
+// The run's money label shows the stored money from the moment the run starts, whatever changed it on
+// the menu; money picked up in the run comes on top.
+TEST_F(MainControllerTest, TheRunsMoneyLabelShowsTheStoredMoney) {
+    struct Case {
+        const char* name;
+        const char* button; // pressed on the menu; nullptr: the debug coins
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"a purchase", "UpgradeUnitsButton", "50"}, Case{"debug coins", nullptr, "1300"}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Settings::SetInt("money", 300);
+        Settings::SetInt("isPatchForCurrentCoinForUser", 1);
+        Launch();
+        HoldWheel();
+        if (c.button)
+            ASSERT_TRUE(Click(c.button));
+        else
+            mc().AddCoins();
+        Tap({360, 640});
+        Frames(1);
+        EXPECT_EQ(mc().crclMover->txtMoney->text, c.shown);
+        mc().crclMover->moneyLevelIncome = 4; // four pieces picked up
+        mc().UpdateMoneyText();
+        EXPECT_EQ(mc().crclMover->txtMoney->text, std::to_string(std::stoi(c.shown) + 4));
+    }
+}
+
 TEST_F(MainControllerTest, SettingsPanelStopsTheTimedRoutines) {
     Settings::SetInt("hasAnalyticsConsent", 1);
     Launch();

@@ -1,6 +1,7 @@
 // Offline income: the rate table and its caps, the calculation once per launch, the coins and the
 // count-up, the payout and its report, the first launch's balance report, the moment of leaving, and
 // earnings that survive a process ended during the count-up.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "game/MainController.h"
 #include "game/PassiveIncomeController.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
@@ -46,6 +48,30 @@ protected:
     }
 };
 
+// Only a positive tick count no later than now is a moment the accrual can start from; the arithmetic
+// holds at the ends of the 64-bit range.
+TEST_F(OfflineIncomeTest, PlausibleMomentsOfLeaving) {
+    const long long now = PassiveIncomeController::NowTicks();
+    const struct {
+        std::string stored;
+        std::optional<double> minutes;
+    } cases[] = {
+        {std::to_string(now - 90 * kTicksPerMinute), 90},
+        {std::to_string(now), 0},
+        {"1", static_cast<double>(now - 1) / kTicksPerMinute},
+        {std::to_string(now + 1), std::nullopt},
+        {"9223372036854775807", std::nullopt},
+        {"0", std::nullopt},
+        {"-5", std::nullopt},
+        {"-9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"12ab", std::nullopt},
+        {" 12", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PassiveIncomeController::MinutesSince(c.stored, now), c.minutes) << c.stored;
+}
+
 TEST_F(OfflineIncomeTest, RateTableAndCaps) {
     struct Case {
         int level;
@@ -60,6 +86,27 @@ TEST_F(OfflineIncomeTest, RateTableAndCaps) {
     for (const Case& c : cases)
         EXPECT_EQ(PassiveIncomeController::Earnings(c.minutes, c.level), c.paid)
             << c.level << " " << c.minutes;
+}
+
+// An income upgrade bought before the calculation neither moves the moment the calculation reads nor
+// raises the rate of the time away; the new accrual starts once the calculation is done.
+TEST_F(OfflineIncomeTest, APurchaseBeforeTheCalculationKeepsTheEarnings) {
+    Settings::SetInt("up_income_level", 1);
+    Settings::SetInt("up_income_cost", 750);
+    Settings::SetString("income_time", MinutesAgo(120));
+    Settings::SetInt("money", 1000);
+    Settings::SetInt("isPatchForCurrentCoinForUser", 1);
+    Start();
+    ASSERT_FALSE(income().isChecked);
+    ASSERT_TRUE(Click("UpgradeIncomeButton"));
+    EXPECT_EQ(Settings::GetInt("up_income_level", 0), 2);
+    EXPECT_GT(StoredAge(), 119.0);
+    Seconds(0.25);
+    ASSERT_TRUE(income().isChecked);
+    EXPECT_EQ(income().income, 41); // two hours at the first level's rate
+    EXPECT_LT(StoredAge(), 1.0);
+    Seconds(3.5);
+    EXPECT_EQ(Settings::GetInt("money", 0), 250 + 41);
 }
 
 // Level 1, two hours away: 41 shown, fifteen coins all counting the label up by 2, 41 paid 3 s after
@@ -145,11 +192,20 @@ TEST_F(OfflineIncomeTest, NoEarnings) {
         const char* stored; // "" : missing
         double minutes;
         bool rewritten;
+        bool warned;
     };
+    // A moment that cannot be a past one (the clock went back past it, or no tick count) counts as
+    // missing: the accrual starts now.
     const Case cases[] = {
-        {"clock went back", 1, "t", -60, false},         {"no income_time", 1, "", 0, false},
-        {"income level 0", 0, "t", 600, false},          {"below one coin", 1, "t", 1, true},
-        {"unreadable income_time", 1, "soon", 0, false},
+        {"clock went back", 1, "t", -60, true, true},
+        {"no income_time", 1, "", 0, true, false},
+        {"income level 0", 0, "t", 600, false, false},
+        {"below one coin", 1, "t", 1, true, false},
+        {"unreadable income_time", 1, "soon", 0, true, true},
+        {"zero", 5, "0", 0, true, true},
+        {"negative", 5, "-5", 0, true, true},
+        {"far below zero", 5, "-9000000000000000000", 0, true, true},
+        {"beyond 64 bits", 5, "99999999999999999999", 0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +221,7 @@ TEST_F(OfflineIncomeTest, NoEarnings) {
             before = c.stored;
         if (!before.empty()) Settings::SetString("income_time", before);
         Start();
+        const int warnings = LogCount(LogLevel::Warning);
         Engine::Get().AppPause(true); // before the calculation: nothing is stored
         Engine::Get().AppPause(false);
         EXPECT_EQ(Settings::GetString("income_time", ""), before);
@@ -173,6 +230,7 @@ TEST_F(OfflineIncomeTest, NoEarnings) {
         EXPECT_EQ(Settings::GetInt("money", 0), 20);
         EXPECT_FALSE(income().panelIncome->IsActiveSelf());
         EXPECT_TRUE(Coins().empty());
+        EXPECT_EQ(LogCount(LogLevel::Warning) - warnings, c.warned ? 1 : 0);
         if (c.rewritten) {
             EXPECT_NE(Settings::GetString("income_time", ""), before);
             EXPECT_LT(StoredAge(), 1.0);

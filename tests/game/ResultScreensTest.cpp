@@ -1,5 +1,6 @@
 // The result screens in their scenes: the win screen's bar, pointer, base and extra rewards; the lose
 // screen's earnings, continue and skip; one payout whatever is pressed.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "game/LoseLevelUI.h"
 #include "game/MainController.h"
 #include "game/Money.h"
+#include "platform/audio/Audio.h"
 #include "platform/render/data/Render.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UIRect.h"
 #include "services/AdManager.h"
+#include "services/SDKManager.h"
 #include "support/GameFixture.h"
 
 using namespace engine;
@@ -154,17 +157,21 @@ TEST_F(ResultScreensTest, BaseRewardAmountsAndReport) {
         int base, reported;
         const char* extraAtStart;
         const char* multi;
+        int money = 300;
     };
-    for (const Case& c : {Case{10.5f, 1.5f, 10, 10, "15", "x1"}, Case{11.5f, 2.5f, 12, 11, "28", "x2"}}) {
+    // At the money's ceiling the report says what was added.
+    for (const Case& c : {Case{10.5f, 1.5f, 10, 10, "15", "x1"}, Case{11.5f, 2.5f, 12, 11, "28", "x2"},
+                          Case{100, 1, 100, 47, "100", "x1", 2147483600}}) {
         SCOPED_TRACE(c.income);
         TearDown();
         SetUp();
-        Open("Win", c.income, c.multiplier, 300, 6);
+        Open("Win", c.income, c.multiplier, c.money, 6);
+        const int paid = static_cast<int>(std::min(static_cast<long long>(c.money) + c.base, 2147483647LL));
         auto& ui = Get<LevelUI>();
         EXPECT_EQ(ui.baseMoneyIncome, static_cast<float>(c.base));
         EXPECT_EQ(ui.txtBaseMoney->text, std::to_string(c.base));
         EXPECT_EQ(ui.txtExtraMulti->text, c.multi);
-        EXPECT_EQ(ui.moneyTextAll->text, "300");
+        EXPECT_EQ(ui.moneyTextAll->text, std::to_string(c.money));
         EXPECT_EQ(Camera::Main()->backgroundColor, Color(0.2f, 0.4f, 0.6f, 1));
         EXPECT_EQ(RenderSettings::fogColor, Color(0.2f, 0.4f, 0.6f, 1));
         // No advertisement: the extra-reward button is transparent; the base choice comes after 1 s.
@@ -180,12 +187,12 @@ TEST_F(ResultScreensTest, BaseRewardAmountsAndReport) {
         ASSERT_TRUE(Click("BaseRewardButton"));
         ASSERT_TRUE(Click("BaseRewardButton")); // a second press in the same frame pays nothing
         ui.GetBaseMoney();
-        EXPECT_EQ(Settings::GetInt("money", 0), 300 + c.base);
+        EXPECT_EQ(Settings::GetInt("money", 0), paid);
         EXPECT_EQ(Earned(),
                   std::vector<std::string>{"CompleteLevel level_win_0007 " + std::to_string(c.reported)});
         Frames(2);
         EXPECT_EQ(ActiveSceneName(), "Main");
-        EXPECT_EQ(Settings::GetInt("money", 0), 300 + c.base);
+        EXPECT_EQ(Settings::GetInt("money", 0), paid);
     }
 }
 
@@ -223,6 +230,7 @@ TEST_F(ResultScreensTest, ExtraRewardThroughTheAdNetwork) {
         EXPECT_EQ(ui.labelParent->transform.localEulerAngles().z, angle);
         ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
         Frames(2);
+        EXPECT_EQ(Settings::HasKey(LevelUI::kPendingKey), !c.paid); // paid with the reward
         if (c.paid) {
             EXPECT_EQ(Settings::GetInt("money", 0), 300);
             EXPECT_EQ(Settings::GetInt("LastBuyingLevelIncome", -1), 9);
@@ -238,7 +246,77 @@ TEST_F(ResultScreensTest, ExtraRewardThroughTheAdNetwork) {
             ASSERT_TRUE(RunUntil([&] { return ui.baseMoneyPanel->IsActiveSelf(); }, 3)); // 3 s after the open
             ASSERT_TRUE(Click("BaseRewardButton"));
             EXPECT_EQ(Settings::GetInt("money", 0), 140);
+            EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
         }
+    }
+}
+
+// The base reward is owed from the frame that counts the level as won until a button pays; a game
+// scene that opens while it is still owed (the game ended on the win screen) pays it once. A value
+// there that is no amount pays nothing.
+TEST_F(ResultScreensTest, ARewardLeftOwedIsPaidByTheNextGameScene) {
+    struct Case {
+        const char* name;
+        const char* stored; // "": as the win screen left it (a base of 40)
+        int paid;
+    };
+    const Case cases[] = {{"left on the screen", "", 40}, {"negative", "-5", 0}, {"a string", "s", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Open("Win", 40.4f, 3, 100, 8);
+        EXPECT_EQ(Settings::GetInt("level", 0), 9);
+        EXPECT_EQ(Settings::GetInt(LevelUI::kPendingKey, -1), 40);
+        EXPECT_FALSE(Settings::HasPendingChanges()); // committed with the level advance
+        if (std::string(c.stored) == "s")
+            Settings::SetString(LevelUI::kPendingKey, "40");
+        else if (*c.stored)
+            Settings::SetInt(LevelUI::kPendingKey, std::stoi(c.stored));
+        LoadAndStart("Main");
+        EXPECT_EQ(Settings::GetInt("money", 0), 100 + c.paid);
+        EXPECT_EQ(Get<MainController>().moneyTxt->text, std::to_string(100 + c.paid));
+        EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
+        EXPECT_EQ(Earned(), c.paid ? std::vector<std::string>{"CompleteLevel level_win_0009 40"}
+                                   : std::vector<std::string>{});
+        LoadAndStart("Main");
+        EXPECT_EQ(Settings::GetInt("money", 0), 100 + c.paid);
+    }
+}
+
+// An extra reward beyond the int range fills the money to its end, and reports what it added.
+TEST_F(ResultScreensTest, AnExtraRewardBeyondTheIntRangeSaturates) {
+    struct Case {
+        float income;
+        int money;
+        const char* label;
+        int moneyAfter;
+    };
+    const Case cases[] = {{1e9f, 100, "+5000000000", 2147483647},
+                          {1e20f, 0, "+5e+20", 2147483647},
+                          {40, 2147483600, "+200", 2147483647},
+                          {40, 100, "+200", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        Open("Win", c.income, 3, c.money, 8);
+        auto& ui = Get<LevelUI>();
+        ASSERT_TRUE(RunUntil([&] { return HighlightedLabel(ui) == 0; }, 2));
+        ASSERT_EQ(ui.txtExtraMoney->text, c.label);
+        ui.StopMultiplier();
+        Seconds(1.1);
+        AdRewards();
+        EXPECT_EQ(Settings::GetInt("money", 0), c.moneyAfter);
+        EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
+        // The amount reported (the analytics record holds it as a float, too coarse to tell).
+        EXPECT_EQ(Quorvex::SDKManager::Instance->CoinValue, c.moneyAfter - c.money);
+        Seconds(1.1);
+        // One report (counted, not read: the record's float amount may lie beyond the int range).
+        const auto events = Analytics::Events();
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const auto& e) { return e.value("kind", "") == "resource"; }),
+                  1);
     }
 }
 
@@ -334,6 +412,78 @@ TEST_F(ResultScreensTest, LoseScreenShowsTheEarningsThenContinue) {
     EXPECT_EQ(ActiveSceneName(), "Main");
     EXPECT_EQ(Settings::GetInt("level", -1), 4);
     EXPECT_EQ(Settings::GetInt("money", 0), 57);
+}
+
+// Continue and skip pressed in one frame: the first press acted on wins, the other starts nothing. A
+// skip without an advertisement to show is not acted on, so continue still goes.
+TEST_F(ResultScreensTest, ContinueAndSkipInOneFrame) {
+    struct Case {
+        const char* name;
+        bool skipFirst, adReady;
+        int shows, level;
+    };
+    const Case cases[] = {{"skip, then continue", true, true, 1, 5},
+                          {"continue, then skip", false, true, 0, 4},
+                          {"skip without an ad, then continue", true, false, 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Ads({RewardedOutcome::RewardClose});
+        Open("Lose", 3, 1, 10, 4, true);
+        Seconds(1.05); // the skip button is seen, the continue button shown
+        AdMediation::SetRewardedReady(c.adReady);
+        // (A continue press after a skip's ad has started may also be dropped by the ad's cover.)
+        for (const char* button : c.skipFirst ? std::vector{"SkipLevelButton", "ContinueButton"}
+                                              : std::vector{"ContinueButton", "SkipLevelButton"})
+            Click(button);
+        EXPECT_EQ(AdMediation::rewardedShowCount(), c.shows);
+        EXPECT_EQ(AudioListener::PlayCount("click"), c.shows ? 0 : 1);
+        ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
+        Frames(2);
+        EXPECT_EQ(ActiveSceneName(), "Main");
+        EXPECT_EQ(Settings::GetInt("level", -1), c.level);
+    }
+}
+
+// The bottom buttons of both screens rise clear of a banner along the bottom (it covers from 1180
+// down), and stay where they were without one.
+TEST_F(ResultScreensTest, BottomButtonsClearABanner) {
+    struct Case {
+        const char* scene;
+        std::vector<const char*> buttons;
+    };
+    const Case cases[] = {{"Win", {"BaseRewardButton", "ExtraRewardButton"}},
+                          {"Lose", {"ContinueButton", "SkipLevelButton"}}};
+    for (const Case& c : cases) {
+        for (bool banner : {false, true}) {
+            SCOPED_TRACE(std::string(c.scene) + (banner ? " with a banner" : " without a banner"));
+            TearDown();
+            SetUp();
+            if (banner) {
+                AdNetworkScript fill;
+                fill.mode = AdNetworkMode::Fill;
+                AdMediation::SetScript(fill);
+                Settings::SetInt("consentVerified", 1);
+                Settings::SetInt("consentState", 2);
+                Settings::SetInt("hasAdvertisementConsent", 1);
+            }
+            Open(c.scene, 40, 3, 100);
+            Seconds(3.1); // the ads have loaded, the banner shows; every button is shown
+            ASSERT_EQ(AdMediation::VisibleBanner().has_value(), banner);
+            float lowest = 0;
+            for (const char* name : c.buttons) {
+                SceneObject* o = SceneObject::FindByName(name);
+                ASSERT_TRUE(o && o->IsActive()) << name;
+                const Rect r = o->GetComponent<UIRect>()->ReferenceRect();
+                lowest = std::max(lowest, r.y + r.h);
+            }
+            if (banner)
+                EXPECT_LE(lowest, 1175.0f);
+            else
+                EXPECT_GT(lowest, 1200.0f); // the layout without a banner uses the whole screen
+        }
+    }
 }
 
 // A paid skip at level 4 stores 5 once and loads "Main" (label 6); an advertisement closed before its

@@ -5,6 +5,7 @@
 
 #include "game/MainController.h"
 #include "game/PassiveIncomeController.h"
+#include "platform/engine/Log.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
@@ -26,6 +27,13 @@ protected:
         Analytics::Initialize();
     }
     static std::vector<std::string> Spent() { return ResourceEvents("sink"); }
+    // Stores an upgrade's level and price; returns the word of its keys ("income" or "units").
+    static std::string StoreUpgrade(bool income, int level, int cost) {
+        const std::string key = income ? "income" : "units";
+        Settings::SetInt("up_" + key + "_level", level);
+        Settings::SetInt("up_" + key + "_cost", cost);
+        return key;
+    }
     bool IncomeLooksAvailable() { return mc().imgIncomeUpgrade->color == mc().clrAvailableUpgrade; }
     bool UnitsLooksAvailable() { return mc().imgUnitsUpgrade->color == mc().clrAvailableUpgrade; }
     int Members() { return static_cast<int>(Get<CircleStack>().myParticles.size()); }
@@ -56,6 +64,8 @@ TEST_F(UpgradeTest, PriceTableAndTheRingThatGrows) {
     Settings::SetInt("level", 3);
     Settings::SetInt("money", 10000);
     Start();
+    Seconds(0.3); // once the offline income of the launch is calculated
+    Settings::DeleteKey("income_time");
     const int prices[] = {250, 750, 1250, 2000, 4000};
     const int stored[] = {750, 1250, 2000, 4000, 4000};
     int money = 10000;
@@ -110,9 +120,7 @@ TEST_F(UpgradeTest, PurchaseCases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        const std::string key = c.income ? "income" : "units";
-        Settings::SetInt("up_" + key + "_level", c.level);
-        Settings::SetInt("up_" + key + "_cost", c.cost);
+        const std::string key = StoreUpgrade(c.income, c.level, c.cost);
         Settings::SetInt(c.income ? "LastBuyingLevelIncome" : "LastBuyingLevelUnits", c.last);
         Settings::SetInt("level", c.counter);
         Settings::SetInt("money", c.money);
@@ -140,6 +148,40 @@ TEST_F(UpgradeTest, PurchaseCases) {
             EXPECT_EQ((c.income ? mc().txtUpgradeIncomeLevel : mc().txtUpgradeStartUnitsLevel)->text,
                       "等级 6");
         }
+    }
+}
+
+// A stored price below 1 or a level outside 0 to 5 counts as missing (250, level 0), reported once
+// however often the panel reads it: no money is made from a negative price, no level bought down.
+TEST_F(UpgradeTest, StoredPricesAndLevelsOutOfRangeCountAsMissing) {
+    struct Case {
+        const char* name;
+        bool income;
+        int level, cost, money;
+        int moneyAfter, levelAfter;
+        const char* event;
+    };
+    const Case cases[] = {
+        {"negative price", false, 0, -1000, 0, 0, 0, ""},
+        {"zero price", true, 0, 0, 300, 50, 1, "Upgrade income_001 250"},
+        {"level -1", false, -1, 250, 300, 50, 1, "Upgrade people_001 250"},
+        {"level 9", true, 9, 250, 300, 50, 1, "Upgrade income_001 250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::string key = StoreUpgrade(c.income, c.level, c.cost);
+        Settings::SetInt("money", c.money);
+        const int errors = LogCount(LogLevel::Error);
+        Start();
+        EXPECT_EQ((c.income ? mc().txtUpgradeIncomeLevel : mc().txtUpgradeStartUnitsLevel)->text, "等级 1");
+        ASSERT_TRUE(Click(c.income ? "UpgradeIncomeButton" : "UpgradeUnitsButton"));
+        EXPECT_EQ(Settings::GetInt("money", -1), c.moneyAfter);
+        EXPECT_EQ(Settings::GetInt("up_" + key + "_level", -9), c.levelAfter);
+        EXPECT_EQ(Spent(), std::string(c.event).empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.event});
+        EXPECT_EQ(LogCount(LogLevel::Error) - errors, 1);
     }
 }
 
