@@ -548,7 +548,9 @@ TEST_F(ServicesTest, LinkLabelsOpenOnce) {
         const auto before = engine::Application::openedUrls().size();
         ASSERT_TRUE(Press("Link"));
         ASSERT_EQ(engine::Application::openedUrls().size(), before + (row.opens.empty() ? 0 : 1));
-        if (!row.opens.empty()) EXPECT_EQ(engine::Application::openedUrls().back(), row.opens);
+        if (!row.opens.empty()) {
+            EXPECT_EQ(engine::Application::openedUrls().back(), row.opens);
+        }
         Restart();
     }
 }
