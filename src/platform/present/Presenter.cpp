@@ -235,6 +235,7 @@ void Presenter::Frame(bool capture) {
     const double c0 = ThreadCpuMs();
     if (options_.beforeFrame) options_.beforeFrame();
     engine::Engine::Get().Frame();
+    engine::Application::ReapOpeners();
     cpuMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     threadMs_ = ThreadCpuMs() - c0;
     if (capture) {
