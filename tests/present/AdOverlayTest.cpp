@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/PauseScreen.h"
 #include "platform/input/Pointer.h"
 #include "platform/present/Presenter.h"
 #include "platform/services/AdMediation.h"
@@ -79,6 +80,7 @@ protected:
     // A left press and release at window pixels, through SDL's queue as a player's would come.
     // The pointer rests at window pixels, and ImGui has seen it there.
     void HoverAt(int x, int y) {
+        KeepInFront();
         // ImGui reads the pointer from the system, which takes the warp in its own time.
         SDL_WarpMouseInWindow(presenter.window(), x, y);
         for (int i = 0; i < 200; ++i) {
@@ -88,8 +90,9 @@ protected:
             SDL_Delay(5);
         }
     }
-    void ClickAt(int x, int y) {
-        HoverAt(x, y);
+    // A left press and release at window pixels, through SDL's queue as a player's would come, with
+    // `frames` drawn after each.
+    void PressAndRelease(int x, int y, int frames) {
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event e{};
             e.type = type;
@@ -100,35 +103,39 @@ protected:
             e.button.x = x;
             e.button.y = y;
             SDL_PushEvent(&e);
-            Draw(2);
+            Draw(frames);
             if (type == SDL_MOUSEBUTTONDOWN) pressedDuringClick = engine::PointerDispatcher::IsPressed();
         }
+    }
+    void ClickAt(int x, int y) {
+        HoverAt(x, y);
+        PressAndRelease(x, y, 2);
     }
     // A tap as a player's finger lands: the pointer moves there and presses at once, in the same frame
     // (ImGui has not seen the pointer there yet).
     void QuickTapAt(int x, int y) {
+        KeepInFront();
         SDL_WarpMouseInWindow(presenter.window(), x, y);
-        const Uint32 window = SDL_GetWindowID(presenter.window());
         SDL_Event move{};
         move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = window;
+        move.motion.windowID = SDL_GetWindowID(presenter.window());
         move.motion.x = x;
         move.motion.y = y;
         SDL_PushEvent(&move);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = window;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-            SDL_PushEvent(&e);
-            Draw(1);
-            if (type == SDL_MOUSEBUTTONDOWN) pressedDuringClick = engine::PointerDispatcher::IsPressed();
-        }
+        PressAndRelease(x, y, 1);
         Draw(2);
+    }
+    // The other window tests' windows (ctest runs them at once on one display) may come up over this
+    // one and take its focus, which pauses the game: the window is raised and the game resumed, as the
+    // player's own window would be in front.
+    void KeepInFront() {
+        SDL_RaiseWindow(presenter.window());
+        Draw(2);
+        auto* pause = engine::SceneObject::FindFirst<PauseScreen>();
+        if (pause && pause->panelPause && pause->panelPause->IsActive()) {
+            pause->SetPlay();
+            Draw(2);
+        }
     }
     // The window pixel at the middle of the named active UI object.
     void QuickTapOn(const std::string& name) {

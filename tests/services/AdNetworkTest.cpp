@@ -51,6 +51,17 @@ protected:
         return out;
     }
     std::size_t StepCount() const { return FileEvents("ad").size(); }
+    // As in the window (a full-screen ad waits for its close button), with the rewarded outcomes of
+    // `script`: the game booted with its ads loaded, then the win screen.
+    void OnTheWinScreenInTheWindow(const std::string& script) {
+        UseScript(script);
+        AdMediation::SetAutoClose(false);
+        StoreConsent(true);
+        Boot();
+        Seconds(kLoadedBy);
+        engine::SceneManager::LoadScene("Win");
+        Frames(2);
+    }
     // Runs frames until `count()` reaches `n` (at most `limit` seconds); the game time of each rise.
     template <class F> std::vector<double> RiseTimes(F count, int n, double limit) {
         std::vector<double> times;
@@ -393,13 +404,7 @@ public:
 };
 
 TEST_F(AdNetwork, RewardForAScreenThatHasGoneIsDropped) {
-    UseScript("close-reward");
-    AdMediation::SetAutoClose(false);
-    StoreConsent(true);
-    Boot();
-    Seconds(kLoadedBy);
-    engine::SceneManager::LoadScene("Win");
-    Frames(2);
+    OnTheWinScreenInTheWindow("close-reward");
     RewardScreen* screen = &engine::SceneObject::Create("RewardScreen").AddComponent<RewardScreen>();
     AdManager::Instance->ShowRewarded()
         .OnRewardedAdReceivedReward([screen](const std::string&, const engine::AdReward&) { ++screen->paid; })
@@ -430,13 +435,7 @@ TEST_F(AdNetwork, NormalRewardedViewInTheWindow) {
         AddServiceObjects();
         engine::SceneObject::Create("Level").AddComponent<LevelStarter>();
     });
-    UseScript("reward-close");
-    AdMediation::SetAutoClose(false);
-    StoreConsent(true);
-    Boot();
-    Seconds(kLoadedBy);
-    engine::SceneManager::LoadScene("Win");
-    Frames(2);
+    OnTheWinScreenInTheWindow("reward-close");
     auto& ads = *AdManager::Instance;
     int paid = 0;
     ads.ShowRewarded()
