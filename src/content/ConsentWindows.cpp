@@ -2,11 +2,16 @@
 // explanation; the settings window; the fix alert; the reminder banner.
 #include "content/ConsentWindows.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "content/MainScene.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/ClosableWindow.h"
+#include "platform/ui/ClosableWindows.h"
 #include "platform/ui/UIRect.h"
 #include "services/AppNameUpdator.h"
 #include "services/ConsentSettingUI.h"
@@ -55,11 +60,15 @@ Text& Paragraph(SceneObject& parent, const std::string& name, Vec2 center, Vec2 
     return t;
 }
 
-// The privacy-policy link: the label names the address it opens.
+// The privacy policy, a page the game ships (a path in the assets folder).
+constexpr const char* kPrivacyPage = "docs/privacy.html";
+
+// The privacy-policy link: the label names the page it opens (URLButton finds it where the game is
+// installed).
 void PolicyLink(SceneObject& parent, Vec2 center, float width) {
     auto& o = ui::Node(parent, "PrivacyPolicyLink", center, {width, 44});
     auto& t = o.AddComponent<Text>();
-    t.text = PrivacyPolicyAddress();
+    t.text = kPrivacyPage;
     t.fontSize = 20;
     t.color = kBlue;
     t.raycastTarget = true;
@@ -147,7 +156,7 @@ SceneObject& ExplainWindow(SceneObject& root, const Manager& m) {
         {"广告数据（个性化广告）", "广告标识、设备型号和大致地区（国家）。\n用来挑选与您相关的广告、统计广告"
                                    "效果，\n以及这次安装来自哪个广告。"},
         {"您的选择", "两项可以分别开启或关闭。关闭后游戏照常可玩，\n只是广告与您无关。我们不出售您的数据。\n"
-                     "随时可以在“设置 › 管理数据”中更改。"},
+                     "随时可以在“设置 › 个人数据 / 管理”中更改。"},
     };
     float y = 150;
     for (const Section& s : sections) {
@@ -233,13 +242,30 @@ SceneObject& SettingWindow(SceneObject& root, const Manager& m) {
 
 // ---- the fix alert ----
 
+// The alert's words follow the switches as they stand when it opens: one consent off, or both.
+class FixAlertWording : public Component {
+public:
+    Ref<Text> title, body;
+
+    void OnEnable() override {
+        const auto& info = GdprConsentManager::GdprConsentInfo;
+        const bool bothOff = !info.AnalyticsConsentGiven && !info.AdvertiseConsentGiven;
+        if (title) title->text = bothOff ? "两项授权都不开启？" : "只开启部分授权？";
+        if (body)
+            body->text =
+                bothOff
+                    ? "这两项帮助我们免费提供游戏、\n不断改进关卡。关闭后两项都不会被使用，\n游戏照常可玩。"
+                    : "这两项帮助我们免费提供游戏、\n不断改进关卡。关闭的一项不会被使用，\n游戏照常可玩。";
+    }
+};
+
 SceneObject& FixAlert(SceneObject& root, const Manager& m) {
     auto& window = ui::FullScreen(root, "ConsentFixAlertWindow");
     Dim(window);
     auto& card = Card(window, {360, 640}, {600, 560});
-    ui::Label(card, "Title", {300, 70}, {540, 60}, "只开启部分授权？", 44, kInk, true);
-    Paragraph(card, "Body", {300, 190}, {520, 150},
-              "这两项帮助我们免费提供游戏、\n不断改进关卡。关闭的一项不会被使用，\n游戏照常可玩。", 27);
+    auto& wording = window.AddComponent<FixAlertWording>();
+    wording.title = ui::Label(card, "Title", {300, 70}, {540, 60}, "只开启部分授权？", 44, kInk, true);
+    wording.body = Paragraph(card, "Body", {300, 190}, {520, 150}, "", 27);
     auto& back = ui::BigButton(card, "FixAlertBackButton", {300, 340}, {520, 88}, kGreen, "返回修改", 36);
     OnClick(back, [m] {
         if (m && m->consentFixAlertWindow) m->consentFixAlertWindow->SetActive(false);
@@ -267,9 +293,26 @@ SceneObject& FixBanner(SceneObject& canvas, const Manager& m) {
     return banner;
 }
 
+constexpr const char* kWindowNames[] = {"ConsentWindow", "ConsentExplainWindow", "ConsentSettingWindow",
+                                        "ConsentFixAlertWindow"};
+
+// Whether a panel of the game (the settings, the pause panel, the debug options) was opened over the
+// open consent windows: the most recently opened window is not one of them.
+bool UnderAGamePanel() {
+    const std::vector<std::string> open = ClosableWindows::OpenNames();
+    bool consentOpen = false;
+    for (const std::string& name : open)
+        consentOpen |=
+            std::find(std::begin(kWindowNames), std::end(kWindowNames), name) != std::end(kWindowNames);
+    return consentOpen &&
+           std::find(std::begin(kWindowNames), std::end(kWindowNames), open.back()) == std::end(kWindowNames);
+}
+
 // The consent windows belong to the game scene: on the result screens they stay open but out of
 // sight and out of the pointer's way (the first window would cover the way on), and come back with
-// the next level.
+// the next level. A panel the player opens while they are open (the game's settings before answering
+// the question) is in front of them: they step out of sight and out of the pointer's way until it
+// closes. A consent window opened from that panel (its 个人数据 row) is in front again.
 class ConsentCanvasScene : public Component {
 public:
     void Update() override {
@@ -277,9 +320,9 @@ public:
         OpacityGroup* group = group_.get();
         const Scene* scene = Scene::Active();
         if (!group || !scene) return;
-        const bool inGame = scene->name() == "Main";
-        group->alpha = inGame ? 1.0f : 0.0f;
-        group->blocksRaycasts = inGame;
+        const bool shown = scene->name() == "Main" && !UnderAGamePanel();
+        group->alpha = shown ? 1.0f : 0.0f;
+        group->blocksRaycasts = shown;
     }
 
 private:
@@ -290,7 +333,7 @@ private:
 
 std::string PrivacyPolicyAddress() {
     std::error_code ec;
-    auto page = std::filesystem::absolute(Assets::Root() / "docs" / "privacy.html", ec).lexically_normal();
+    auto page = std::filesystem::absolute(Assets::Root() / kPrivacyPage, ec).lexically_normal();
     return "file://" + page.string();
 }
 

@@ -13,10 +13,13 @@
 //     "ConsentFixAlertWindow": asked when a consent is off at an accept; "AcceptLimitedButton" records
 //       the choice as it stands, "FixAlertBackButton" returns to the switches.
 //   "ConsentFixBanner": the reminder banner ("ConsentFixBannerButton" opens the settings window).
-// On the result scenes the windows stay open but are hidden and let the pointer through. Each window
+// On the result scenes the windows stay open but are hidden and let the pointer through, and so they do
+// while a panel of the game opened after them (the settings, before the question is answered) is on
+// top; a consent window opened from that panel is in front of it again. Each window
 // closes with Esc (ClosableWindow) as its back or close button does; the first window's Esc puts the
 // question off to the next start (GdprConsentManager::Close).
-// The privacy policy is the game's own page, assets/docs/privacy.html.
+// The privacy policy is the game's own page, assets/docs/privacy.html; its links read "docs/privacy.html"
+// and open the page where the game is installed (URLButton).
 #include <string>
 
 namespace engine {

@@ -2,6 +2,7 @@
 #include "services/AdManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -152,7 +153,11 @@ void AdManager::StartLoadingAds() {
 }
 
 void AdManager::OnConsentVerified(const ConsentInfo& info) {
-    if (!info.AdvertiseConsentGiven) return;
+    // A withdrawn consent reaches the service at once, not at the next launch.
+    if (!info.AdvertiseConsentGiven) {
+        engine::AdMediation::SetHasUserConsent(false);
+        return;
+    }
     engine::AdMediation::SetHasUserConsent(true);
     engine::AdMediation::ShowBanner(bannerAdUnitId);
 }
@@ -160,6 +165,14 @@ void AdManager::OnConsentVerified(const ConsentInfo& info) {
 // ---- pacing ----
 
 void AdManager::BeginGamePlayTimer() {
+    _startTime = static_cast<float>(engine::Time::now());
+    // A level that starts behind a full-screen ad (the win screen pays at the reward and loads the next
+    // level while the ad still waits for its close button) is played from the ad's close on.
+    playTimerWaitsForAd_ = rewardedOnScreen_ || isInterstitialOnScreen;
+}
+
+void AdManager::FullscreenAdGone() {
+    if (!std::exchange(playTimerWaitsForAd_, false)) return;
     _startTime = static_cast<float>(engine::Time::now());
 }
 
@@ -274,6 +287,7 @@ void AdManager::OnInterstitialAdFailedToDisplayEvent(const std::string& adUnitId
     if (OnInterstitialFailedToDisplayDelegate) OnInterstitialFailedToDisplayDelegate(adUnitId, errorCode);
     LoadInterstitial();
     isInterstitialOnScreen = false;
+    FullscreenAdGone();
     Report(engine::AdAction::FailedShow, engine::AdType::Interstitial, errorCode);
 }
 
@@ -283,6 +297,7 @@ void AdManager::OnInterstitialHiddenEvent(const std::string& adUnitId) {
     _gameplayDuration = 0;
     _firstAdShown = true;
     isInterstitialOnScreen = false;
+    FullscreenAdGone();
 }
 
 // ---- rewarded ----
@@ -295,8 +310,10 @@ bool AdManager::IsRewardedAvailable() {
 
 AdManager& AdManager::ShowRewarded() {
     if (engine::AdMediation::IsRewardedAdReady(rewardedAdUnitId)) {
+        rewardedLoadInFlight_ = false;
         rewardedShowOpen_ = true;
         rewardedShowPaid_ = false;
+        rewardedOnScreen_ = true;
         engine::AdMediation::ShowRewardedAd(rewardedAdUnitId);
     } else if (OnRewardedAdNotAvailableDelegate && SlotFresh(notAvailableSlotGeneration_, "not-available")) {
         OnRewardedAdNotAvailableDelegate();
@@ -330,16 +347,20 @@ AdManager& AdManager::OnRewardedNotAvailable(std::function<void()> callback) {
 }
 
 void AdManager::LoadRewardedAd() {
+    if (rewardedLoadInFlight_) return;
+    rewardedLoadInFlight_ = true;
     engine::AdMediation::LoadRewardedAd(rewardedAdUnitId);
     Report(engine::AdAction::Request, engine::AdType::RewardedVideo);
 }
 
 void AdManager::OnRewardedLoaded(const std::string&) {
+    rewardedLoadInFlight_ = false;
     rewardedRetryAttempt = 0;
     Report(engine::AdAction::Loaded, engine::AdType::RewardedVideo);
 }
 
 void AdManager::OnRewardedLoadFailed(const std::string&, int errorCode) {
+    rewardedLoadInFlight_ = false;
     ++rewardedRetryAttempt;
     if (IsInternetAvaiable()) CallLater("LoadRewardedAd", RetryDelay(rewardedRetryAttempt));
     Report(engine::AdAction::FailedShow, engine::AdType::RewardedVideo, errorCode);
@@ -347,6 +368,10 @@ void AdManager::OnRewardedLoadFailed(const std::string&, int errorCode) {
 
 void AdManager::OnRewardedFailedToDisplay(const std::string& adUnitId, int errorCode) {
     rewardedShowOpen_ = false;
+    rewardedOnScreen_ = false;
+    // The unit is free again (a load asked for while it was shown or ready got no answer).
+    rewardedLoadInFlight_ = false;
+    FullscreenAdGone();
     if (OnRewardedFailedToDisplayDelegate && SlotFresh(failedSlotGeneration_, "failed-to-display"))
         OnRewardedFailedToDisplayDelegate(adUnitId, errorCode);
     LoadRewardedAd();
@@ -365,7 +390,12 @@ void AdManager::OnRewardedReceivedReward(const std::string& adUnitId, const engi
 }
 
 void AdManager::OnRewardedHidden(const std::string& adUnitId) {
-    if (OnRewardedDismissedDelegate && SlotFresh(dismissedSlotGeneration_, "dismissed"))
+    rewardedOnScreen_ = false;
+    rewardedLoadInFlight_ = false;
+    FullscreenAdGone();
+    // The screen that asked has usually gone by now: it paid at the reward and loaded the next level
+    // while the ad waited for its close button. Its dismissed callback is then simply not called.
+    if (OnRewardedDismissedDelegate && dismissedSlotGeneration_ == sceneGeneration_)
         OnRewardedDismissedDelegate(adUnitId);
     LoadRewardedAd();
 }

@@ -8,14 +8,16 @@
 // "rewarded_video", and the error category of failures).
 //
 // Pacing: play time is accumulated from each level start (BeginGamePlayTimer) to its end (OnLevelComplete
-// / OnLevelFail), in engine time (scaled: it stands still while the game is paused). At a level end an
+// / OnLevelFail), in engine time (scaled: it stands still while the game is paused). A level that starts
+// while a full-screen ad is on screen counts from the ad's close. At a level end an
 // interstitial is due once _gameplayDuration >= InterstitialDelay after the first interstitial has
 // closed; before that, once _gameplayDuration >= 10 s or from the second level of the session on. A
 // due interstitial that is not ready is skipped and the play time keeps growing. Only the close of an
 // interstitial (its hidden event) resets the play time.
 //
 // Consent: the service is told that the user consented when the stored advertisement consent is given
-// (at initialisation) or a consent-verified event grants it (which also shows the banner). A banner that
+// (at initialisation) or a consent-verified event grants it (which also shows the banner); a
+// consent-verified event without advertisement consent tells it "no consent" at once. A banner that
 // loads shows by itself only once a consent decision has been stored ("consentVerified").
 //
 // One live instance, created with the first scene, survives scene loads; a later copy destroys its own
@@ -91,7 +93,11 @@ public:
     // A show pays at most once: a second reward event for the same show is dropped, whether it comes
     // before or after the hidden event (a reward after the hidden event still pays). A rewarded callback
     // registered while another scene was active is not called: the screen that registered it has gone,
-    // so its reward is dropped (and logged) instead of reaching a destroyed component.
+    // so its reward is dropped (and logged) instead of reaching a destroyed component. The dismissed
+    // callback of a gone screen is the normal case (the screen paid at the reward and moved on while
+    // the ad waited for its close button): it is skipped without a warning.
+    // A load is asked for only when none is in flight: a second check while one is pending sends no
+    // second load or request event.
     bool IsRewardedAvailable();
     AdManager& ShowRewarded();
     AdManager&
@@ -131,6 +137,8 @@ private:
     void OnSdkInitialized();
     void OnConsentVerified(const ConsentInfo& info);
     void LevelEnded();
+    // A full-screen ad closed or failed to display.
+    void FullscreenAdGone();
     void Report(engine::AdAction action, engine::AdType type);
     void Report(engine::AdAction action, engine::AdType type, int errorCode);
 
@@ -158,6 +166,13 @@ private:
     // The rewarded show in progress (from its show until the next): whether it has paid.
     bool rewardedShowOpen_ = false;
     bool rewardedShowPaid_ = false;
+    // A rewarded load was asked for and not answered yet: no second load (nor its request event) until
+    // it is.
+    bool rewardedLoadInFlight_ = false;
+    // A rewarded ad is on screen (from its show until it is hidden or fails to display).
+    bool rewardedOnScreen_ = false;
+    // The level's play timer started behind a full-screen ad: it starts again when the ad goes.
+    bool playTimerWaitsForAd_ = false;
 };
 
 } // namespace Quorvex

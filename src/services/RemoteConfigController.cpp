@@ -55,18 +55,27 @@ void RemoteConfigController::FetchDataAsync() {
 }
 
 void RemoteConfigController::FetchComplete() {
-    if (engine::RemoteConfig::lastFetchStatus() != engine::LastFetchStatus::Success) return;
+    const std::string stays =
+        "; the interstitial delay stays " + std::to_string(AdManager::InterstitialDelay) + " s";
+    if (engine::RemoteConfig::lastFetchStatus() != engine::LastFetchStatus::Success) {
+        engine::Log("remote config: the fetch failed" + stays);
+        return;
+    }
     engine::RemoteConfig::FetchAndActivateAsync();
     const engine::ConfigValue value = engine::RemoteConfig::GetValue(kDelayKey);
     long long delay = 0;
     if (!value.TryLong(delay) || delay < std::numeric_limits<std::int32_t>::min() ||
         delay > std::numeric_limits<std::int32_t>::max()) {
         engine::LogError(std::string("remote config: ") + kDelayKey + " = " + value.Describe() +
-                         " is not a 32-bit whole number; ignored");
+                         " is not a 32-bit whole number; ignored" + stays);
         return;
     }
     AdManager::InterstitialDelay = static_cast<int>(delay);
     engine::Settings::SetInt("int_ad_delay", static_cast<int>(delay));
+    const bool remote = value.source == engine::ConfigValue::Source::Remote;
+    engine::Log(std::string("remote config: fetched; ") + kDelayKey + " = " + value.Describe() +
+                (remote ? "" : " (the default)") + " applied: the interstitial delay is " +
+                std::to_string(delay) + " s");
 }
 
 void RemoteConfigController::InitializeMessaging() {

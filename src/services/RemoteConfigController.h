@@ -5,7 +5,8 @@
 // successful fetch (FetchComplete, on the main thread), sets AdManager::InterstitialDelay and stores the
 // value under "int_ad_delay", so the next launch starts with it before any fetch. A value that is not a
 // whole number or lies outside the 32-bit range is logged and ignored (the delay and the store keep
-// what they had). It also subscribes to the push-messaging token event, whose handler does nothing.
+// what they had). Every fetch logs its result and the delay it leaves. It also subscribes to the
+// push-messaging token event, whose handler does nothing.
 //
 // One live instance, created with the first scene, survives scene loads; a later copy destroys its own
 // object on creation.

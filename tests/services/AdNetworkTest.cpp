@@ -13,9 +13,11 @@
 #include "platform/input/Pointer.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/ServiceConfig.h"
+#include "platform/ui/ClosableWindows.h"
 #include "services/AdManager.h"
 #include "services/GdprConsentManager.h"
 #include "services/SDKManager.h"
+#include "services/ServiceObjects.h"
 
 using engine::AdMediation;
 using Quorvex::AdManager;
@@ -49,6 +51,17 @@ protected:
         return out;
     }
     std::size_t StepCount() const { return FileEvents("ad").size(); }
+    // As in the window (a full-screen ad waits for its close button), with the rewarded outcomes of
+    // `script`: the game booted with its ads loaded, then the win screen.
+    void OnTheWinScreenInTheWindow(const std::string& script) {
+        UseScript(script);
+        AdMediation::SetAutoClose(false);
+        StoreConsent(true);
+        Boot();
+        Seconds(kLoadedBy);
+        engine::SceneManager::LoadScene("Win");
+        Frames(2);
+    }
     // Runs frames until `count()` reaches `n` (at most `limit` seconds); the game time of each rise.
     template <class F> std::vector<double> RiseTimes(F count, int n, double limit) {
         std::vector<double> times;
@@ -176,7 +189,7 @@ TEST_F(AdNetwork, OfflineModeFailsWithTheNoNetworkCode) {
 }
 
 // A banner that loads shows by itself only once a decision is stored; the consent event shows it when
-// it grants advertising.
+// it grants advertising, and tells the service "no consent" when it does not.
 TEST_F(AdNetwork, BannerWaitsForAConsentDecision) {
     struct Row {
         const char* name;
@@ -191,6 +204,8 @@ TEST_F(AdNetwork, BannerWaitsForAConsentDecision) {
         {"undecided_then_refused", -1, 0, false, false},
         {"stored_refused", 0, -1, true, false},
         {"stored_granted", 1, -1, true, true},
+        // Withdrawn in the consent settings: the service hears it at once, not at the next launch.
+        {"stored_granted_then_withdrawn", 1, 0, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -389,13 +404,7 @@ public:
 };
 
 TEST_F(AdNetwork, RewardForAScreenThatHasGoneIsDropped) {
-    UseScript("close-reward");
-    AdMediation::SetAutoClose(false);
-    StoreConsent(true);
-    Boot();
-    Seconds(kLoadedBy);
-    engine::SceneManager::LoadScene("Win");
-    Frames(2);
+    OnTheWinScreenInTheWindow("close-reward");
     RewardScreen* screen = &engine::SceneObject::Create("RewardScreen").AddComponent<RewardScreen>();
     AdManager::Instance->ShowRewarded()
         .OnRewardedAdReceivedReward([screen](const std::string&, const engine::AdReward&) { ++screen->paid; })
@@ -407,10 +416,87 @@ TEST_F(AdNetwork, RewardForAScreenThatHasGoneIsDropped) {
     Frames(2);
     ASSERT_EQ(engine::SceneObject::FindFirst<RewardScreen>(), nullptr);
     const int warnings = engine::LogCount(engine::LogLevel::Warning);
-    AdMediation::CloseAd(); // hidden, then the reward
-    EXPECT_EQ(engine::LogCount(engine::LogLevel::Warning) - warnings, 2);
+    AdMediation::CloseAd(); // hidden (its callback skipped quietly), then the reward (dropped, logged)
+    EXPECT_EQ(engine::LogCount(engine::LogLevel::Warning) - warnings, 1);
     const auto steps = Steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "reward_received/rewarded_video"), 1);
+}
+
+// A normal rewarded view in the window: the win screen pays at the reward and loads the next level
+// while the ad waits for its close button. No warning is logged, and the next level's play time
+// counts from the ad's close.
+class LevelStarter : public engine::Component {
+public:
+    void Start() override { Quorvex::SDKManager::Instance->OnLevelStart(1); }
+};
+
+TEST_F(AdNetwork, NormalRewardedViewInTheWindow) {
+    engine::SceneManager::Register("Main", [](engine::Scene&) {
+        AddServiceObjects();
+        engine::SceneObject::Create("Level").AddComponent<LevelStarter>();
+    });
+    OnTheWinScreenInTheWindow("reward-close");
+    auto& ads = *AdManager::Instance;
+    int paid = 0;
+    ads.ShowRewarded()
+        .OnRewardedAdReceivedReward([&](const std::string&, const engine::AdReward&) {
+            ++paid;
+            engine::SceneManager::LoadScene("Main");
+        })
+        .OnRewardedAdDismissed([](const std::string&) { ADD_FAILURE() << "the win screen has gone"; });
+    const int warnings = engine::LogCount(engine::LogLevel::Warning);
+    Seconds(AdMediation::kRewardedSeconds + 0.2);
+    ASSERT_EQ(paid, 1);
+    ASSERT_TRUE(AdMediation::IsFullscreenAdOnScreen()) << "the ad waits for its close button";
+    Seconds(3); // the next level is loaded behind the ad
+    AdMediation::CloseAd();
+    const double closedAt = engine::Time::now();
+    Seconds(2);
+    EXPECT_EQ(engine::LogCount(engine::LogLevel::Warning), warnings);
+    ads.OnLevelFail();
+    EXPECT_NEAR(ads._gameplayDuration, engine::Time::now() - closedAt, 1e-3);
+}
+
+// While a rewarded load is in flight, more availability checks start no second load and send no
+// second request event; the next check after its answer does.
+TEST_F(AdNetwork, OneRewardedLoadInFlight) {
+    UseScript("offline"); // loads fail after half a second, and no retry is scheduled offline
+    StoreConsent(true);
+    Boot();
+    Seconds(kLoadedBy);
+    auto& ads = *AdManager::Instance;
+    const auto requests = [&] {
+        const auto steps = Steps(0, "rewarded_video");
+        return std::count(steps.begin(), steps.end(), "request/rewarded_video");
+    };
+    ASSERT_EQ(requests(), 1);
+    const int loads = AdMediation::rewardedLoadCount();
+    EXPECT_FALSE(ads.IsRewardedAvailable());
+    EXPECT_FALSE(ads.IsRewardedAvailable());
+    Seconds(AdMediation::kFailSeconds / 2);
+    EXPECT_FALSE(ads.IsRewardedAvailable());
+    EXPECT_EQ(requests(), 2);
+    EXPECT_EQ(AdMediation::rewardedLoadCount(), loads + 1);
+    Seconds(AdMediation::kFailSeconds);
+    EXPECT_FALSE(ads.IsRewardedAvailable());
+    EXPECT_EQ(requests(), 3);
+    EXPECT_EQ(AdMediation::rewardedLoadCount(), loads + 2);
+}
+
+TEST_F(AdNetwork, MediationDebuggerClosesWithEsc) {
+    Boot();
+    engine::ClosableWindows::Opened("SettingsPanel", [] {});
+    AdMediation::ShowMediationDebugger();
+    AdMediation::ShowMediationDebugger(); // shown once
+    EXPECT_EQ(engine::ClosableWindows::OpenNames(),
+              (std::vector<std::string>{"SettingsPanel", "MediationDebugger"}));
+    ASSERT_TRUE(engine::ClosableWindows::CloseTop());
+    EXPECT_FALSE(AdMediation::IsMediationDebuggerShown());
+    EXPECT_EQ(engine::ClosableWindows::OpenNames(), (std::vector<std::string>{"SettingsPanel"}));
+    AdMediation::ShowMediationDebugger();
+    AdMediation::HideMediationDebugger(); // its own close button
+    EXPECT_EQ(engine::ClosableWindows::OpenNames(), (std::vector<std::string>{"SettingsPanel"}));
+    ASSERT_TRUE(engine::ClosableWindows::CloseTop());
 }
 
 TEST_F(AdNetwork, CoveredGameTakesNoPointerInput) {

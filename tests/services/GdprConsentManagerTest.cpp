@@ -11,6 +11,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/ClosableWindow.h"
 #include "platform/ui/ClosableWindows.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UIRect.h"
@@ -221,6 +222,42 @@ TEST_F(ServicesTest, LimitedAcceptFromTheSettingsWindow) {
     EXPECT_EQ(engine::Attribution::startCount(), 0);
 }
 
+// The fix alert says what is off: one consent, or both.
+TEST_F(ServicesTest, FixAlertNamesWhatIsOff) {
+    struct Row {
+        std::vector<const char*> switches; // pressed in the settings window
+        const char* title;
+        const char* bodyHas;
+    };
+    const Row rows[] = {
+        {{"AdvertiseConsentToggle"}, "只开启部分授权？", "关闭的一项"},
+        {{"AnalyticsConsentToggle"}, "只开启部分授权？", "关闭的一项"},
+        {{"AnalyticsConsentToggle", "AdvertiseConsentToggle"}, "两项授权都不开启？", "两项都不会"},
+    };
+    UseConsentWindows();
+    Boot();
+    MediationInitialized(engine::ConsentDialogState::Applies);
+    ASSERT_TRUE(Press("ManageConsentButton"));
+    const auto text = [](const char* name) {
+        auto* alert = engine::SceneObject::FindByName("ConsentFixAlertWindow");
+        for (auto* t : alert->GetComponentsInChildren<engine::Text>())
+            if (t->object().name == name) return t->text;
+        return std::string();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        for (const char* s : row.switches)
+            ASSERT_TRUE(Press(s));
+        ASSERT_TRUE(Press("SaveConsentButton"));
+        ASSERT_TRUE(Shown("ConsentFixAlertWindow"));
+        EXPECT_EQ(text("Title"), row.title);
+        EXPECT_NE(text("Body").find(row.bodyHas), std::string::npos) << text("Body");
+        ASSERT_TRUE(Press("FixAlertBackButton"));
+        for (const char* s : row.switches) // back to both on
+            ASSERT_TRUE(Press(s));
+    }
+}
+
 // Accept from the first window; then the game's settings reopen the consent settings with a close
 // button; closing forgets the switches pressed since; a change saved later is announced again.
 TEST_F(ServicesTest, AcceptThenManageFromTheGame) {
@@ -276,6 +313,57 @@ TEST_F(ServicesTest, FirstWindowAnsweredAfterALevel) {
     EXPECT_EQ(Stored("hasAdvertisementConsent"), 1);
 }
 
+// A panel of the game opened while the question waits (the settings, say) is in front of it: in full
+// sight and pressable where the consent card lies; the question is back once the panel closes, and
+// the consent settings opened from the panel are in front of it.
+TEST_F(ServicesTest, AGamePanelOpenedOverTheQuestionIsInFront) {
+    UseConsentWindows();
+    Boot();
+    MediationInitialized(engine::ConsentDialogState::Applies);
+    ASSERT_TRUE(Shown("ConsentWindow"));
+    // Like the game's settings panel: on a canvas under the consent windows', a button where the
+    // accept button lies.
+    const engine::Rect accept = engine::SceneObject::FindByName("AcceptConsentButton")
+                                    ->GetComponent<engine::UIRect>()
+                                    ->ReferenceRect();
+    auto& canvas = engine::SceneObject::Create("PanelCanvas");
+    canvas.AddComponent<engine::Canvas>().sortOrder = 10;
+    canvas.AddComponent<engine::UIRect>().Stretch();
+    auto& panel = engine::SceneObject::Create("GamePanel", canvas);
+    panel.AddComponent<engine::UIRect>().Stretch();
+    panel.AddComponent<engine::ClosableWindow>();
+    auto& button = engine::SceneObject::Create("PanelButton", panel);
+    button.AddComponent<engine::UIRect>().Place(accept.center(), {accept.w, accept.h});
+    button.AddComponent<engine::Image>();
+    int presses = 0;
+    button.AddComponent<engine::Button>().onClick.Subscribe([&] { ++presses; });
+    panel.SetActive(false);
+    Frames(1);
+    const auto consentAlpha = [] {
+        return engine::OpacityGroup::EffectiveAlpha(*engine::SceneObject::FindByName("ConsentWindow"));
+    };
+    EXPECT_EQ(consentAlpha(), 1.0f);
+
+    panel.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(consentAlpha(), 0.0f) << "the question covers the panel";
+    EXPECT_TRUE(Press("PanelButton"));
+    EXPECT_EQ(presses, 1);
+    panel.SetActive(false);
+    Frames(1);
+    EXPECT_EQ(consentAlpha(), 1.0f);
+    EXPECT_TRUE(Shown("ConsentWindow"));
+
+    panel.SetActive(true);
+    Frames(1);
+    GdprConsentManager::Instance->OpenConsentSettings();
+    Frames(1);
+    EXPECT_EQ(engine::OpacityGroup::EffectiveAlpha(*engine::SceneObject::FindByName("ConsentSettingWindow")),
+              1.0f);
+    EXPECT_TRUE(Press("AnalyticsConsentToggle"));
+    EXPECT_FALSE(GdprConsentManager::GdprConsentInfo.AnalyticsConsentGiven);
+}
+
 // Esc closes the window on top as its own back or close button would; on the first window it puts the
 // question off without recording anything.
 TEST_F(ServicesTest, EscClosesTheConsentWindowOnTop) {
@@ -313,12 +401,30 @@ TEST_F(ServicesTest, ExplanationAndPolicyLink) {
     ASSERT_TRUE(Press("ExplainConsentButton"));
     EXPECT_TRUE(Shown("ConsentExplainWindow"));
     EXPECT_FALSE(Shown("ConsentWindow"));
+    // The link reads as a short name of the page, not as a path of this machine, and opens the page
+    // where the game is installed.
+    const auto links =
+        engine::SceneObject::FindByName("ConsentUI")->GetComponentsInChildren<Quorvex::GDPR::URLButton>(true);
+    ASSERT_EQ(links.size(), 3u);
+    for (auto* link : links) {
+        const std::string label = link->GetComponent<engine::Text>()->text;
+        EXPECT_EQ(label.find("file:"), std::string::npos) << label;
+        EXPECT_NE(label.front(), '/') << label;
+        EXPECT_EQ(label.find(engine::Assets::Root().string()), std::string::npos) << label;
+    }
     const auto opened = engine::Application::openedUrls().size();
     ASSERT_TRUE(Press("PrivacyPolicyLink"));
     ASSERT_EQ(engine::Application::openedUrls().size(), opened + 1);
     const std::string page = engine::Application::openedUrls().back();
+    EXPECT_EQ(page, content::PrivacyPolicyAddress());
     EXPECT_EQ(page.rfind("file:///", 0), 0u) << page;
     EXPECT_TRUE(std::filesystem::is_regular_file(page.substr(7))) << page;
+    // The explanation names the settings row as it reads.
+    bool namesTheRow = false;
+    for (auto* t :
+         engine::SceneObject::FindByName("ConsentExplainWindow")->GetComponentsInChildren<engine::Text>())
+        namesTheRow |= t->text.find("“设置 › 个人数据 / 管理”") != std::string::npos;
+    EXPECT_TRUE(namesTheRow);
     ASSERT_TRUE(Press("ExplainBackButton"));
     EXPECT_TRUE(Shown("ConsentWindow"));
     EXPECT_FALSE(Shown("ConsentExplainWindow"));
@@ -405,28 +511,48 @@ TEST(AppNameUpdator, ReplacesOneFormOfTheName) {
         EXPECT_EQ(AppNameUpdator::WithAppName(row.text, "People Wheel"), row.expected) << row.text;
 }
 
-TEST_F(ServicesTest, LinkLabelWithSpacesOpensOnce) {
-    engine::SceneManager::ClearRegistry();
-    engine::SceneManager::Register("Main", [](engine::Scene&) {
-        auto& o = engine::SceneObject::Create("Link");
-        o.AddComponent<engine::UIRect>().Place({360, 640}, {400, 60});
-        auto& t = o.AddComponent<engine::Text>();
-        t.text = "  https://example.org/privacy \n";
-        t.raycastTarget = true;
-        o.AddComponent<engine::Button>();
-        o.AddComponent<Quorvex::GDPR::URLButton>();
-    });
-    Boot();
-    auto* link = engine::SceneObject::FindByName("Link");
-    // Hidden and shown again, as a window holding it would be.
-    link->SetActive(false);
-    Frames(1);
-    link->SetActive(true);
-    Frames(1);
-    const auto before = engine::Application::openedUrls().size();
-    ASSERT_TRUE(Press("Link"));
-    ASSERT_EQ(engine::Application::openedUrls().size(), before + 1);
-    EXPECT_EQ(engine::Application::openedUrls().back(), "https://example.org/privacy");
+// The label's address without surrounding spaces, opened once a press; a label naming no scheme is a
+// page of the game, opened where the game is installed.
+TEST_F(ServicesTest, LinkLabelsOpenOnce) {
+    const std::string root = std::filesystem::absolute(engine::Assets::Root()).lexically_normal().string();
+    const struct {
+        const char* label;
+        std::string opens; // empty: nothing opens
+    } rows[] = {
+        {"  https://example.org/privacy \n", "https://example.org/privacy"},
+        {"docs/privacy.html", "file://" + root + "/docs/privacy.html"},
+        {" docs/../docs/privacy.html\t", "file://" + root + "/docs/privacy.html"},
+        {"../README.html", ""},          // outside the assets: refused
+        {"config/services.json", ""},    // not a page
+        {"mailto:team@example.org", ""}, // a scheme of its own: as written, and refused
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        engine::SceneManager::ClearRegistry();
+        engine::SceneManager::Register("Main", [&](engine::Scene&) {
+            auto& o = engine::SceneObject::Create("Link");
+            o.AddComponent<engine::UIRect>().Place({360, 640}, {400, 60});
+            auto& t = o.AddComponent<engine::Text>();
+            t.text = row.label;
+            t.raycastTarget = true;
+            o.AddComponent<engine::Button>();
+            o.AddComponent<Quorvex::GDPR::URLButton>();
+        });
+        Boot();
+        auto* link = engine::SceneObject::FindByName("Link");
+        // Hidden and shown again, as a window holding it would be.
+        link->SetActive(false);
+        Frames(1);
+        link->SetActive(true);
+        Frames(1);
+        const auto before = engine::Application::openedUrls().size();
+        ASSERT_TRUE(Press("Link"));
+        ASSERT_EQ(engine::Application::openedUrls().size(), before + (row.opens.empty() ? 0 : 1));
+        if (!row.opens.empty()) {
+            EXPECT_EQ(engine::Application::openedUrls().back(), row.opens);
+        }
+        Restart();
+    }
 }
 
 TEST(OpenURL, OnlyWebAddressesAndTheGamesOwnPages) {

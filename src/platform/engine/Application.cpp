@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -22,7 +23,12 @@ bool gDebug =
 NetworkReachability gReach = NetworkReachability::ViaLocalArea;
 std::vector<std::string> gOpened;
 std::filesystem::path gDataPath = ".";
-std::vector<pid_t> gOpeners;
+// Openers started and not reaped yet, with the address each opens.
+struct Opener {
+    pid_t pid;
+    std::string url;
+};
+std::vector<Opener> gOpeners;
 } // namespace
 
 std::string Application::productName() {
@@ -80,16 +86,31 @@ void Application::OpenWithDesktop(const std::string& url) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        LogError("OpenURL: cannot start xdg-open: " + std::string(std::strerror(rc)));
+        LogError("OpenURL: cannot start xdg-open to open " + url + ": " + std::strerror(rc));
         return;
     }
-    // Reaped later by ReapOpeners so that no finished opener lingers.
-    gOpeners.push_back(pid);
-    ReapOpeners();
+    Log("OpenURL: opening " + url + " with xdg-open");
+    // Reaped by ReapOpeners, which the window calls every frame, so that no finished opener lingers.
+    gOpeners.push_back({pid, url});
 }
 
 void Application::ReapOpeners() {
-    std::erase_if(gOpeners, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+    std::erase_if(gOpeners, [](const Opener& o) {
+        int status = 0;
+        const pid_t done = waitpid(o.pid, &status, WNOHANG);
+        if (done == 0) return false; // still running
+        if (done < 0)
+            LogWarning("OpenURL: lost the opener of " + o.url + ": " + std::strerror(errno));
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            Log("OpenURL: xdg-open opened " + o.url);
+        else if (WIFEXITED(status))
+            LogWarning("OpenURL: xdg-open failed to open " + o.url + " (exit code " +
+                       std::to_string(WEXITSTATUS(status)) + ")");
+        else
+            LogWarning("OpenURL: xdg-open ended by signal " + std::to_string(WTERMSIG(status)) + " opening " +
+                       o.url);
+        return true;
+    });
 }
 
 const std::vector<std::string>& Application::openedUrls() {

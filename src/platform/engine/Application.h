@@ -22,10 +22,11 @@ public:
     // addresses of .html pages inside the assets folder (the game's own pages) are opened; anything
     // else is refused with a logged warning.
     static void OpenURL(const std::string& url);
-    // The desktop's handler: starts xdg-open with the address as its one argument, without a shell.
-    // The windowed program sets it as urlOpener.
+    // The desktop's handler: starts xdg-open with the address as its one argument, without a shell,
+    // and logs what it opens (or that it cannot start). The windowed program sets it as urlOpener.
     static void OpenWithDesktop(const std::string& url);
-    // Collects openers that have finished.
+    // Collects openers that have finished, logging whether each opened its address. The window calls
+    // it every frame.
     static void ReapOpeners();
     static const std::vector<std::string>& openedUrls();
     // Where settings, logs and service files live.

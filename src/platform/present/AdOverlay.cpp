@@ -111,9 +111,9 @@ void DrawFullscreen(ImFont* font, float s, ImVec2 o, ImVec2 size) {
                          Rgba(1, 1, 1, 0.9f), 8 * s);
         char line[96];
         if (rewarded) {
+            // The test network's reward names no amount: what the game pays for it is the game's.
             if (ad->rewardGranted)
-                std::snprintf(line, sizeof line, "Reward granted: %d %s", ad->reward.amount,
-                              ad->reward.label.c_str());
+                std::snprintf(line, sizeof line, "Reward granted");
             else
                 std::snprintf(line, sizeof line, "Reward in %d s",
                               static_cast<int>(std::ceil(ad->secondsLeft)));

@@ -2,7 +2,7 @@
 // The local ad network on screen, drawn with ImGui over the game's UI:
 // - the banner: a strip at the bottom of the screen in its background colour; a press on it is a click;
 // - a full-screen interstitial or rewarded ad: a clearly fake ad covering the game, with its countdown;
-//   when the countdown ends a close button appears (and a rewarded ad shows the reward it granted);
+//   when the countdown ends a close button appears (and a rewarded ad says that it granted its reward);
 //   a press on the ad is a click. The pointer dispatcher is blocked meanwhile, so the game behind gets
 //   no input;
 // - the mediation debugger window (when opened): the network mode, the service's state and every ad

@@ -96,6 +96,14 @@ WindowEvent InputMapper::SetPaused(bool paused) {
     return paused ? WindowEvent::Pause : WindowEvent::Resume;
 }
 
+std::optional<Vec2> InputMapper::PressPosition(const SDL_Event& e) const {
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
+        e.button.button == SDL_BUTTON_LEFT)
+        return Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+    if (e.type == SDL_FINGERDOWN) return Vec2(e.tfinger.x * width_, e.tfinger.y * height_);
+    return std::nullopt;
+}
+
 WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCapture) {
     switch (e.type) {
     case SDL_KEYDOWN: {

@@ -11,6 +11,8 @@
 // system reports (SDL keeps the mouse captured and ends cancelled touches).
 #include <SDL.h>
 
+#include <optional>
+
 #include "platform/engine/Math.h"
 
 namespace present {
@@ -31,9 +33,12 @@ public:
     // The window's size in window pixels (Screen is set to it).
     void SetWindowSize(int width, int height);
     // Handles one event; pointer events reach engine::PointerDispatcher and keys engine::Keyboard at
-    // once. With `uiCapture` (an ImGui window under the pointer) presses are left to ImGui; with
+    // once. With `uiCapture` (an ImGui window where a press lands) presses are left to ImGui; with
     // `textCapture` (an ImGui text field being typed into) so are keys.
     WindowEvent Handle(const SDL_Event& e, bool uiCapture = false, bool textCapture = false);
+    // Where a press event (the left mouse button or a finger going down) lands, in window pixels;
+    // nullopt for every other event. The caller decides from it whether the press is the UI's.
+    std::optional<engine::Vec2> PressPosition(const SDL_Event& e) const;
     // The game's view in the window.
     Viewport viewport() const { return view_; }
 

@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <stb_image_write.h>
 
 #include <chrono>
@@ -29,6 +30,20 @@ double ThreadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
+}
+
+// Whether a window ImGui drew in the last frame (the banner, a full-screen ad, the mediation debugger,
+// the debug options panel) lies under `p`, front to back as ImGui itself finds the hovered window.
+bool ImGuiWindowAt(ImVec2 p) {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int i = g.Windows.Size - 1; i >= 0; --i) {
+        const ImGuiWindow* w = g.Windows[i];
+        if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+        ImRect box = w->OuterRectClipped;
+        box.Expand(g.Style.TouchExtraPadding);
+        if (box.Contains(p)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -147,7 +162,11 @@ void Presenter::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
-        const bool capture = ImGui::GetIO().WantCaptureMouse;
+        // A press belongs to what is on screen where it lands. ImGui's WantCaptureMouse tells where the
+        // pointer was at the last frame, which a tap that moves and presses within one frame has left
+        // (the press would be lost, or the banner's press would reach the game too).
+        const auto press = input_.PressPosition(e);
+        const bool capture = press && ImGuiWindowAt(ImVec2(press->x, press->y));
         switch (input_.Handle(e, capture, ImGui::GetIO().WantTextInput)) {
         case WindowEvent::Quit:
             quit_ = true;
@@ -216,6 +235,7 @@ void Presenter::Frame(bool capture) {
     const double c0 = ThreadCpuMs();
     if (options_.beforeFrame) options_.beforeFrame();
     engine::Engine::Get().Frame();
+    engine::Application::ReapOpeners();
     cpuMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     threadMs_ = ThreadCpuMs() - c0;
     if (capture) {

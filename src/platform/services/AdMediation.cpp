@@ -16,6 +16,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Pointer.h"
 #include "platform/services/ServiceConfig.h"
+#include "platform/ui/ClosableWindows.h"
 
 namespace engine {
 namespace {
@@ -66,6 +67,7 @@ struct State {
     bool keySet = false;
     std::optional<ConsentDialogState> dialogOverride;
     bool debuggerShown = false;
+    int debuggerWindow = 0; // its ClosableWindows token while shown
     bool interstitialForced = false, rewardedForced = false;
     struct FailedShow {
         std::string id;
@@ -81,6 +83,7 @@ const AdReward kReward{"Coins", 1};
 // The engine going (a restart, the tests' next game) takes the network's session with it: nothing stays
 // loaded or on screen, and the game's input is no longer held. What the command line set stays.
 void ForgetSession() {
+    ClosableWindows::Closed(g.debuggerWindow);
     State kept;
     kept.script = g.script;
     kept.scriptNext = g.scriptNext;
@@ -630,6 +633,9 @@ bool AdMediation::AutoClose() {
 
 void AdMediation::ShowMediationDebugger() {
     g.debuggerShown = true;
+    // One of the windows Esc closes, on top of those open before it.
+    if (!g.debuggerWindow)
+        g.debuggerWindow = ClosableWindows::Opened("MediationDebugger", [] { HideMediationDebugger(); });
     std::string lines = "ads: mediation debugger (network mode " + std::string(Name(g.script.mode)) + ")";
     for (const AdUnitInfo& u : Units())
         lines += "\n  " + std::string(Name(u.format)) + " " + u.adUnitId + ": " + Name(u.state) +
@@ -640,6 +646,7 @@ void AdMediation::ShowMediationDebugger() {
 
 void AdMediation::HideMediationDebugger() {
     g.debuggerShown = false;
+    ClosableWindows::Closed(std::exchange(g.debuggerWindow, 0));
 }
 bool AdMediation::IsMediationDebuggerShown() {
     return g.debuggerShown;
@@ -706,6 +713,7 @@ int AdMediation::rewardedLoadCount() {
 
 void AdMediation::Reset() {
     if (g.screen.active) PointerDispatcher::SetBlocked(false);
+    ClosableWindows::Closed(g.debuggerWindow);
     g = State{};
     SetScript(AdNetworkScript{});
 }

@@ -180,7 +180,8 @@ public:
     static Event<const AdImpression&>& OnAdRevenuePaid();
 
     // ---- the mediation debugger ----
-    // Opens the debugger window (drawn by the window; headless it logs the units).
+    // Opens the debugger window (drawn by the window; headless it logs the units). While shown it is
+    // one of the ClosableWindows, so Esc closes it like every other window.
     static void ShowMediationDebugger();
     static void HideMediationDebugger();
     static bool IsMediationDebuggerShown();

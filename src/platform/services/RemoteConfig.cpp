@@ -1,16 +1,26 @@
+// The local cloud platform. Sections: reading the file (worker), the fetch and its answer (main
+// thread), values, reset.
 #include "platform/services/RemoteConfig.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <condition_variable>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
+#include "platform/engine/Time.h"
 
 namespace engine {
 namespace {
@@ -20,6 +30,8 @@ DependencyStatus gDependencyStatus = DependencyStatus::Available;
 
 struct FetchResult {
     bool ok = false;
+    bool missing = false; // no file: the usual case, logged as information
+    std::string error;
     std::map<std::string, nlohmann::json> values;
 };
 
@@ -30,35 +42,125 @@ std::optional<std::chrono::steady_clock::time_point> gLastSuccess;
 int gFileReads = 0;
 std::atomic<int> gGeneration{0};
 
-// The worker of the fetch in progress; joined before the next one starts and at exit.
-struct Worker {
-    std::mutex mutex;
-    std::thread thread;
-    void Join() {
-        std::lock_guard lock(mutex);
-        if (thread.joinable()) thread.join();
-    }
-    ~Worker() { Join(); }
-} gWorker;
+// ---- reading the file (worker) ----
 
-FetchResult ReadFile(const std::filesystem::path& path) {
+// What the worker hands over. The worker holds it as long as it runs and touches nothing else, so
+// nobody has to wait for it: whoever stops caring simply lets go of it.
+struct Read {
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    FetchResult result;
+};
+
+FetchResult Failed(std::string error, bool missing = false) {
     FetchResult r;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log("remote config: no " + path.string() + "; the fetch failed");
-        return r;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        LogError("remote config: " + path.string() + " is not a JSON object; the fetch failed");
-        return r;
-    }
-    for (auto& [key, value] : doc.items())
-        r.values[key] = value;
-    r.ok = true;
+    r.error = std::move(error);
+    r.missing = missing;
     return r;
+}
+
+// A regular file of bounded size, or a failure. Opened without blocking (a FIFO would wait for a writer)
+// and checked on the open file itself, so what is read is what was checked.
+FetchResult ReadFile(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) return Failed("no " + name + " in the data folder", true);
+        return Failed("cannot open " + path.string() + ": " + std::strerror(e));
+    }
+    struct stat st {};
+    FetchResult r;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        r = Failed(path.string() + " is not a regular file");
+    } else if (static_cast<unsigned long long>(st.st_size) > RemoteConfig::kMaxFileBytes) {
+        r = Failed(path.string() + " is larger than " + std::to_string(RemoteConfig::kMaxFileBytes) +
+                   " bytes");
+    } else {
+        // One byte more than allowed tells a file that grew since.
+        std::string text(RemoteConfig::kMaxFileBytes + 1, '\0');
+        std::size_t got = 0;
+        bool failed = false;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (failed) {
+            r = Failed("cannot read " + path.string() + ": " + std::strerror(errno));
+        } else if (got > RemoteConfig::kMaxFileBytes) {
+            r = Failed(path.string() + " is larger than " + std::to_string(RemoteConfig::kMaxFileBytes) +
+                       " bytes");
+        } else {
+            text.resize(got);
+            std::string error;
+            r.ok = RemoteConfig::ParseDocument(text, r.values, error);
+            if (!r.ok) r.error = path.string() + " " + error;
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+// ---- the fetch and its answer (main thread) ----
+
+struct Fetch {
+    int generation = 0;
+    double answerAt = 0, timeoutAt = 0; // unscaled game time
+    std::shared_ptr<Read> read;         // none: answered from the cache
+    std::function<void()> done;
+};
+
+void Answer(const Fetch& f, FetchResult result) {
+    if (f.read) ++gFileReads;
+    if (result.ok) {
+        gFetched = std::move(result.values);
+        gLastSuccess = std::chrono::steady_clock::now();
+        gStatus = LastFetchStatus::Success;
+        if (f.read)
+            Log(std::string("remote config: read ") + kFile + " (" + std::to_string(gFetched.size()) +
+                " values)");
+    } else {
+        gStatus = LastFetchStatus::Failure;
+        LogAt(result.missing ? LogLevel::Info : LogLevel::Error,
+              "remote config: " + result.error + "; the fetch failed");
+    }
+    if (f.done) f.done();
+}
+
+// Runs once a frame (from the main-thread queue) until the fetch is answered.
+void Poll(const std::shared_ptr<Fetch>& f) {
+    if (f->generation != gGeneration.load()) return; // reset meanwhile: never answered
+    const double now = Time::unscaledNow();
+    if (now + 1e-9 < f->answerAt) {
+        RunOnMainThread([f] { Poll(f); });
+        return;
+    }
+    if (!f->read) {
+        FetchResult cached;
+        cached.ok = true;
+        cached.values = gFetched;
+        Answer(*f, std::move(cached));
+        return;
+    }
+    std::unique_lock lock(f->read->mutex);
+    if (!f->read->done && Engine::Get().virtualClock())
+        f->read->doneChanged.wait_for(lock, std::chrono::duration<double>(RemoteConfig::kSlowReadSeconds),
+                                      [&] { return f->read->done; });
+    if (f->read->done) {
+        FetchResult result = std::move(f->read->result);
+        lock.unlock();
+        Answer(*f, std::move(result));
+    } else if (Engine::Get().virtualClock() || now >= f->timeoutAt) {
+        lock.unlock();
+        Answer(*f, Failed(std::string("reading ") + kFile + " took too long"));
+    } else {
+        lock.unlock();
+        RunOnMainThread([f] { Poll(f); });
+    }
 }
 } // namespace
 
@@ -94,35 +196,53 @@ void RemoteConfig::SetDefaults(const std::map<std::string, nlohmann::json>& defa
 }
 
 void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void()> done) {
-    const int generation = gGeneration.load();
+    auto f = std::make_shared<Fetch>();
+    f->generation = gGeneration.load();
+    f->answerAt = Time::unscaledNow() + kAnswerSeconds;
+    f->timeoutAt = Time::unscaledNow() + kTimeoutSeconds;
+    f->done = std::move(done);
     const auto now = std::chrono::steady_clock::now();
-    if (gLastSuccess && std::chrono::duration<double>(now - *gLastSuccess).count() < cacheExpirationSeconds) {
-        RunOnMainThread([generation, done = std::move(done)] {
-            if (generation != gGeneration.load()) return;
-            gStatus = LastFetchStatus::Success;
-            if (done) done();
-        });
-        return;
-    }
-    gStatus = LastFetchStatus::Pending;
-    gWorker.Join();
-    std::lock_guard lock(gWorker.mutex);
-    gWorker.thread =
-        std::thread([generation, path = Application::dataPath() / kFile, done = std::move(done)] {
+    const bool cached =
+        gLastSuccess && std::chrono::duration<double>(now - *gLastSuccess).count() < cacheExpirationSeconds;
+    if (!cached) {
+        gStatus = LastFetchStatus::Pending;
+        f->read = std::make_shared<Read>();
+        std::thread([read = f->read, path = Application::dataPath() / kFile] {
             FetchResult result = ReadFile(path);
-            RunOnMainThread([generation, result = std::move(result), done] {
-                if (generation != gGeneration.load()) return;
-                ++gFileReads;
-                if (result.ok) {
-                    gFetched = result.values;
-                    gLastSuccess = std::chrono::steady_clock::now();
-                    gStatus = LastFetchStatus::Success;
-                } else {
-                    gStatus = LastFetchStatus::Failure;
-                }
-                if (done) done();
-            });
-        });
+            std::lock_guard lock(read->mutex);
+            read->result = std::move(result);
+            read->done = true;
+            read->doneChanged.notify_all();
+        }).detach();
+    }
+    RunOnMainThread([f] { Poll(f); });
+}
+
+bool RemoteConfig::ParseDocument(std::string_view text, std::map<std::string, nlohmann::json>& values,
+                                 std::string& error) {
+    // The parser keeps its own stack on the heap; values nested too deep are not even built.
+    bool tooDeep = false;
+    const auto doc = nlohmann::json::parse(
+        text.begin(), text.end(),
+        [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth <= kMaxDepth) return true;
+            tooDeep = true;
+            return false;
+        },
+        false);
+    if (tooDeep) {
+        error = "is nested more than " + std::to_string(kMaxDepth) + " levels deep";
+        return false;
+    }
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = "is not a JSON object";
+        return false;
+    }
+    std::map<std::string, nlohmann::json> out;
+    for (auto& [key, value] : doc.items())
+        out[key] = value;
+    values = std::move(out);
+    return true;
 }
 
 LastFetchStatus RemoteConfig::lastFetchStatus() {
@@ -156,7 +276,6 @@ int RemoteConfig::fileReads() {
 }
 
 void RemoteConfig::Reset() {
-    gWorker.Join();
     ++gGeneration;
     gDefaults.clear();
     gFetched.clear();

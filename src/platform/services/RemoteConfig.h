@@ -4,15 +4,24 @@
 // The local implementation:
 // - the dependency check reports Available (or what a test set) through the main-thread queue;
 // - remote configuration reads `remote_config.json` in the data folder (a JSON object of key -> value)
-//   on a worker thread and hands the completion back through the main-thread queue. A missing or
-//   unreadable file, or one that is not a JSON object, is a failed fetch (logged). Values keep their
-//   JSON type; a reader that wants another type gets told so (ConfigValue::TryLong). A fetch within the
-//   cache expiration of the last successful one is answered from that fetch without reading the file;
+//   on a worker thread. Only a regular file of at most kMaxFileBytes is read (a FIFO, a device, a
+//   folder or a larger file is not), and a document nested deeper than kMaxDepth is refused without
+//   being built; anything else that is not a JSON object is a failed fetch too, logged once (a missing
+//   file as information, the rest as errors). Values keep their JSON type; a reader that wants another
+//   type gets told so (ConfigValue::TryLong). A fetch within the cache expiration of the last
+//   successful one is answered from that fetch without reading the file;
+// - every fetch is answered on the main thread kAnswerSeconds of unscaled game time after it was asked
+//   for, so a run on the virtual clock (headless, tests) takes the remote value at the same frame on
+//   every machine: there the main thread waits for a read that is not done by then (at most
+//   kSlowReadSeconds, then the fetch has failed). On the real clock an unfinished read is answered
+//   when it finishes, or fails after kTimeoutSeconds. Quitting never waits for a read: the worker
+//   touches nothing but its own record, which a reset or the program's end simply lets go of;
 // - push messaging has a token event that nothing raises here.
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +63,16 @@ struct ConfigValue {
 
 class RemoteConfig {
 public:
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+    static constexpr int kMaxDepth = 32; // objects and arrays inside the top-level object
+    static constexpr double kAnswerSeconds = 0.5;
+    static constexpr double kSlowReadSeconds = 2.0; // real seconds
+    static constexpr double kTimeoutSeconds = 10.0;
+
+    // Reads a remote configuration document into `values`: a JSON object, nested at most kMaxDepth
+    // deep. False with `error` set (and `values` untouched) otherwise. Any thread.
+    static bool ParseDocument(std::string_view text, std::map<std::string, nlohmann::json>& values,
+                              std::string& error);
     static void SetDefaults(const std::map<std::string, nlohmann::json>& defaults);
     // Fetches the remote values, keeping them apart from the active ones; `done` runs on the main
     // thread when the fetch has finished, whatever its outcome (see lastFetchStatus()).
@@ -67,7 +86,8 @@ public:
     static ConfigValue GetValue(const std::string& key);
     // Fetches that read the file (tests).
     static int fileReads();
-    // Waits for a fetch in progress, forgets defaults, values, cache and status (tests, restarts).
+    // Lets go of a fetch in progress (it is never answered), forgets defaults, values, cache and status
+    // (tests, restarts).
     static void Reset();
 };
 
