@@ -1,8 +1,8 @@
 // The data folder's lock: a refused process names the holder only as the kernel reports it.
 #include "platform/storage/DataFolderLock.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 

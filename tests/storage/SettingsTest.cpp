@@ -542,4 +542,33 @@ TEST_F(SettingsTest, ANearlyFullDiskKeepsSavingAndResumesWhenSpaceReturns) {
     EXPECT_EQ(Settings::GetString("big").size(), 512u * 1024);
 }
 
+// A launch on a disk without a byte free: the values are read, the session runs in memory, and once
+// space returns everything it changed is saved.
+TEST_F(SettingsTest, ALaunchOnAFullDiskSavesOnceSpaceReturns) {
+    Settings::SetInt("coins", 10);
+    Settings::SetInt("gone", 1);
+    Settings::Close(); // the journal files go with the last connection
+    DiskQuota disk(dir, DiskQuota::Used(dir));
+    const int errors = engine::LogCount(engine::LogLevel::Error);
+    EXPECT_FALSE(Settings::Open(file));
+    EXPECT_EQ(engine::LogCount(engine::LogLevel::Error), errors + 1);
+    EXPECT_EQ(Settings::GetInt("coins"), 10);
+    Settings::SetInt("coins", 11);
+    Settings::SetString("name", "wheel");
+    Settings::DeleteKey("gone");
+    for (int frame = 0; frame < 1000; ++frame)
+        Settings::Commit();
+    EXPECT_FALSE(Settings::IsOpen());
+
+    disk.SetCapacity(DiskQuota::Used(dir) + 1'000'000);
+    for (int frame = 0; frame < 1000 && !Settings::IsOpen(); ++frame)
+        Settings::Commit();
+    EXPECT_TRUE(Settings::IsOpen());
+    EXPECT_EQ(Settings::GetInt("coins"), 11);
+    Reopen();
+    EXPECT_EQ(Settings::GetInt("coins"), 11);
+    EXPECT_EQ(Settings::GetString("name"), "wheel");
+    EXPECT_FALSE(Settings::HasKey("gone"));
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -70,7 +71,13 @@ struct State {
     sqlite3_stmt* stmt[StmtCount] = {};
     fs::path file;
     bool commitFailing = false;
+    // Open found no room on the disk: the store runs in memory and Commit tries to open the file again
+    // every kReopenEvery calls, then writes what differs.
+    bool waitingForSpace = false;
+    int commitsSinceTry = 0;
 };
+
+constexpr int kReopenEvery = 300;
 
 State& S() {
     static State* state = new State(); // never destroyed: a late write at exit must still find it
@@ -84,6 +91,7 @@ enum class OpenOutcome { Ok, Damaged, Unavailable };
 struct OpenError {
     OpenOutcome outcome;
     std::string why;
+    bool noSpace = false; // the disk was full: worth trying again later
 };
 
 // Only SQLite's verdict on the content makes a file damaged. Everything else (busy, locked, read-only,
@@ -102,7 +110,8 @@ OpenOutcome Classify(int rc) {
 }
 
 OpenError Failure(sqlite3* db, int rc, const std::string& what) {
-    return {Classify(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+    const bool full = (rc & 0xff) == SQLITE_FULL || (db && sqlite3_system_errno(db) == ENOSPC);
+    return {Classify(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), full};
 }
 
 void CloseHandle(State& s) {
@@ -322,7 +331,8 @@ std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
     if (rc == SQLITE_DONE)
         Run(s.stmt[Rollback]);
     else if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
-        return fail({OpenOutcome::Unavailable, std::string("cannot write: ") + sqlite3_errmsg(s.db)});
+        return fail({OpenOutcome::Unavailable, std::string("cannot write: ") + sqlite3_errmsg(s.db),
+                     (rc & 0xff) == SQLITE_FULL || sqlite3_system_errno(s.db) == ENOSPC});
     return std::nullopt;
 }
 
@@ -400,6 +410,32 @@ int WritePending(State& s) {
     return rc;
 }
 
+// While waiting for space: opens the file again and makes pending whatever the session changed
+// against it. True when the file is open.
+bool Reopen(State& s) {
+    std::map<std::string, Value> memory = std::move(s.values);
+    auto error = TryOpen(s, s.file);
+    if (error) {
+        s.values = std::move(memory);
+        if (!error->noSpace) {
+            s.waitingForSpace = false;
+            LogError("settings: cannot use " + s.file.string() + " (" + error->why +
+                     "); settings are kept in memory only");
+        }
+        return false;
+    }
+    s.waitingForSpace = false;
+    for (const auto& [key, value] : memory) {
+        auto it = s.values.find(key);
+        if (it == s.values.end() || !(it->second == value)) s.pending.insert_or_assign(key, value);
+    }
+    for (const auto& entry : s.values)
+        if (!memory.contains(entry.first)) s.pending.insert_or_assign(entry.first, std::nullopt);
+    s.values = std::move(memory);
+    Log("settings: there is room for " + s.file.string() + " again; saving resumes");
+    return true;
+}
+
 } // namespace
 
 bool Settings::Open(const std::filesystem::path& file) {
@@ -409,6 +445,8 @@ bool Settings::Open(const std::filesystem::path& file) {
     s.pending.clear();
     s.pendingClear = false;
     s.commitFailing = false;
+    s.waitingForSpace = false;
+    s.commitsSinceTry = 0;
 
     std::error_code ec;
     fs::path path = fs::absolute(file, ec); // never a "file:" name SQLite might read as a URI
@@ -421,7 +459,12 @@ bool Settings::Open(const std::filesystem::path& file) {
     if (!error) return true;
     if (error->outcome == OpenOutcome::Unavailable) {
         std::string why;
-        if (Exists(path) && LoadReadOnly(path, s.values, why)) {
+        if (error->noSpace) {
+            if (Exists(path)) LoadReadOnly(path, s.values, why);
+            LogError("settings: no room on the disk for " + name + " (" + error->why +
+                     "); progress is kept in memory and saved once there is room");
+            s.waitingForSpace = true;
+        } else if (Exists(path) && LoadReadOnly(path, s.values, why)) {
             LogError("settings: " + name + " can be read but not written (" + error->why +
                      "); progress cannot be saved and is kept in memory for this session");
         } else {
@@ -558,6 +601,10 @@ bool Settings::HasPendingChanges() {
 
 void Settings::Commit() {
     auto& s = S();
+    if (!s.db && s.waitingForSpace && ++s.commitsSinceTry >= kReopenEvery) {
+        s.commitsSinceTry = 0;
+        Reopen(s);
+    }
     if (!s.db || !HasPendingChanges()) return;
     int rc = WritePending(s);
     if ((rc & 0xff) == SQLITE_FULL) {
