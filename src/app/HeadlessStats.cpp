@@ -9,17 +9,22 @@
 
 namespace app {
 
-void HeadlessStats::EndFrame() {
-    AddFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+void HeadlessStats::EndFrame(double gameSeconds, bool levelRunning) {
+    AddFrame(std::chrono::duration<double>(Clock::now() - start_).count(), gameSeconds, levelRunning);
 }
 
-void HeadlessStats::AddFrame(double seconds) {
+void HeadlessStats::AddFrame(double seconds, double gameSeconds, bool levelRunning) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    wallSeconds_ += seconds;
+    if (!std::isfinite(gameSeconds) || gameSeconds < 0) gameSeconds = 0;
     const double us = seconds * 1e6;
     const int bucket = us <= 1.0 ? 0 : static_cast<int>(std::log(us) / std::log(kBucketRatio)) + 1;
     counts_[static_cast<std::size_t>(std::min(bucket, kBuckets - 1))] += 1;
     ++frames_;
+    if (levelRunning) {
+        ++levelFrames_;
+        levelGameSeconds_ += gameSeconds;
+        levelWallSeconds_ += seconds;
+    }
 }
 
 double HeadlessStats::PercentileMicros(double p) const {
@@ -46,15 +51,24 @@ double PeakMemoryMiB() {
 }
 
 std::string HeadlessStats::Report(double gameSeconds) const {
+    return Report(gameSeconds, std::chrono::duration<double>(Clock::now() - processStart_).count());
+}
+
+std::string HeadlessStats::Report(double gameSeconds, double wallSeconds) const {
     auto pct = [&](double p) { return PercentileMicros(p); };
-    char buf[512];
+    auto factor = [](double game, double wall) { return wall > 0 ? game / wall : 0.0; };
+    char buf[768];
     std::snprintf(buf, sizeof buf,
-                  "{\"stats\": {\"frames\": %zu, \"game_seconds\": %.2f, \"wall_seconds\": %.3f, "
-                  "\"realtime_factor\": %.1f, \"frame_us_p50\": %.1f, \"frame_us_p95\": %.1f, "
-                  "\"frame_us_p99\": %.1f, \"peak_memory_mib\": %.1f, \"peak_live_objects\": %d}}",
-                  static_cast<std::size_t>(frames_), gameSeconds, wallSeconds_,
-                  wallSeconds_ > 0 ? gameSeconds / wallSeconds_ : 0.0, pct(0.5), pct(0.95), pct(0.99),
-                  PeakMemoryMiB(), engine::Engine::Get().peakLiveObjectCount());
+                  "{\"stats\": {\"frames\": %llu, \"game_seconds\": %.2f, \"wall_seconds\": %.3f, "
+                  "\"run_realtime_factor\": %.1f, \"level_frames\": %llu, \"level_game_seconds\": %.2f, "
+                  "\"level_wall_seconds\": %.3f, \"level_realtime_factor\": %.1f, \"frame_us_p50\": %.1f, "
+                  "\"frame_us_p95\": %.1f, \"frame_us_p99\": %.1f, \"peak_memory_mib\": %.1f, "
+                  "\"peak_live_objects\": %d}}",
+                  static_cast<unsigned long long>(frames_), gameSeconds, wallSeconds,
+                  factor(gameSeconds, wallSeconds), static_cast<unsigned long long>(levelFrames_),
+                  levelGameSeconds_, levelWallSeconds_, factor(levelGameSeconds_, levelWallSeconds_),
+                  pct(0.5), pct(0.95), pct(0.99), PeakMemoryMiB(),
+                  engine::Engine::Get().peakLiveObjectCount());
     return buf;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/services/AdMediation.h"
 
@@ -77,6 +78,17 @@ std::string DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/peoplewheel";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/peoplewheel";
     return "./peoplewheel-data";
+}
+
+bool UsableDataDir(const std::string& dir, std::string& error) {
+    std::error_code made, seen;
+    std::filesystem::create_directories(dir, made);
+    if (std::filesystem::is_directory(dir, seen)) return true;
+    error =
+        "cannot use the data folder " + dir + " (" +
+        (std::filesystem::exists(dir, seen) || !made ? std::string("it is not a folder") : made.message()) +
+        ")";
+    return false;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {

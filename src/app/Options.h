@@ -44,5 +44,8 @@ bool ParseDecimalFloat(const std::string& text, float& out);
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 const char* Usage();
 std::string DefaultDataDir();
+// Makes the data folder when needed. False, with `error` saying why, when there is no folder to use
+// (the path names a file, or the folder cannot be made).
+bool UsableDataDir(const std::string& dir, std::string& error);
 
 } // namespace app

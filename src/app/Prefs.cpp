@@ -43,16 +43,17 @@ int RunPrefs(const std::string& dataDir, const std::vector<std::string>& a) {
     engine::SetLogStderrLevel(engine::LogLevel::Warning);
     // Only a command that writes takes the data folder's lock, so reading works while a game runs.
     const bool writes = cmd == "set" || cmd == "delete";
-    engine::DataFolderLock lock;
-    if (writes) {
-        std::string why;
-        if (lock.Acquire(dataDir, why) == engine::DataFolderLock::Result::Busy) {
-            std::fprintf(stderr, "peoplewheel prefs: %s; nothing was changed\n", why.c_str());
-            return 1;
-        }
+    std::string why;
+    if (!UsableDataDir(dataDir, why)) {
+        std::fprintf(stderr, "peoplewheel prefs: %s\n", why.c_str());
+        return 1;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
+    // A lock that cannot be taken is refused like a busy one.
+    engine::DataFolderLock lock;
+    if (writes && lock.Acquire(dataDir, why) != engine::DataFolderLock::Result::Held) {
+        std::fprintf(stderr, "peoplewheel prefs: %s; nothing was changed\n", why.c_str());
+        return 1;
+    }
     engine::Settings::Open(std::filesystem::path(dataDir) / "settings.db");
     if (writes && !engine::Settings::IsOpen()) {
         std::fprintf(stderr, "peoplewheel prefs: the settings in %s cannot be saved; nothing was changed\n",

@@ -1,7 +1,15 @@
 // peoplewheel: the game in a window, headless (tests, benchmarks, the autoplay bot), and the `prefs`
 // tool for the settings store. See Options.cpp for the command line.
+//
+// SIGTERM and SIGINT are a quit, as closing the window is: the frame in progress ends, the quit-time
+// saves run, and the program exits 0. A second such signal while quitting ends the program at once.
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/AutoPlayer.h"
@@ -11,6 +19,7 @@
 #include "content/Boot.h"
 #include "content/GeneratedLevel.h"
 #include "content/PresentationTestScene.h"
+#include "game/MainController.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -19,6 +28,53 @@
 #include "platform/present/Present.h"
 #include "platform/services/AdMediation.h"
 #include "platform/storage/DataFolderLock.h"
+
+namespace {
+
+const auto gProcessStart = std::chrono::steady_clock::now();
+
+volatile std::sig_atomic_t gQuitSignal = 0;
+
+extern "C" void OnQuitSignal(int sig) {
+    if (gQuitSignal != 0) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    gQuitSignal = sig;
+}
+
+void QuitOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT})
+        sigaction(sig, &action, nullptr);
+}
+
+// Whether a level of the game scene is running (from the run's start to its end). The scene's
+// controller is looked up again only after a scene change.
+class LevelWatch {
+public:
+    LevelWatch() {
+        engine::SceneManager::ActiveSceneChanged().Subscribe(
+            [this](const std::string&, const std::string&) { lookAgain_ = true; });
+    }
+    bool Running() {
+        if (!controller_ && lookAgain_) {
+            controller_ = engine::SceneObject::FindFirst<MainController>();
+            lookAgain_ = !controller_;
+        }
+        const MainController* c = controller_.get();
+        return c && c->isGame;
+    }
+
+private:
+    engine::Ref<MainController> controller_;
+    bool lookAgain_ = true;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -45,12 +101,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The game holds the data folder for its whole life; a second one on the same folder stops here.
-    engine::DataFolderLock lock;
-    if (lock.Acquire(dataDir, error) == engine::DataFolderLock::Result::Busy) {
+    // The game holds the data folder for its whole life: without a folder, or with the folder's lock
+    // held by another process or not to be had, it stops here, before anything is played.
+    if (!app::UsableDataDir(dataDir, error)) {
         std::fprintf(stderr, "peoplewheel: %s\n", error.c_str());
         return 1;
     }
+    engine::DataFolderLock lock;
+    if (lock.Acquire(dataDir, error) != engine::DataFolderLock::Result::Held) {
+        std::fprintf(stderr, "peoplewheel: %s\n", error.c_str());
+        return 1;
+    }
+    QuitOnSignals();
 
     // The local ad network answers as --ads says (the value was checked with the other arguments).
     engine::AdMediation::SetScript(
@@ -83,7 +145,7 @@ int main(int argc, char** argv) {
         if (script) script->Apply(engine::Time::frame() + 1);
         if (bot) bot->BeforeFrame();
     };
-    auto finished = [&] { return bot && bot->Done(); };
+    auto finished = [&] { return (bot && bot->Done()) || gQuitSignal != 0; };
 
     // PEOPLEWHEEL_TEST_SCENE=1 shows the renderer's test scene (400 objects, 40 running figures).
     if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE");
@@ -114,13 +176,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else {
-        app::HeadlessStats stats;
+        app::HeadlessStats stats(gProcessStart);
+        LevelWatch level;
         for (long long f = 0; opts->frames < 0 || f < opts->frames; ++f) {
             if (finished()) break;
-            beforeFrame();
+            const bool running = level.Running();
             stats.BeginFrame();
+            beforeFrame();
             engine::Engine::Get().Frame();
-            stats.EndFrame();
+            stats.EndFrame(engine::Time::unscaledDelta(), running);
         }
         if (opts->stats) std::printf("%s\n", stats.Report(engine::Time::unscaledNow()).c_str());
         rc = 0;

@@ -6,6 +6,8 @@
 
 #include "app/HeadlessStats.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 TEST(HeadlessStats, PercentilesWithinHalfAPercentInFixedMemory) {
@@ -28,6 +30,23 @@ TEST(HeadlessStats, PercentilesWithinHalfAPercentInFixedMemory) {
     stats->AddFrame(1e9);
     EXPECT_GT(stats->PercentileMicros(1.0), 1e11);
     EXPECT_NE(stats->Report(60).find("\"frames\": 3000002"), std::string::npos);
+}
+
+// The two speed figures count what their names say: the whole run over the process's wall time, and
+// the frames of running levels over their own wall time.
+TEST(HeadlessStats, RunAndLevelFactorsCountWhatTheySay) {
+    auto stats = std::make_unique<app::HeadlessStats>();
+    for (int i = 0; i < 30; ++i)
+        stats->AddFrame(0.001, 1.0 / 60, true); // a running level: 1 ms a frame
+    for (int i = 0; i < 90; ++i)
+        stats->AddFrame(0.0001, 1.0 / 60, false); // menus and result screens: cheap
+    const auto report = nlohmann::json::parse(stats->Report(2.0, 4.0)).at("stats");
+    EXPECT_EQ(report.at("frames"), 120);
+    EXPECT_EQ(report.at("level_frames"), 30);
+    EXPECT_NEAR(report.at("run_realtime_factor").get<double>(), 0.5, 0.05);
+    EXPECT_NEAR(report.at("level_game_seconds").get<double>(), 0.5, 0.01);
+    EXPECT_NEAR(report.at("level_wall_seconds").get<double>(), 0.03, 0.001);
+    EXPECT_NEAR(report.at("level_realtime_factor").get<double>(), 16.7, 0.1);
 }
 
 } // namespace

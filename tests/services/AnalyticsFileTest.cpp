@@ -49,4 +49,28 @@ TEST(AnalyticsFile, AFullDiskLeavesOnlyWholeLines) {
     std::filesystem::remove_all(dir);
 }
 
+// A long session keeps only the newest records in memory; the file keeps every one.
+TEST(AnalyticsFile, MemoryKeepsABoundedTailAndTheFileEverything) {
+    const auto dir = MakeTempDir("pw-analytics");
+    engine::Application::SetDataPath(dir);
+    Analytics::Reset();
+    Analytics::Initialize();
+    const int total = static_cast<int>(Analytics::kKeptRecords) + 500;
+    for (int i = 0; i < total; ++i)
+        Analytics::NewDesignEvent("e" + std::to_string(i));
+
+    const auto tail = Analytics::Events();
+    ASSERT_EQ(tail.size(), Analytics::kKeptRecords);
+    EXPECT_EQ(tail.front().at("event"), "e500");
+    EXPECT_EQ(tail.back().at("event"), "e" + std::to_string(total - 1));
+    std::ifstream in(dir / "analytics.jsonl", std::ios::binary);
+    int lines = 0;
+    std::string line;
+    for (; std::getline(in, line); ++lines)
+        EXPECT_EQ(nlohmann::json::parse(line).at("event"), "e" + std::to_string(lines));
+    EXPECT_EQ(lines, total);
+    Analytics::Reset();
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

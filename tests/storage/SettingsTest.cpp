@@ -2,6 +2,7 @@
 // files.
 #include "platform/storage/Settings.h"
 #include "platform/engine/Log.h"
+#include "storage/DiskQuota.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -495,6 +497,78 @@ TEST_F(SettingsTest, AFullDiskKeepsTheLastCommittedFrame) {
     Reopen();
     EXPECT_EQ(Settings::GetInt("coins"), 11);
     EXPECT_EQ(Settings::GetString("big").size(), 256u * 1024);
+}
+
+// A disk with 1 MB free, then none: the journal stays small and keeps its room, so ordinary frames are
+// saved even once another writer has taken every byte left; a frame larger than that room waits, and
+// goes in as soon as space returns.
+TEST_F(SettingsTest, ANearlyFullDiskKeepsSavingAndResumesWhenSpaceReturns) {
+    Settings::SetString("pad", std::string(6000, 'p')); // about the size of a player's store
+    Settings::Commit();
+    const fs::path wal = file.string() + "-wal";
+    DiskQuota disk(dir, DiskQuota::Used(dir) + 1'000'000);
+    std::uintmax_t largestWal = 0;
+    auto frames = [&](int from, int count) {
+        for (int frame = from; frame < from + count; ++frame) {
+            Settings::SetInt("money", frame);
+            Settings::SetString("income_time", std::to_string(638000000000000000LL + frame));
+            Settings::Commit();
+            ASSERT_FALSE(Settings::HasPendingChanges()) << "frame " << frame << " was not saved";
+            std::error_code ec;
+            largestWal = std::max<std::uintmax_t>(largestWal, fs::file_size(wal, ec));
+        }
+    };
+    frames(0, 3000);
+    EXPECT_LE(largestWal, 256u * 1024);
+
+    disk.SetCapacity(DiskQuota::Used(dir)); // another writer fills the disk
+    frames(3000, 300);
+    EXPECT_EQ(Settings::GetInt("money"), 3299);
+
+    const int errors = engine::LogCount(engine::LogLevel::Error);
+    Settings::SetString("big", std::string(512 * 1024, 'b'));
+    Settings::Commit();
+    Settings::Commit();
+    EXPECT_TRUE(Settings::HasPendingChanges());
+    EXPECT_EQ(engine::LogCount(engine::LogLevel::Error), errors + 1) << "one error for the run of failures";
+    EXPECT_GT(disk.refused(), 0);
+
+    disk.SetCapacity(DiskQuota::Used(dir) + 4'000'000); // space returns
+    Settings::Commit();
+    EXPECT_FALSE(Settings::HasPendingChanges());
+    frames(3300, 10);
+    Reopen();
+    EXPECT_EQ(Settings::GetInt("money"), 3309);
+    EXPECT_EQ(Settings::GetString("big").size(), 512u * 1024);
+}
+
+// A launch on a disk without a byte free: the values are read, the session runs in memory, and once
+// space returns everything it changed is saved.
+TEST_F(SettingsTest, ALaunchOnAFullDiskSavesOnceSpaceReturns) {
+    Settings::SetInt("coins", 10);
+    Settings::SetInt("gone", 1);
+    Settings::Close(); // the journal files go with the last connection
+    DiskQuota disk(dir, DiskQuota::Used(dir));
+    const int errors = engine::LogCount(engine::LogLevel::Error);
+    EXPECT_FALSE(Settings::Open(file));
+    EXPECT_EQ(engine::LogCount(engine::LogLevel::Error), errors + 1);
+    EXPECT_EQ(Settings::GetInt("coins"), 10);
+    Settings::SetInt("coins", 11);
+    Settings::SetString("name", "wheel");
+    Settings::DeleteKey("gone");
+    for (int frame = 0; frame < 1000; ++frame)
+        Settings::Commit();
+    EXPECT_FALSE(Settings::IsOpen());
+
+    disk.SetCapacity(DiskQuota::Used(dir) + 1'000'000);
+    for (int frame = 0; frame < 1000 && !Settings::IsOpen(); ++frame)
+        Settings::Commit();
+    EXPECT_TRUE(Settings::IsOpen());
+    EXPECT_EQ(Settings::GetInt("coins"), 11);
+    Reopen();
+    EXPECT_EQ(Settings::GetInt("coins"), 11);
+    EXPECT_EQ(Settings::GetString("name"), "wheel");
+    EXPECT_FALSE(Settings::HasKey("gone"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 
@@ -22,7 +23,8 @@ bool gInitialized = false;
 int gImpressionSubscription = 0;
 int gDropped = 0;
 bool gDropLogged = false; // the first drop since the service last stopped has been logged
-std::vector<nlohmann::ordered_json> gEvents;
+// The newest records as written to the file, at most Analytics::kKeptRecords of them.
+std::deque<std::string> gTail;
 
 bool gWriteFailing = false;
 
@@ -75,8 +77,10 @@ void Send(nlohmann::ordered_json record) {
             nlohmann::ordered_json line = {{"t", Time::now()}, {"kind", kind}};
             for (auto& [k, v] : record.items())
                 if (k != "kind") line[k] = v;
-            AppendLine(Application::dataPath() / "analytics.jsonl", line.dump() + "\n");
-            gEvents.push_back(std::move(line));
+            std::string text = line.dump();
+            AppendLine(Application::dataPath() / "analytics.jsonl", text + "\n");
+            if (gTail.size() == Analytics::kKeptRecords) gTail.pop_front();
+            gTail.push_back(std::move(text));
             return;
         }
     }
@@ -242,8 +246,16 @@ void Analytics::NewAdEvent(AdAction action, AdType type, const std::string& netw
 }
 
 std::vector<nlohmann::ordered_json> Analytics::Events() {
-    std::lock_guard lock(gMutex);
-    return gEvents;
+    std::deque<std::string> tail;
+    {
+        std::lock_guard lock(gMutex);
+        tail = gTail;
+    }
+    std::vector<nlohmann::ordered_json> out;
+    out.reserve(tail.size());
+    for (const std::string& text : tail)
+        out.push_back(nlohmann::ordered_json::parse(text));
+    return out;
 }
 
 int Analytics::DroppedCount() {
@@ -256,7 +268,7 @@ void Analytics::Reset() {
     {
         std::lock_guard lock(gMutex);
         gInitialized = false;
-        gEvents.clear();
+        gTail.clear();
         gDropped = 0;
         gDropLogged = false;
         subscription = gImpressionSubscription;

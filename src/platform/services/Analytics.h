@@ -1,7 +1,8 @@
 #pragma once
 // The game analytics service. The local implementation appends one JSON object per event to
-// analytics.jsonl in the data folder (Application::dataPath(), taken at each write) and keeps the same
-// records in memory for tests. Every record holds "t" (game time, scaled seconds) and "kind", then the
+// analytics.jsonl in the data folder (Application::dataPath(), taken at each write) and keeps the newest
+// of the same records in memory for tests (a bounded tail, so a long session's memory stays flat; the
+// whole record is the file). Every record holds "t" (game time, scaled seconds) and "kind", then the
 // event's own fields:
 //   progression       status ("start" | "complete" | "fail"), name
 //   resource          flow ("source" | "sink"), currency, amount, item_type, item_id
@@ -14,6 +15,7 @@
 // dropped and counted; the first of each such stretch is logged (once, as information: without the
 // player's consent this is what is meant to happen); nothing reaches the file then. Main thread; the calls
 // are also safe from other threads.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,9 @@ public:
     static const char* Name(AdType t);
     static const char* Name(AdError e);
 
-    // Records written since start (or the last Reset), oldest first.
+    // The newest records written since start (or the last Reset), at most kKeptRecords, oldest first.
     static std::vector<nlohmann::ordered_json> Events();
+    static constexpr std::size_t kKeptRecords = 1000;
     static int DroppedCount();
     // Uninitialises, forgets the records in memory and the drop count (tests, restarts). The file stays.
     static void Reset();

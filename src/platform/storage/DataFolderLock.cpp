@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace engine {
 
@@ -19,34 +24,54 @@ void DataFolderLock::Release() {
     fd_ = -1;
 }
 
+long DataFolderLock::HolderOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    // Lines read "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiter's has "->" after the number.
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream in(line);
+        std::string number, kind, mode, access, device;
+        long pid = 0;
+        if (!(in >> number >> kind) || kind != "FLOCK") continue;
+        if (!(in >> mode >> access >> pid >> device) || pid <= 0) continue;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(device.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
+        if (major == ::major(st.st_dev) && minor == ::minor(st.st_dev) && inode == st.st_ino) return pid;
+    }
+    return 0;
+}
+
 DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& dataDir, std::string& error) {
     Release();
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     const std::filesystem::path file = dataDir / "peoplewheel.lock";
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot make the lock file " + file.string() + ": " + std::strerror(errno);
+        error = "cannot lock the data folder " + dataDir.string() + ": cannot open " + file.string() + " (" +
+                std::strerror(errno) + ")";
         return Result::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
-        char pid[32] = {};
-        const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+        const long holder = why == EWOULDBLOCK ? HolderOf(fd) : 0;
         ::close(fd);
         if (why != EWOULDBLOCK) {
-            error = "cannot lock " + file.string() + ": " + std::strerror(why);
+            error = "cannot lock the data folder " + dataDir.string() + ": cannot lock " + file.string() +
+                    " (" + std::strerror(why) + ")";
             return Result::Unavailable;
         }
-        std::string holder = n > 0 ? std::string(pid, static_cast<size_t>(n)) : "";
-        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' '))
-            holder.pop_back();
-        error = "another peoplewheel" + (holder.empty() ? std::string() : " (process " + holder + ")") +
+        error = "another peoplewheel" + (holder > 0 ? " (process " + std::to_string(holder) + ")" : "") +
                 " is using the data folder " + dataDir.string();
         return Result::Busy;
     }
     const std::string me = std::to_string(::getpid()) + "\n";
-    // Who holds the lock is only a note for the next process's message; the lock holds without it.
+    // Who holds the lock is only a note for people; the lock holds without it.
     if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, me.data(), me.size(), 0);
     fd_ = fd;
     return Result::Held;

@@ -5,9 +5,11 @@
 #include "platform/engine/Saturating.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -54,6 +56,11 @@ const char* const kStmtSql[StmtCount] = {
 
 constexpr int kTypeInt = 0, kTypeFloat = 1, kTypeString = 2;
 
+// The write-ahead journal is folded into the file once it holds this many pages (4 KiB each; a frame
+// of the game writes one or two), and cut back to this size after a frame that made it larger.
+constexpr int kWalCheckpointPages = 32;
+constexpr long long kWalSizeLimit = 256 * 1024;
+
 struct State {
     std::map<std::string, Value> values;
     // Changes since the last commit, applied after the clear when pendingClear is set; an empty
@@ -64,7 +71,13 @@ struct State {
     sqlite3_stmt* stmt[StmtCount] = {};
     fs::path file;
     bool commitFailing = false;
+    // Open found no room on the disk: the store runs in memory and Commit tries to open the file again
+    // every kReopenEvery calls, then writes what differs.
+    bool waitingForSpace = false;
+    int commitsSinceTry = 0;
 };
+
+constexpr int kReopenEvery = 300;
 
 State& S() {
     static State* state = new State(); // never destroyed: a late write at exit must still find it
@@ -78,6 +91,7 @@ enum class OpenOutcome { Ok, Damaged, Unavailable };
 struct OpenError {
     OpenOutcome outcome;
     std::string why;
+    bool noSpace = false; // the disk was full: worth trying again later
 };
 
 // Only SQLite's verdict on the content makes a file damaged. Everything else (busy, locked, read-only,
@@ -96,7 +110,8 @@ OpenOutcome Classify(int rc) {
 }
 
 OpenError Failure(sqlite3* db, int rc, const std::string& what) {
-    return {Classify(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+    const bool full = (rc & 0xff) == SQLITE_FULL || (db && sqlite3_system_errno(db) == ENOSPC);
+    return {Classify(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), full};
 }
 
 void CloseHandle(State& s) {
@@ -108,12 +123,17 @@ void CloseHandle(State& s) {
     s.db = nullptr;
 }
 
-// Steps a statement that returns no rows and resets it. True when it ran to completion.
-bool Run(sqlite3_stmt* st) {
+// Steps a statement that returns no rows and resets it; gives the step's result (SQLITE_DONE when it ran
+// to completion).
+int Step(sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    return rc == SQLITE_DONE;
+    return rc;
+}
+
+bool Run(sqlite3_stmt* st) {
+    return Step(st) == SQLITE_DONE;
 }
 
 std::optional<OpenError> Exec(sqlite3* db, const char* sql) {
@@ -203,11 +223,19 @@ std::string FileUri(const fs::path& path) {
     return uri;
 }
 
-// Reads a file that cannot be opened for writing, without writing anything: first as an ordinary
-// reader, then (when even that needs a journal or lock it cannot have, as in a read-only folder or
-// beside an unopenable -wal) as an immutable file. True with `values` filled when the rows were read.
+// Reads a file that cannot be opened for writing, without writing anything. With no journal content
+// beside it the file alone holds every value and is read as an immutable file, which makes no journal
+// files (SQLite would make them with the file's own read-only mode, and they would keep the store
+// unwritable once the file is writable again). Otherwise it is read first as an ordinary reader, then
+// (when even that needs a journal or lock it cannot have, as in a read-only folder or beside an
+// unopenable -wal) as an immutable file. True with `values` filled when the rows were read.
 bool LoadReadOnly(const fs::path& path, std::map<std::string, Value>& values, std::string& why) {
-    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    std::error_code ec;
+    const fs::path wal = path.string() + "-wal";
+    const bool journal = fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) > 0 && !ec;
+    const std::vector<const char*> queries = journal ? std::vector<const char*>{"?mode=ro", "?immutable=1"}
+                                                     : std::vector<const char*>{"?immutable=1"};
+    for (const char* query : queries) {
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2((FileUri(path) + query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                  nullptr);
@@ -236,6 +264,11 @@ bool LoadReadOnly(const fs::path& path, std::map<std::string, Value>& values, st
     return false;
 }
 
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
 // Opens the file into `s` (handle, statements, values). The file is judged before anything is written
 // to it, so a file moved aside is as it was found. On failure nothing is left open.
 std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
@@ -247,6 +280,10 @@ std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
     };
     if (std::error_code ec; fs::exists(path, ec) && !fs::is_regular_file(path, ec))
         return fail({OpenOutcome::Damaged, "not a file"});
+    // A file this process may not write is not opened for writing at all: SQLite would open it read-only
+    // and make its journal files, read-only like the file, beside it.
+    if (Exists(path) && ::access(path.c_str(), W_OK) != 0)
+        return fail({OpenOutcome::Unavailable, "the file is read-only"});
     int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(Failure(s.db, rc, "open"));
     sqlite3_extended_result_codes(s.db, 1);
@@ -275,6 +312,13 @@ std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
     if (std::get<std::string>(mode) != "wal")
         LogWarning("settings: " + path.string() + " keeps journal mode " + std::get<std::string>(mode));
     if (auto e = Exec(s.db, "PRAGMA synchronous=NORMAL")) return fail(*e);
+    // A small journal that keeps its room: checkpointed every few frames and cut back after a large
+    // frame, it stays within a fixed size and is then rewritten in place, so on a disk that others
+    // have filled the store still has the room it needs for an ordinary frame.
+    if (auto e = Exec(s.db, ("PRAGMA wal_autocheckpoint=" + std::to_string(kWalCheckpointPages)).c_str()))
+        return fail(*e);
+    if (auto e = Exec(s.db, ("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str()))
+        return fail(*e);
 
     for (int i = 0; i < StmtCount; i++) {
         rc = sqlite3_prepare_v3(s.db, kStmtSql[i], -1, SQLITE_PREPARE_PERSISTENT, &s.stmt[i], nullptr);
@@ -287,13 +331,9 @@ std::optional<OpenError> TryOpen(State& s, const fs::path& path) {
     if (rc == SQLITE_DONE)
         Run(s.stmt[Rollback]);
     else if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
-        return fail({OpenOutcome::Unavailable, std::string("cannot write: ") + sqlite3_errmsg(s.db)});
+        return fail({OpenOutcome::Unavailable, std::string("cannot write: ") + sqlite3_errmsg(s.db),
+                     (rc & 0xff) == SQLITE_FULL || sqlite3_system_errno(s.db) == ENOSPC});
     return std::nullopt;
-}
-
-bool Exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
 }
 
 // Moves the file and its journals aside. Returns the new name of the file, or nothing when the file or
@@ -333,6 +373,69 @@ const Value* Lookup(const std::string& key) {
     return it == s.values.end() ? nullptr : &it->second;
 }
 
+// Writes the pending changes in one transaction. SQLITE_DONE when they are in the file; otherwise the
+// transaction is rolled back, the changes stay pending, and the failing step's result code is returned.
+int WritePending(State& s) {
+    auto* const* st = s.stmt;
+    int rc = Step(st[Begin]);
+    if (rc == SQLITE_DONE && s.pendingClear) rc = Step(st[RemoveAll]);
+    for (auto it = s.pending.begin(); rc == SQLITE_DONE && it != s.pending.end(); ++it) {
+        const std::string& key = it->first;
+        if (!it->second) {
+            sqlite3_bind_text(st[Remove], 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            rc = Step(st[Remove]);
+            continue;
+        }
+        const Value& v = *it->second;
+        sqlite3_stmt* up = st[Upsert];
+        sqlite3_bind_text(up, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        switch (v.type) {
+        case Settings::Type::Int:
+            sqlite3_bind_int(up, 2, kTypeInt);
+            sqlite3_bind_int64(up, 3, v.i);
+            break;
+        case Settings::Type::Float:
+            sqlite3_bind_int(up, 2, kTypeFloat);
+            sqlite3_bind_int64(up, 3, std::bit_cast<uint32_t>(v.f));
+            break;
+        case Settings::Type::String:
+            sqlite3_bind_int(up, 2, kTypeString);
+            sqlite3_bind_text(up, 4, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+            break;
+        }
+        rc = Step(up);
+    }
+    if (rc == SQLITE_DONE) rc = Step(st[CommitTx]);
+    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(s.db)) Run(st[Rollback]);
+    return rc;
+}
+
+// While waiting for space: opens the file again and makes pending whatever the session changed
+// against it. True when the file is open.
+bool Reopen(State& s) {
+    std::map<std::string, Value> memory = std::move(s.values);
+    auto error = TryOpen(s, s.file);
+    if (error) {
+        s.values = std::move(memory);
+        if (!error->noSpace) {
+            s.waitingForSpace = false;
+            LogError("settings: cannot use " + s.file.string() + " (" + error->why +
+                     "); settings are kept in memory only");
+        }
+        return false;
+    }
+    s.waitingForSpace = false;
+    for (const auto& [key, value] : memory) {
+        auto it = s.values.find(key);
+        if (it == s.values.end() || !(it->second == value)) s.pending.insert_or_assign(key, value);
+    }
+    for (const auto& entry : s.values)
+        if (!memory.contains(entry.first)) s.pending.insert_or_assign(entry.first, std::nullopt);
+    s.values = std::move(memory);
+    Log("settings: there is room for " + s.file.string() + " again; saving resumes");
+    return true;
+}
+
 } // namespace
 
 bool Settings::Open(const std::filesystem::path& file) {
@@ -342,6 +445,8 @@ bool Settings::Open(const std::filesystem::path& file) {
     s.pending.clear();
     s.pendingClear = false;
     s.commitFailing = false;
+    s.waitingForSpace = false;
+    s.commitsSinceTry = 0;
 
     std::error_code ec;
     fs::path path = fs::absolute(file, ec); // never a "file:" name SQLite might read as a URI
@@ -354,7 +459,12 @@ bool Settings::Open(const std::filesystem::path& file) {
     if (!error) return true;
     if (error->outcome == OpenOutcome::Unavailable) {
         std::string why;
-        if (Exists(path) && LoadReadOnly(path, s.values, why)) {
+        if (error->noSpace) {
+            if (Exists(path)) LoadReadOnly(path, s.values, why);
+            LogError("settings: no room on the disk for " + name + " (" + error->why +
+                     "); progress is kept in memory and saved once there is room");
+            s.waitingForSpace = true;
+        } else if (Exists(path) && LoadReadOnly(path, s.values, why)) {
             LogError("settings: " + name + " can be read but not written (" + error->why +
                      "); progress cannot be saved and is kept in memory for this session");
         } else {
@@ -491,42 +601,22 @@ bool Settings::HasPendingChanges() {
 
 void Settings::Commit() {
     auto& s = S();
-    if (!s.db || !HasPendingChanges()) return;
-    auto* const* st = s.stmt;
-    bool ok = Run(st[Begin]);
-    if (ok && s.pendingClear) ok = Run(st[RemoveAll]);
-    for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
-        const std::string& key = it->first;
-        if (!it->second) {
-            sqlite3_bind_text(st[Remove], 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            ok = Run(st[Remove]);
-            continue;
-        }
-        const Value& v = *it->second;
-        sqlite3_stmt* up = st[Upsert];
-        sqlite3_bind_text(up, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        switch (v.type) {
-        case Type::Int:
-            sqlite3_bind_int(up, 2, kTypeInt);
-            sqlite3_bind_int64(up, 3, v.i);
-            break;
-        case Type::Float:
-            sqlite3_bind_int(up, 2, kTypeFloat);
-            sqlite3_bind_int64(up, 3, std::bit_cast<uint32_t>(v.f));
-            break;
-        case Type::String:
-            sqlite3_bind_int(up, 2, kTypeString);
-            sqlite3_bind_text(up, 4, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
-            break;
-        }
-        ok = Run(up);
+    if (!s.db && s.waitingForSpace && ++s.commitsSinceTry >= kReopenEvery) {
+        s.commitsSinceTry = 0;
+        Reopen(s);
     }
-    if (ok) ok = Run(st[CommitTx]);
-    if (!ok) {
-        std::string why = sqlite3_errmsg(s.db);
-        if (!sqlite3_get_autocommit(s.db)) Run(st[Rollback]);
+    if (!s.db || !HasPendingChanges()) return;
+    int rc = WritePending(s);
+    if ((rc & 0xff) == SQLITE_FULL) {
+        // The journal could not grow. Folding it into the file lets the next transaction rewrite it
+        // from its start, in room it already has.
+        sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        rc = WritePending(s);
+    }
+    if (rc != SQLITE_DONE) {
         if (!s.commitFailing)
-            LogError("settings: cannot write " + s.file.string() + " (" + why + "); will try again");
+            LogError("settings: cannot write " + s.file.string() + " (" + sqlite3_errstr(rc) +
+                     "); will try again");
         s.commitFailing = true;
         return;
     }

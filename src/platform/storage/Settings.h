@@ -34,8 +34,15 @@
 // are read (without its journal when that cannot be opened), an error says progress cannot be saved,
 // Open returns false and the store runs in memory for this session. When even reading fails the store
 // starts empty in memory, the file still untouched.
+// A disk with no room to open the file (its journal files cannot be made) is not the file's fault
+// either: its values are read, an error is logged, the store runs in memory, and Commit() tries to open
+// the file again every few hundred calls; once it opens, whatever the session changed is written.
 // Failures while running (a commit the disk refuses) are logged once per run of failures; the changes
 // stay pending and the next Commit() tries again. Reads never fail.
+//
+// Disk use stays small and steady: the write-ahead journal is folded into the file every 32 pages and
+// cut back to 256 KiB after a larger frame, so it is rewritten in room it already has; a commit that
+// finds the disk full folds the journal and tries once more at once.
 #include <filesystem>
 #include <optional>
 #include <string>

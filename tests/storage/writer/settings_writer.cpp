@@ -1,6 +1,6 @@
-// Child of the kill test: opens the store given as the first argument and writes frames until it is
-// killed, continuing after the last committed frame. Frame f leaves exactly this behind (the test's
-// ExpectedAfter must match it):
+// Child of the kill test: opens the store given as the first argument, says "open" on its standard
+// output, and writes frames until it is killed, continuing after the last committed frame. Frame f leaves
+// exactly this behind (the test's ExpectedAfter must match it):
 //   "frame" = f, "a" = 3f, "b" = 0.5f (float), "s'\"键" = decimal f, "pad" = 100 + f % 400 copies of
 //   letter f % 26, "end" = f, "even" = f on even frames only (deleted on odd ones), "cleared" = the last
 //   multiple of 10 up to f (each such frame starts with DeleteAll), and "tmp" never (set, then deleted).
@@ -8,6 +8,7 @@
 #include "platform/storage/Settings.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -18,6 +19,8 @@ using engine::Settings;
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     if (!Settings::Open(argv[1])) return 3;
+    std::fputs("open\n", stdout); // the test may wait for this
+    std::fflush(stdout);
     std::mt19937 rng(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
     for (int f = Settings::GetInt("frame") + 1;; f++) {
         if (f % 10 == 0) {
