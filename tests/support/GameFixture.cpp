@@ -4,6 +4,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/frame/FrameRuntime.h"
 #include "platform/input/Pointer.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -18,6 +19,7 @@
 void GameFixture::SetUp() {
     dataDir = MakeTempDir("pw-game");
     engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
+    engine::FrameRuntime::Install();
     engine::Settings::Close();
     engine::Settings::Open(dataDir / "settings.db");
     engine::Screen::SetSize(engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight);
