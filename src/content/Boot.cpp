@@ -45,6 +45,15 @@ bool Boot(const BootOptions& o) {
     return ok;
 }
 
+bool BootHeadless(const std::filesystem::path& dataDir, unsigned long long seed) {
+    BootOptions o;
+    o.dataDir = dataDir;
+    o.seeded = true;
+    o.seed = seed;
+    o.logToFile = false;
+    return Boot(o);
+}
+
 void Shutdown() {
     engine::Engine::Get().AppQuit();
     engine::Engine::Get().Reset(nullptr);

@@ -6,7 +6,6 @@
 #include "platform/engine/Screen.h"
 #include "platform/frame/FrameRuntime.h"
 #include "platform/input/Pointer.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/DebugPanel.h"
@@ -32,13 +31,7 @@ void GameFixture::SetUp() {
 
 void GameFixture::Launch() {
     engine::Settings::Commit();
-    content::BootOptions o;
-    o.dataDir = dataDir;
-    o.seeded = true;
-    o.seed = 1;
-    o.logToFile = false;
-    content::Boot(o);
-    if (!engine::Engine::Get().physicsStep) engine::PhysicsWorld::Install();
+    content::BootHeadless(dataDir);
     Frames(2); // the first frame loads the scene, the second starts it
 }
 

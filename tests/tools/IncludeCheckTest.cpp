@@ -48,8 +48,9 @@ TEST_F(IncludeCheckTest, ASoundTreePassesAndTheGameFoldersMayIncludeEachOther) {
 TEST_F(IncludeCheckTest, AnIncludeThatGoesUpIsNamedByFileAndLine) {
     PlantSoundTree();
     Plant("platform/physics/Body.h", "#pragma once\n#include <vector>\n\n#include \"game/Money.h\"\n");
-    EXPECT_EQ(Findings(), std::vector<std::string>{"src/platform/physics/Body.h:4: includes game/Money.h: physics "
-                                                   "may not include game components, a layer above it"});
+    EXPECT_EQ(Findings(),
+              std::vector<std::string>{"src/platform/physics/Body.h:4: includes game/Money.h: physics "
+                                       "may not include game components, a layer above it"});
 }
 
 TEST_F(IncludeCheckTest, ACycleNamesTheLayersItJoins) {
@@ -58,13 +59,14 @@ TEST_F(IncludeCheckTest, ACycleNamesTheLayersItJoins) {
     Plant("platform/input/Pointer.cpp", "#include \"Pointer.h\"\n#include \"platform/ui/Button.h\"\n");
     // The game's folders include content, which includes the game's folders.
     Plant("wheel/Flow.cpp", "#include \"content/Scenes.cpp\"\n");
-    EXPECT_EQ(Findings(), (std::vector<std::string>{
-                              "src/platform/input/Pointer.cpp:2: includes platform/ui/Button.h: input may not "
-                              "include ui, a layer above it; it closes a cycle between the layers input, ui",
-                              "src/wheel/Flow.cpp:1: includes content/Scenes.cpp: game components may not "
-                              "include content, a layer above it; it closes a cycle between the layers game "
-                              "components, content",
-                          }));
+    EXPECT_EQ(Findings(),
+              (std::vector<std::string>{
+                  "src/platform/input/Pointer.cpp:2: includes platform/ui/Button.h: input may not "
+                  "include ui, a layer above it; it closes a cycle between the layers input, ui",
+                  "src/wheel/Flow.cpp:1: includes content/Scenes.cpp: game components may not "
+                  "include content, a layer above it; it closes a cycle between the layers game "
+                  "components, content",
+              }));
 }
 
 TEST_F(IncludeCheckTest, PeersUnknownFoldersAndMissingFilesAreReported) {

@@ -118,7 +118,8 @@ std::vector<Finding> Check(const std::filesystem::path& srcRoot, const std::vect
             }
             if (*to == *from) continue;
             crossings.insert({*from, *to});
-            if (layers[*to].rank >= layers[*from].rank) wrong.push_back({*from, *to, {shown(rel), lineNo, targetRel}});
+            if (layers[*to].rank >= layers[*from].rank)
+                wrong.push_back({*from, *to, {shown(rel), lineNo, targetRel}});
         }
     }
 
