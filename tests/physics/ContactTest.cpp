@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Tracks, SeamTest,
                          ::testing::Values(TrackCase{"long_pieces", 10.0f, 1.15f, false},
                                            TrackCase{"short_pieces_steering", 3.0f, 2.0f, true},
                                            TrackCase{"odd_length_small_wheel", 7.3f, 0.95f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ContactTest, WallContactBeginsOnceAndEndsOnce) {
     Floor("floor", -5, 40);
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"disable_wheel_collider", LeaveBy::DisableWheelCollider, true, true},
                       LeaveCase{"deactivate_floor_object", LeaveBy::DeactivateFloorObject, true, false},
                       LeaveCase{"destroy_floor_object", LeaveBy::DestroyFloorObject, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ContactTest, LayersThatDoNotCollideNeverTouch) {
     auto& floor = Floor("floor", -5, 5);

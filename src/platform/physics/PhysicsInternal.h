@@ -301,13 +301,13 @@ struct World {
     void RebuildBody(RigidBody& b);
     void Flush();
 
-    // Before a step (stepping) or a query: everything changed since the last step is taken in.
-    void SyncAll(bool stepping);
+    // Before a step (forStep) or a query: everything changed since the last step is taken in.
+    void SyncAll(bool forStep);
     // True when the collider must leave and join again (new body above it, new layer, new shape kind).
     bool SyncStatic(StaticEntry& e, bool force);
     bool PlaceStatic(Collider& c); // false: the shape kind changed
 
-    void SyncBody(RigidBody& b, bool stepping);
+    void SyncBody(RigidBody& b, bool forStep);
     void PlaceBodyTrigger(Collider& c, const btTransform& bodyPose);
 
     // After a step.
