@@ -4,7 +4,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <set>
 #include <tuple>
 
@@ -60,6 +59,20 @@ std::optional<size_t> LayerOf(const std::string& relFile, const std::vector<Laye
     return best;
 }
 
+// The name in a line `#include "name"` (spaces allowed around '#'), or nullopt for any other line.
+std::optional<std::string> QuotedInclude(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return std::nullopt;
+    i = line.find_first_not_of(" \t", i + 1);
+    static const std::string kWord = "include";
+    if (i == std::string::npos || line.compare(i, kWord.size(), kWord) != 0) return std::nullopt;
+    i = line.find_first_not_of(" \t", i + kWord.size());
+    if (i == std::string::npos || line[i] != '"') return std::nullopt;
+    const size_t end = line.find('"', i + 1);
+    if (end == std::string::npos) return std::nullopt;
+    return line.substr(i + 1, end - i - 1);
+}
+
 } // namespace
 
 std::vector<Finding> Check(const std::filesystem::path& srcRoot, const std::vector<Layer>& layers) {
@@ -80,7 +93,6 @@ std::vector<Finding> Check(const std::filesystem::path& srcRoot, const std::vect
     }
     std::sort(files.begin(), files.end());
 
-    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
     // The pairs of layers (from, to) with an include between them, for the cycle search.
     std::set<std::pair<size_t, size_t>> crossings;
     // The includes that go up or sideways.
@@ -100,9 +112,9 @@ std::vector<Finding> Check(const std::filesystem::path& srcRoot, const std::vect
         int lineNo = 0;
         for (std::string line; std::getline(in, line);) {
             ++lineNo;
-            std::smatch m;
-            if (!std::regex_search(line, m, kInclude)) continue;
-            const std::string name = m[1].str();
+            const auto quoted = QuotedInclude(line);
+            if (!quoted) continue;
+            const std::string& name = *quoted;
             std::filesystem::path target = path.parent_path() / name;
             if (!std::filesystem::is_regular_file(target)) target = srcRoot / name;
             if (!std::filesystem::is_regular_file(target)) {
