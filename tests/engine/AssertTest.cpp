@@ -14,8 +14,9 @@ TEST(AssertDeathTest, AFailedAssertionAbortsWithItsReasonAndAHeldOneDoesNothing)
     PW_ASSERT(++evaluated == 1, "a held assertion goes on");
     EXPECT_EQ(evaluated, 1);
     const int* missing = nullptr;
-    EXPECT_DEATH(PW_ASSERT(missing != nullptr, "the scene sets the reference"),
-                 "assertion failed: the scene sets the reference \\(missing != nullptr\\) at .*AssertTest.cpp:");
+    EXPECT_DEATH(
+        PW_ASSERT(missing != nullptr, "the scene sets the reference"),
+        "assertion failed: the scene sets the reference \\(missing != nullptr\\) at .*AssertTest.cpp:");
 }
 
 } // namespace

@@ -57,6 +57,7 @@ TEST_P(SeamTest, RollingAcrossSeamsGivesOneBeginAndOneEndPerPiece) {
     for (const auto& e : w.recorder->events)
         if (e.rfind("begin ", 0) == 0) begins.push_back(e.substr(6));
     std::vector<std::string> expected;
+    expected.reserve(40);
     for (int i = 0; i < 40; ++i)
         expected.push_back("floor" + std::to_string(i));
     EXPECT_EQ(begins, expected);

@@ -61,8 +61,9 @@ inline bool InRange(const Vec3& v) {
 inline bool InRange(const btVector3& v) {
     return InRange(Vec3(v.x(), v.y(), v.z()));
 }
+// Bit for bit on purpose: -0 against +0, or a NaN, counts as a change.
 template <class T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+    return std::memcmp(&a, &b, sizeof(T)) == 0; // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 // The local transforms of an object and its ancestors up to (not including) `stop`, as last taken in,
