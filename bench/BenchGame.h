@@ -4,9 +4,7 @@
 #include <filesystem>
 
 #include "content/Boot.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/physics/PhysicsWorld.h"
 
 namespace bench {
 
@@ -14,13 +12,7 @@ inline void BootGame(const char* folder) {
     engine::SetLogStderrLevel(engine::LogLevel::Error);
     const auto dir = std::filesystem::temp_directory_path() / folder;
     std::filesystem::remove_all(dir);
-    content::BootOptions o;
-    o.dataDir = dir;
-    o.seeded = true;
-    o.seed = 1;
-    o.logToFile = false;
-    content::Boot(o);
-    if (!engine::Engine::Get().physicsStep) engine::PhysicsWorld::Install();
+    content::BootHeadless(dir);
 }
 
 } // namespace bench

@@ -111,7 +111,7 @@ std::string ABManager_Old::GroupNewPlayer() {
     const int s = clockSecond ? clockSecond() : LocalSecond();
     const int n = static_cast<int>(activeGroups.size());
     const Group group = activeGroups[((s % n) + n) % n];
-    const std::string name = NameOf(group);
+    std::string name = NameOf(group);
     Settings::SetString(kKey, name);
     currentABGroup_ = group;
     Log("New Player grouped as: " + name);

@@ -31,7 +31,7 @@ double HeadlessStats::PercentileMicros(double p) const {
     if (frames_ == 0) return 0;
     // The rank of the frame asked for, counted from 1, as in a sorted list of every frame.
     const double at = std::clamp(p, 0.0, 1.0) * static_cast<double>(frames_ - 1);
-    const auto rank = static_cast<std::uint64_t>(at + 0.5) + 1;
+    const auto rank = static_cast<std::uint64_t>(std::llround(at)) + 1;
     std::uint64_t seen = 0;
     for (int b = 0; b < kBuckets; ++b) {
         seen += counts_[static_cast<std::size_t>(b)];

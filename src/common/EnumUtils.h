@@ -18,6 +18,7 @@ public:
     template <class T> static std::vector<T> GetValues() {
         auto items = Sorted<T>();
         std::vector<T> out;
+        out.reserve(items.size());
         for (auto& [v, n] : items)
             out.push_back(v);
         return out;
@@ -26,6 +27,7 @@ public:
     template <class T> static std::vector<std::string> GetValuesAsStringArray() {
         auto items = Sorted<T>();
         std::vector<std::string> out;
+        out.reserve(items.size());
         for (auto& [v, n] : items)
             out.emplace_back(n);
         return out;

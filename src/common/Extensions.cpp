@@ -7,6 +7,8 @@ namespace Quorvex {
 
 void Extensions::ClearAllChild(engine::Transform& transform) {
     if (transform.childCount() == 0) return;
+    // A snapshot, not a reference: destroying a child may change the list.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::vector<engine::Transform*> kids = transform.children();
     for (engine::Transform* k : kids)
         engine::SceneObject::Destroy(k->object());

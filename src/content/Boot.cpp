@@ -8,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/frame/FrameRuntime.h"
 #include "platform/input/Pointer.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/storage/Settings.h"
@@ -27,6 +28,7 @@ bool Boot(const BootOptions& o) {
     engine::Engine::Get().Reset(o.realClock
                                     ? std::unique_ptr<engine::Clock>(new engine::RealClock())
                                     : std::unique_ptr<engine::Clock>(new engine::VirtualClock(1.0 / 60.0)));
+    engine::FrameRuntime::Install();
     engine::PhysicsWorld::Install(); // the reset above unplugged it
     engine::Settings::Close();
     if (ok) engine::Settings::Open(o.dataDir / "settings.db");
@@ -41,6 +43,15 @@ bool Boot(const BootOptions& o) {
         [](const std::string&, const std::string&) { engine::PointerDispatcher::Reset(); });
     engine::SceneManager::LoadScene(0);
     return ok;
+}
+
+bool BootHeadless(const std::filesystem::path& dataDir, unsigned long long seed) {
+    BootOptions o;
+    o.dataDir = dataDir;
+    o.seeded = true;
+    o.seed = seed;
+    o.logToFile = false;
+    return Boot(o);
 }
 
 void Shutdown() {

@@ -19,6 +19,9 @@ struct BootOptions {
 
 // Returns false when the data folder cannot be made (the game then runs with an in-memory store).
 bool Boot(const BootOptions& options);
+// The game as tests, benches and fuzz targets run it: Boot on a virtual clock with a fixed seed, no log
+// file, in `dataDir`.
+bool BootHeadless(const std::filesystem::path& dataDir, unsigned long long seed = 1);
 // Commits the settings store, tells components the app quits and tears the scenes down.
 void Shutdown();
 

@@ -23,6 +23,7 @@ namespace {
 
 std::vector<floorPrefab> PieceList(const std::vector<PieceSpec>& pieceSpecs) {
     std::vector<floorPrefab> list;
+    list.reserve(pieceSpecs.size());
     for (const PieceSpec& s : pieceSpecs)
         list.push_back({PieceTemplate(s.name), s.chance});
     return list;

@@ -29,7 +29,7 @@ protected:
         GameFixture::TearDown();
     }
     // Replaces the template's active groups (the rest of its data stays).
-    void UseActiveGroups(std::vector<Group> active) {
+    void UseActiveGroups(const std::vector<Group>& active) {
         Templates::Register(ABManager_Old::kTemplate, [active](SceneObject& root) {
             auto& m = root.AddComponent<ABManager_Old>();
             m.activeGroups = active;

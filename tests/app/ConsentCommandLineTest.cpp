@@ -20,6 +20,7 @@ namespace {
 std::optional<app::Options> Parse(std::vector<std::string> args, std::string& error) {
     args.insert(args.begin(), "peoplewheel");
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     return app::ParseOptions(static_cast<int>(argv.size()), argv.data(), error);

@@ -43,6 +43,7 @@ std::string Slurp(const fs::path& p) {
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& scratch) {
     std::vector<std::string> all = args;
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);

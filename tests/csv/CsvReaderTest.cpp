@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnterminatedAfterCells", "p,\"q", {{"p", "q"}}},
         Case{"UnterminatedWithDoubledQuotes", "\"a\"\"b\nc", {{"a\"b"}, {"c"}}},
         Case{"ClosedOnALaterLineStillSpans", "\"a\nb\",c\n\"d", {{"a\r\nb", "c"}, {"d"}}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 TEST(CsvReader, LargeTableKeepsRowCount) {
     std::string text;

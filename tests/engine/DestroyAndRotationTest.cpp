@@ -64,6 +64,7 @@ TEST_F(DestroyTest, RemovalKeepsCreationOrderAndTheCount) {
 // A frame's deferred destroys go together at its end, with what their hooks destroy and make.
 TEST_F(DestroyTest, AFramesDeferredDestroysLeaveTogether) {
     std::vector<SceneObject*> row;
+    row.reserve(8);
     for (int i = 0; i < 8; ++i)
         row.push_back(&SceneObject::Create(std::string("o") + std::to_string(i)));
     SceneObject::Create("kid", *row[2]);

@@ -164,6 +164,7 @@ TEST_F(TransformTest, EventRaiseUsesTheHandlersPresentAtItsStart) {
     // Many threads subscribing at once lose no handler.
     Event<> shared;
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 200; ++i)

@@ -23,12 +23,7 @@ void EnsureGame() {
     static bool booted = [] {
         const auto dir = std::filesystem::temp_directory_path() / ("pw-fuzz-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
-        content::BootOptions o;
-        o.dataDir = dir;
-        o.seeded = true;
-        o.seed = 1;
-        o.logToFile = false;
-        content::Boot(o);
+        content::BootHeadless(dir);
         engine::Engine::Get().RunFrames(2);
         // The folder holds only the settings store; it goes with the process.
         std::atexit([] {

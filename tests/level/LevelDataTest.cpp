@@ -268,10 +268,10 @@ TEST_F(LevelData, FinishStaircaseAndPlatform) {
                                                    .append(std::to_string(tenths % 10)));
         // The rung of member i + 1 stands at base + 2 (i + 1) - 0.25: on block i.
         const float rung = 2.0f * (i + 1) - 0.25f;
-        const Vec3 c = fs->myObjects[i]->transform.position();
-        EXPECT_NEAR(c.y, 2.0f * i + 1.0f, 1e-3f);
-        EXPECT_GT(rung, c.y - 1.0f);
-        EXPECT_LT(rung, c.y + 1.0f);
+        const Vec3 block = fs->myObjects[i]->transform.position();
+        EXPECT_NEAR(block.y, 2.0f * i + 1.0f, 1e-3f);
+        EXPECT_GT(rung, block.y - 1.0f);
+        EXPECT_LT(rung, block.y + 1.0f);
         EXPECT_NE(fs->myObjects[i]->GetComponent<MeshRenderer>()->material, fs->colors[i]);
     }
     fs->SetTrueColorForNumberBlock(3);

@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, LevelInGame,
                                            SourceCase{"FirstFromTable", 2, false, false},
                                            SourceCase{"LateFromTable", 99, false, false},
                                            SourceCase{"BeyondTheTable", 400, false, true}),
-                         [](const ::testing::TestParamInfo<SourceCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<SourceCase>& p) {
+                             return std::string(p.param.name);
                          });
 
 class LevelRun : public GameFixture {};

@@ -113,8 +113,8 @@ TEST_P(LevelRowsPlayed, EveryServedRowIsWonWithinThreeTries) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, LevelRowsPlayed,
                          ::testing::Values(TableCase{"C_Control", 0}, TableCase{"C_1", 1}),
-                         [](const ::testing::TestParamInfo<TableCase>& info) {
-                             return std::string(info.param.variant);
+                         [](const ::testing::TestParamInfo<TableCase>& p) {
+                             return std::string(p.param.variant);
                          });
 
 } // namespace

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Broken tokens are skipped; the level still gets its finish.
         HashCase{"OutOfRange", "f9 t2 f-1 f1", {"floor1"}}, HashCase{"NoNumber", "f tx f1x f1", {"floor1"}},
         HashCase{"Overflow", "f99999999999 f1", {"floor1"}}, HashCase{"NoValidToken", "hello world", {}}),
-    [](const ::testing::TestParamInfo<HashCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HashCase>& p) { return std::string(p.param.name); });
 
 // A row of 32 000 pieces would take most of a minute and a gigabyte: only the first kMaxRowPieces are
 // laid, with a logged error, and the level still ends in its finish.
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FallbackCase{"EmptyRowIsGenerated", 1, {"f1\n\nf1\n"}, -1, "Version 0", true},
                       FallbackCase{"NegativeLevelReadsRowZero", -1, {"f1\nf2\n"}, -1, "Version 0", false},
                       FallbackCase{"NoTablesAtAll", 0, {}, -1, "Version 0", true}),
-    [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FallbackCase>& p) { return std::string(p.param.name); });
 
 TEST(ChooseByDraw, WeightedDraw) {
     const TemplateRef none;

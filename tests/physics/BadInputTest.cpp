@@ -116,4 +116,4 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr},
         BadCase{"bad_layer", LogLevel::Error,
                 [](Scene&) { engine::PhysicsWorld::Get().SetLayersCollide(40, 0, false); }, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });

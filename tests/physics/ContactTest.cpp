@@ -57,6 +57,7 @@ TEST_P(SeamTest, RollingAcrossSeamsGivesOneBeginAndOneEndPerPiece) {
     for (const auto& e : w.recorder->events)
         if (e.rfind("begin ", 0) == 0) begins.push_back(e.substr(6));
     std::vector<std::string> expected;
+    expected.reserve(40);
     for (int i = 0; i < 40; ++i)
         expected.push_back("floor" + std::to_string(i));
     EXPECT_EQ(begins, expected);
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Tracks, SeamTest,
                          ::testing::Values(TrackCase{"long_pieces", 10.0f, 1.15f, false},
                                            TrackCase{"short_pieces_steering", 3.0f, 2.0f, true},
                                            TrackCase{"odd_length_small_wheel", 7.3f, 0.95f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ContactTest, WallContactBeginsOnceAndEndsOnce) {
     Floor("floor", -5, 40);
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"disable_wheel_collider", LeaveBy::DisableWheelCollider, true, true},
                       LeaveCase{"deactivate_floor_object", LeaveBy::DeactivateFloorObject, true, false},
                       LeaveCase{"destroy_floor_object", LeaveBy::DestroyFloorObject, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ContactTest, LayersThatDoNotCollideNeverTouch) {
     auto& floor = Floor("floor", -5, 5);

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Swaps, BounceTest,
                                            BounceCase{"bouncy_kept", true, false, true, true},
                                            BounceCase{"bouncy_cleared_after_first_bounce", true, true, true,
                                                       false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 class MaterialTest : public PhysicsTest {};
 

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ShapeSizeTest,
                                                      Vec3(2, 2.3f, 2.3f),
                                                      {{0.95f, 0, 1.1f}, {-0.95f, 1.1f, 0}},
                                                      {{1.05f, 0, 0}, {0, 0.85f, 0.85f}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ShapeTest, StaticColliderFollowsRotationAndScaleOfItsAncestors) {
     auto& root = engine::SceneObject::Create("Root");

@@ -51,7 +51,7 @@ protected:
 
     // Loads a scene built by `build` around a camera at the origin looking along +z, then draws a
     // frame and keeps its image.
-    void Show(std::function<void()> build) {
+    void Show(const std::function<void()>& build) {
         SceneManager::Register("Shot" + std::to_string(shots), [build](Scene&) {
             auto& cam = SceneObject::Create("Main Camera");
             cam.tag = "MainCamera";

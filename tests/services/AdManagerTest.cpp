@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Paused time does not count as play.
         PacingCase{"pause_not_counted", {{5, true, false, Ad::Closed, 30}}},
         PacingCase{"non_rewarded_off", {{30, true, false}, {30, true, false}}, -1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ServicesTest, FailedDisplayReachesTheRequesterAndAnalytics) {
     struct Row {

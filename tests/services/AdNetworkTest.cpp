@@ -359,8 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "failed_show/rewarded_video/no_fill"}},
         // Not ready; the retry after the no fill loads the next scripted ad.
         Outcome{"nofill,reward-close", false, 0, 0, 0, {"request/rewarded_video", "loaded/rewarded_video"}}),
-    [](const auto& info) {
-        std::string n = info.param.script;
+    [](const auto& p) {
+        std::string n = p.param.script;
         for (char& c : n)
             if (c == '-' || c == ',') c = '_';
         return n;

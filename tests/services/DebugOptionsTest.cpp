@@ -2,6 +2,7 @@
 // panel's buttons, and the panel's fields, which never store a value outside their range.
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/MainController.h"
@@ -133,7 +134,11 @@ TEST_F(DebugOptionsTest, GroupButtonsStoreTheGroupThenStartTheLevel) {
 TEST_F(DebugOptionsTest, SetThisFPSLogsAndStoresAFloat) {
     Launch();
     std::vector<std::string> lines;
-    const int token = AddLogListener([&](LogLevel, const std::string& m) { lines.push_back(m); });
+    // The option logs on this thread; the remote configuration's fetch may log from its own.
+    const int token =
+        AddLogListener([&lines, self = std::this_thread::get_id()](LogLevel, const std::string& m) {
+            if (std::this_thread::get_id() == self) lines.push_back(m);
+        });
     options().selectedFPS = 25;
     options().SetThisFPS();
     RemoveLogListener(token);

@@ -91,7 +91,7 @@ TEST_P(ConsentGate, OnlyStoredAnalyticsConsentLetsEventsThrough) {
 INSTANTIATE_TEST_SUITE_P(Stored, ConsentGate,
                          ::testing::Values(GateCase{"none", false, false}, GateCase{"refused", true, false},
                                            GateCase{"granted", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // First launch: nothing runs until the consent manager announces a decision; a withdrawal ends the
 // session, a later grant starts it again without repeating the detail events of this version.
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Entry, DetailEvents,
                          ::testing::Values(DetailsCase{"fresh", nullptr, true},
                                            DetailsCase{"same_version", engine::kVersion, false},
                                            DetailsCase{"older_version", "0.9.0", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ServicesTest, DetailEventsAreNotRetriedWhenTheAppStopsEarly) {
     StoreConsent(true);

@@ -10,6 +10,7 @@
 // Prints what differs and exits 1; exits 0 when everything agrees.
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ std::string LevelName(int level) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Check(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: soak_check DATA_DIR LINES_FILE LEVELS\n");
         return 2;
@@ -155,4 +156,14 @@ int main(int argc, char** argv) {
                 "record agree\n",
                 lines.size(), wins, finalMoney, finalLevel);
     return 0;
+}
+
+// A file that cannot be read as the soak wrote it is a failed check, said as such.
+int main(int argc, char** argv) {
+    try {
+        return Check(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "soak_check: %s\n", e.what());
+        return 1;
+    }
 }

@@ -5,6 +5,6 @@ list(FILTER storage_test_src EXCLUDE REGEX "/storage/writer/")
 set_target_properties(test_storage PROPERTIES SOURCES "${storage_test_src}")
 
 add_executable(settings_writer ${CMAKE_CURRENT_SOURCE_DIR}/storage/writer/settings_writer.cpp)
-target_link_libraries(settings_writer PRIVATE pw_engine)
+target_link_libraries(settings_writer PRIVATE pw_storage)
 target_compile_definitions(test_storage PRIVATE SETTINGS_WRITER="$<TARGET_FILE:settings_writer>")
 add_dependencies(test_storage settings_writer)

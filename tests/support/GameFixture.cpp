@@ -4,8 +4,8 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
+#include "platform/frame/FrameRuntime.h"
 #include "platform/input/Pointer.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/DebugPanel.h"
@@ -18,6 +18,7 @@
 void GameFixture::SetUp() {
     dataDir = MakeTempDir("pw-game");
     engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
+    engine::FrameRuntime::Install();
     engine::Settings::Close();
     engine::Settings::Open(dataDir / "settings.db");
     engine::Screen::SetSize(engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight);
@@ -30,13 +31,7 @@ void GameFixture::SetUp() {
 
 void GameFixture::Launch() {
     engine::Settings::Commit();
-    content::BootOptions o;
-    o.dataDir = dataDir;
-    o.seeded = true;
-    o.seed = 1;
-    o.logToFile = false;
-    content::Boot(o);
-    if (!engine::Engine::Get().physicsStep) engine::PhysicsWorld::Install();
+    content::BootHeadless(dataDir);
     Frames(2); // the first frame loads the scene, the second starts it
 }
 

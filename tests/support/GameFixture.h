@@ -1,5 +1,5 @@
 #pragma once
-// Test fixture that boots the real game content (content::Boot) on a virtual clock (1/60 s frames)
+// Test fixture that boots the real game content (content::BootHeadless) on a virtual clock (1/60 s frames)
 // with a fresh temporary data folder and a fixed seed, then plays the game scene "Main". The debug
 // options panel starts hidden and empty.
 //

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/engine/Random.h"
+#include "platform/frame/FrameRuntime.h"
 #include "platform/storage/Settings.h"
 
 std::filesystem::path MakeTempDir(const std::string& prefix) {
@@ -21,6 +22,7 @@ void HeadlessGame::SetUp() {
     dataDir = MakeTempDir("pw-test");
     engine::Settings::Close();
     engine::Engine::Get().Reset(std::make_unique<engine::VirtualClock>(1.0 / 60.0));
+    engine::FrameRuntime::Install();
     engine::Random::Seed(1);
     engine::Settings::Open(dataDir / "settings.db");
 }

@@ -6,8 +6,6 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
-#include "platform/input/Pointer.h"
-#include "platform/storage/Settings.h"
 
 namespace engine {
 
@@ -168,13 +166,13 @@ int Engine::routineCount() const {
 void Engine::AppPause(bool paused) {
     ComponentAccess::JoinWoken();
     ForEachLive(State().appPause, [&](Component& c) { c.OnAppPause(paused); });
-    Settings::Commit();
+    if (commitSettings) commitSettings();
 }
 
 void Engine::AppQuit() {
     ComponentAccess::JoinWoken();
     ForEachLive(State().appQuit, [&](Component& c) { c.OnAppQuit(); });
-    Settings::Commit();
+    if (commitSettings) commitSettings();
 }
 
 namespace {
@@ -262,7 +260,7 @@ void Engine::Frame() {
     Time::now_ += d * Time::scale_;
 
     if (pollInput) pollInput();
-    PointerDispatcher::DeliverMoves();
+    if (deliverInput) deliverInput();
     RunStarts();
 
     accumulator_ += d * Time::scale_;
@@ -296,7 +294,7 @@ void Engine::Frame() {
     peakObjects_ = std::max(peakObjects_, liveObjectCount());
     st.objectGraveyard.clear();
     st.componentGraveyard.clear();
-    Settings::Commit();
+    if (commitSettings) commitSettings();
 
     RunQueuedLoad();
 

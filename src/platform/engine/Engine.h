@@ -2,13 +2,13 @@
 // The engine: owns the scenes and runs the frame.
 //
 // One frame (Frame()):
-//   clock -> time; poll input; the frame's pointer movement as one drag (pointer events to UI and
-//   play area)
+//   clock -> time; poll input; deliver input: the frame's pointer movement as one drag (pointer
+//   events to UI and play area)
 //   Start of pending components
 //   while the fixed accumulator (scaled time) holds a step: FixedUpdate -> physics step -> contacts
 //   Update -> routines and delayed calls whose wait is over -> PostUpdate
 //   render (windowed only)
-//   end of frame: deferred destroys -> settings commit -> queued scene load -> main-thread queue
+//   end of frame: deferred destroys -> commit settings -> queued scene load -> main-thread queue
 // Nothing is removed from a list while it is iterated: loops run over snapshots; removals and scene
 // loads are queued.
 #include <functional>
@@ -46,11 +46,19 @@ public:
     void RunSeconds(double seconds);
 
     // Application notifications, delivered to every component that overrides the hook. Pause and
-    // quit commit the settings store at once.
+    // quit commit the settings store at once (commitSettings).
     void AppPause(bool paused);
     void AppQuit();
 
-    // Platform layers plug into the frame here (each may be empty).
+    // Platform layers plug into the frame here (each may be empty). The frame knows none of them.
+    //
+    // The process-wide layers, plugged in once by the frame runtime (platform/frame/FrameRuntime.h)
+    // and kept across Reset: the pointer movement of the frame, delivered after input is polled; the
+    // settings commit at the end of the frame, on pause and on quit.
+    std::function<void()> deliverInput;
+    std::function<void()> commitSettings;
+    // The plug-ins of one run, cleared by Reset: input polling and drawing (the windowed program),
+    // the physics step (PhysicsWorld::Install).
     std::function<void()> pollInput;
     std::function<void(float)> physicsStep;
     std::function<void()> render;

@@ -3,11 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/UIRect.h"
 
 namespace engine {
 namespace {
@@ -21,6 +18,7 @@ struct PressState {
     bool moved = false; // pending differs from what was last delivered
 } gPress;
 bool gBlocked = false;
+PointerTargets gTargets;
 
 template <class I> Component* HandlerFor(SceneObject* o) {
     for (Transform* t = o ? &o->transform : nullptr; t; t = t->parent()) {
@@ -38,27 +36,6 @@ template <class I, class F> void Send(const Ref<Component>& target, F&& fn) {
     }
 }
 
-void Collect(SceneObject& o, int sortOrder, Vec2 refPos, int& order, SceneObject*& best, int& bestSort,
-             int& bestOrder) {
-    if (!o.IsActive()) return;
-    if (auto* cv = o.GetComponent<Canvas>()) sortOrder = cv->sortOrder;
-    ++order;
-    for (auto* g : o.GetComponents<Graphic>()) {
-        if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
-        auto* rect = o.GetComponent<UIRect>();
-        if (!rect || !rect->ReferenceRect().Contains(refPos)) continue;
-        if (!OpacityGroup::AllowsRaycast(o)) continue;
-        if (!best || sortOrder > bestSort || (sortOrder == bestSort && order > bestOrder)) {
-            best = &o;
-            bestSort = sortOrder;
-            bestOrder = order;
-        }
-        break;
-    }
-    for (Transform* k : o.transform.children())
-        Collect(k->object(), sortOrder, refPos, order, best, bestSort, bestOrder);
-}
-
 } // namespace
 
 Vec2 PointerDispatcher::ReferenceToWindow(Vec2 p) {
@@ -71,14 +48,12 @@ Vec2 PointerDispatcher::WindowToReference(Vec2 p) {
             p.y * Screen::kReferenceHeight / Screen::height()};
 }
 
+void PointerDispatcher::SetTargets(const PointerTargets& targets) {
+    gTargets = targets;
+}
+
 SceneObject* PointerDispatcher::HitTest(Vec2 windowPos) {
-    const Vec2 ref = WindowToReference(windowPos);
-    SceneObject* best = nullptr;
-    int bestSort = 0, bestOrder = 0, order = 0;
-    for (Scene* s : Scene::Loaded())
-        for (SceneObject* r : s->roots())
-            Collect(*r, 0, ref, order, best, bestSort, bestOrder);
-    return best;
+    return gTargets.hitTest ? gTargets.hitTest(WindowToReference(windowPos)) : nullptr;
 }
 
 void PointerDispatcher::Press(Vec2 pos) {
@@ -162,15 +137,7 @@ bool PointerDispatcher::ClickObject(const std::string& name) {
         LogWarning("click: no active object named '" + name + "'");
         return false;
     }
-    PointerEventData e;
-    if (auto* b = o->GetComponent<Button>()) {
-        b->Click();
-        return true;
-    }
-    if (auto* t = o->GetComponent<Toggle>()) {
-        t->OnPointerClick(e);
-        return true;
-    }
+    if (gTargets.click && gTargets.click(*o)) return true;
     LogWarning("click: '" + name + "' has no button or toggle");
     return false;
 }

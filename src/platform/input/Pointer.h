@@ -9,6 +9,10 @@
 // the pointer is, and the engine's frame calls DeliverMoves after polling input, which sends one drag
 // event whose delta is the whole movement since the previous one. A press or release first delivers
 // the movement recorded before it. So steering does not depend on the device's motion-event rate.
+//
+// What lies under the pointer is the UI's to say: the UI layer answers it through PointerTargets,
+// which the frame runtime plugs in (platform/frame/FrameRuntime.h). Until then nothing is hit and no
+// object can be clicked by name.
 #include <string>
 
 #include "platform/engine/Math.h"
@@ -56,8 +60,17 @@ public:
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
 
+// The UI's answers to the dispatcher.
+struct PointerTargets {
+    // The front-most raycast target at a position of the reference layout, or nullptr.
+    SceneObject* (*hitTest)(Vec2 referencePos) = nullptr;
+    // Clicks the button or toggle of the object; false when it has neither.
+    bool (*click)(SceneObject& object) = nullptr;
+};
+
 class PointerDispatcher {
 public:
+    static void SetTargets(const PointerTargets& targets);
     static void Press(Vec2 windowPos);
     static void Move(Vec2 windowPos);
     static void Release();

@@ -61,8 +61,9 @@ inline bool InRange(const Vec3& v) {
 inline bool InRange(const btVector3& v) {
     return InRange(Vec3(v.x(), v.y(), v.z()));
 }
+// Bit for bit on purpose: -0 against +0, or a NaN, counts as a change.
 template <class T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+    return std::memcmp(&a, &b, sizeof(T)) == 0; // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 // The local transforms of an object and its ancestors up to (not including) `stop`, as last taken in,
@@ -301,13 +302,13 @@ struct World {
     void RebuildBody(RigidBody& b);
     void Flush();
 
-    // Before a step (stepping) or a query: everything changed since the last step is taken in.
-    void SyncAll(bool stepping);
+    // Before a step (forStep) or a query: everything changed since the last step is taken in.
+    void SyncAll(bool forStep);
     // True when the collider must leave and join again (new body above it, new layer, new shape kind).
     bool SyncStatic(StaticEntry& e, bool force);
     bool PlaceStatic(Collider& c); // false: the shape kind changed
 
-    void SyncBody(RigidBody& b, bool stepping);
+    void SyncBody(RigidBody& b, bool forStep);
     void PlaceBodyTrigger(Collider& c, const btTransform& bodyPose);
 
     // After a step.

@@ -686,7 +686,7 @@ void World::PlaceBodyTrigger(Collider& c, const btTransform& bodyPose) {
     dynamics->updateSingleAabb(s.object.get());
 }
 
-void World::SyncBody(RigidBody& b, bool stepping) {
+void World::SyncBody(RigidBody& b, bool forStep) {
     BodyState& bs = Access::S(b);
     if (!bs.inBullet) return;
     btRigidBody& rb = *bs.rb;
@@ -706,7 +706,7 @@ void World::SyncBody(RigidBody& b, bool stepping) {
         }
         bs.chain.Capture(b.transform(), nullptr);
     }
-    if (stepping) {
+    if (forStep) {
         if (bs.hasMove) {
             bs.hasMove = false;
             btTransform t = rb.getWorldTransform();
@@ -773,7 +773,7 @@ void World::SyncBody(RigidBody& b, bool stepping) {
     bs.preStep = pose;
 }
 
-void World::SyncAll(bool stepping) {
+void World::SyncAll(bool forStep) {
     ++pass;
     Flush();
     // The statics that are checked, in their order (the still ones cost nothing here).
@@ -809,7 +809,7 @@ void World::SyncAll(bool stepping) {
         RejoinCollider(*c);
     scratch.clear();
     for (size_t i = 0; i < bodies.size(); ++i)
-        SyncBody(*bodies[i], stepping);
+        SyncBody(*bodies[i], forStep);
     Flush();
 }
 

@@ -51,6 +51,7 @@ public:
 enum class LastFetchStatus { Success, Failure, Pending };
 
 // One configuration value: the active remote value, else the default, else none (static).
+// NOLINTNEXTLINE(bugprone-exception-escape): clang-tidy 14 misreads nlohmann::json's member defaults.
 struct ConfigValue {
     enum class Source { Static, Default, Remote };
     Source source = Source::Static;

@@ -17,7 +17,7 @@ bool SocialEvents::IsInitialized() {
     return gInitialized.load();
 }
 
-void SocialEvents::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideGame) {
+void SocialEvents::Init(std::function<void()> onInitComplete, const std::function<void(bool)>& onHideGame) {
     (void)onHideGame;
     const int generation = gGeneration.load();
     if (!gInitialized.load() && ServiceConfig::String("social/appId").empty())

@@ -13,7 +13,7 @@ public:
     // `onInitComplete` runs once initialised; `onHideGame(isGameShown)` when the service hides or
     // shows the game (the local service never does). A call while initialising or initialised only
     // queues the completion.
-    static void Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideGame = {});
+    static void Init(std::function<void()> onInitComplete, const std::function<void(bool)>& onHideGame = {});
     static void ActivateApp();
     static int activateAppCount();
     // Uninitialised, count zero (tests, restarts).
