@@ -48,7 +48,8 @@ TEST_F(DataFolderLockTest, TheBusyMessageNamesTheRealHolderOnly) {
         EXPECT_EQ(second.Acquire(dir, why), DataFolderLock::Result::Busy);
         EXPECT_NE(why.find(me), std::string::npos) << why;
         if (*note && std::string(note) != std::to_string(getpid()) + "\n") {
-            EXPECT_EQ(why.find(std::string(note, strlen(note) - 1) + ")"), std::string::npos) << why;
+            EXPECT_EQ(why.find("(process " + std::string(note, strlen(note) - 1) + ")"), std::string::npos)
+                << why;
         }
         close(holder);
         EXPECT_EQ(second.Acquire(dir, why), DataFolderLock::Result::Held) << why;
