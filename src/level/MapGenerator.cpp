@@ -110,7 +110,7 @@ void MapGenerator::LevelLanes() {
     for (float x : {kLeft, kMiddle, kRight}) {
         Lane lane = LaneAt(x);
         if (*lane.y == low) continue;
-        KeepDropsOff(*lane.end, *lane.y - low);
+        KeepDropsOff(*lane.end, *lane.y - low + kRise);
         *lane.y = low;
         *lane.changedAt = *lane.end;
     }
@@ -119,6 +119,14 @@ void MapGenerator::LevelLanes() {
 void MapGenerator::KeepDropsOff(float z, float height) {
     const float run = kRunSpeed * std::sqrt(2.0f * std::max(height, 0.0f) / Gravity());
     dropFreeUntil = std::max(dropFreeUntil, z + run + kSettle);
+}
+
+bool MapGenerator::RoomForWall(float x) {
+    const Lane lane = LaneAt(x);
+    if (!lane.end) return true;
+    for (float beside : {x - 3, x + 3})
+        if (const Lane next = LaneAt(beside); next.end && *next.y > *lane.y) return false;
+    return *lane.changedAt <= *lane.end - kStepRun;
 }
 
 bool MapGenerator::DropAllowed() const {
@@ -201,6 +209,10 @@ void MapGenerator::MiddleGeneration() {
         return;
     }
     if (Random::Range(0, 300) < targetProblemChance) {
+        if (!RoomForWall(kLeft)) {
+            SetFloor(static_cast<int>(kLeft));
+            return;
+        }
         isLastFallOrWall = true;
         GenerateWall(kLeft, 3);
     }
@@ -227,6 +239,10 @@ void MapGenerator::SideGeneration(float x) {
         return;
     }
     if (Random::Range(0, 300) < targetProblemChance) {
+        if (!RoomForWall(x)) {
+            SetFloor(lane);
+            return;
+        }
         flag = true;
         GenerateWall(x, 3);
     }
@@ -260,7 +276,7 @@ void MapGenerator::SetFall(int yDelta) {
     currentYLevel_2 -= static_cast<float>(yDelta);
     currentYLevel_3 -= static_cast<float>(yDelta);
     // The wheel lands beyond the void; no new drop until it is down.
-    KeepDropsOff(edge, high - std::min({currentYLevel, currentYLevel_2, currentYLevel_3}));
+    KeepDropsOff(edge, high - std::min({currentYLevel, currentYLevel_2, currentYLevel_3}) + kRise);
 
     const CirlceMover* mover = crclMain ? crclMain->GetComponent<CirlceMover>() : nullptr;
     const float v = mover ? mover->linearSpeed : 0.0f;
@@ -360,7 +376,7 @@ void MapGenerator::GenerateWall(float x, float width) {
         wall->transform.SetPosition(Vec3(x, *lane.y - static_cast<float>(k), *lane.end + ts.z / 2));
         Random::Range(-width / 2, width / 2); // the pad's sideways offset (the pad keeps to its lane)
         GenerateTrampoline(x, width, *lane.y - h);
-        KeepDropsOff(*lane.end, h); // the wheel comes down from the wall's top
+        KeepDropsOff(*lane.end + kOverWallRun, h + kRise); // down from the wall's top
         *lane.end += 1;
         if (!step)
             *lane.y -= h;

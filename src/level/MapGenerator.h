@@ -21,11 +21,14 @@
 //   hang over a hole beside the lower lanes;
 // - the left lane stands at most kMaxStep above the others, the depth of a floor's column: a wall that
 //   would raise it further first brings it down to them, and a wall higher than that is no step;
-// - a drop of the whole track waits until the lanes stand level (after its void a raised lane would
-//   face a wheel coming from a lower one) and until the wheel can no longer be in the air there: a
-//   wheel that reaches the void falling lands short of it. So no drop while a drop is laid, within the
-//   landing of the last one, or before the wheel is down from a wall's top, a step down or a
-//   trampoline's throw;
+// - a wall stands at least kStepRun beyond where its lane last changed height (a wheel still climbing
+//   or landing when it meets the wall is held: two steps in a row), and never beside a higher lane (a
+//   wheel climbing it along the higher lane's side is held by it); a wall drawn there is a plain floor;
+// - a drop of the whole track is made only where the lanes stand level (after its void a raised lane
+//   would face a wheel coming from a lower one) and the wheel can no longer be in the air (a wheel
+//   that reaches the void falling lands short of it): not while a drop is laid, nor within the landing
+//   of the last one, nor before the wheel is down from a wall's top, a step down or a trampoline's
+//   throw. A drop drawn elsewhere is a plain floor;
 // - a trampoline is not placed where its lane's height changed under the pad (it would float in front
 //   of a step, or lie buried in it).
 //
@@ -70,14 +73,21 @@ public:
     static constexpr float kFinishRun = 35; // the last stretch: full-width floors only
     // The wheel's forward speed during a run (CirlceMover), for how far it travels while falling.
     static constexpr float kRunSpeed = 17;
-    // How far a trampoline's throw carries the wheel along the track (up to about 60 units, measured).
-    static constexpr float kThrowRun = 70;
+    // How far a trampoline's throw carries the wheel along the track (about 60 units, up to 100 when
+    // it throws the wheel into the wall behind it; measured).
+    static constexpr float kThrowRun = 100;
     // How far the wheel rolls on the track after coming down before the next drop's void may begin.
     static constexpr float kSettle = 10;
     // The most a lane stands above the others: a floor's solid column reaches this far below its slab,
     // so a wheel beside a higher lane meets the column's side and cannot roll in under the lane.
     static constexpr float kMaxStep = 12;
     static constexpr float kPadHalf = 1.5f; // half the trampoline's length (the template's pad)
+    // How far the wheel may be above its lane (a growing ring lifts it; it clears a wall's top by as
+    // much), and how far beyond a wall it may leave the wall's top.
+    static constexpr float kRise = 4, kOverWallRun = 10;
+    // A wall stands at least this far beyond where its lane last changed height, so the wheel is on
+    // the lane again (not still climbing, falling or landing) when it meets the wall.
+    static constexpr float kStepRun = 10;
 
     void OnCreate() override;
 
@@ -128,6 +138,8 @@ protected:
     void KeepDropsOff(float z, float height);
     // Whether a drop drawn now is laid (otherwise the draw gives a plain floor).
     bool DropAllowed() const;
+    // Whether a wall may stand at the end of lane x (kStepRun, and no higher lane beside it).
+    bool RoomForWall(float x);
     float Gravity() const;
 
     // No drop of the track begins while the furthest lane end is short of this.

@@ -28,6 +28,8 @@ namespace {
 // The generator with its steps in reach.
 class TestGenerator : public MapGenerator {
 public:
+    using MapGenerator::changedAt;
+    using MapGenerator::changedAt_3;
     using MapGenerator::DropAllowed;
     using MapGenerator::GenerateFall;
     using MapGenerator::GenerateFloor;
@@ -314,39 +316,72 @@ TEST_F(MapGeneratorTest, NoDropWhileTheWheelMayBeInTheAir) {
     gen->currentYLevel = 6; // a raised left lane
     EXPECT_FALSE(gen->DropAllowed());
     ends(50);
-    gen->LevelLanes(); // a step down of 6 at 50: 18.8 + 10
+    gen->LevelLanes(); // a step down of 6 at 50, the wheel up to 4 above it: 24.3 + 10
     EXPECT_FALSE(gen->DropAllowed());
-    ends(78);
+    ends(84);
     EXPECT_FALSE(gen->DropAllowed());
-    ends(79);
+    ends(85);
     EXPECT_TRUE(gen->DropAllowed());
 
     gen->isTrampolineEn = false;
     gen->availableHumans = 4;
     gen->humanMult = 1;
-    gen->GenerateWall(MapGenerator::kMiddle, 3); // 8 high at 79: 21.7 + 10
-    ends(110);
+    gen->GenerateWall(MapGenerator::kMiddle, 3); // 8 high at 85, left up to 10 on, 4 above: 26.6 + 10
+    ends(131);
     EXPECT_FALSE(gen->DropAllowed());
-    ends(111);
+    ends(132);
     EXPECT_TRUE(gen->DropAllowed());
 
     gen->isTrampolineEn = true;
     gen->trampolineChance = 1;
     SetWheelZ(101);
-    gen->GenerateTrampoline(MapGenerator::kRight, 3, 0); // the pad at 104: its throw, then 10
+    gen->GenerateTrampoline(MapGenerator::kRight, 3, 0); // the pad at 125: its throw, then 10
     ASSERT_EQ(Made("trampoline").size(), 1u);
-    ends(183);
+    ends(234);
     EXPECT_FALSE(gen->DropAllowed());
-    ends(184);
+    ends(235);
     EXPECT_TRUE(gen->DropAllowed());
 
     mover->linearSpeed = 17;
-    gen->SetFall(20); // the edge at 184: 34.3 + 10
+    gen->SetFall(20); // the edge at 235, the wheel falling 20 and up to 4 more: 37.6 + 10
     EXPECT_FALSE(gen->DropAllowed());
-    ends(228);
+    ends(282);
     EXPECT_FALSE(gen->DropAllowed());
-    ends(229);
+    ends(283);
     EXPECT_TRUE(gen->DropAllowed());
+}
+
+// A wall stands at least 10 beyond where its lane last changed height (a step, a step down or a
+// drop's landing), so the wheel is back on the lane when it meets it, and never beside a higher lane.
+TEST_F(MapGeneratorTest, AWallStandsClearOfTheLastStep) {
+    gen->isWallEn = true;
+    gen->isTrampolineEn = false;
+    gen->targetProblemChance = 300; // every wall draw succeeds
+    gen->humanMult = 1;
+    struct Case {
+        float x, end, raised; // the left lane's height above the others
+        bool wall;
+    };
+    for (const Case& c : {Case{MapGenerator::kLeft, 49, 0, false}, Case{MapGenerator::kLeft, 50, 0, true},
+                          Case{MapGenerator::kRight, 45, 0, false}, Case{MapGenerator::kRight, 50, 0, true},
+                          Case{MapGenerator::kMiddle, 50, 0, true}, Case{MapGenerator::kMiddle, 50, 4, false},
+                          Case{MapGenerator::kRight, 50, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << c.x << " at " << c.end << ", left lane " << c.raised);
+        for (SceneObject* w : Made("wall"))
+            SceneObject::DestroyNow(*w);
+        Lanes(c.end, c.end, c.end);
+        gen->currentYLevel = c.raised;
+        gen->changedAt = gen->changedAt_3 = 40;
+        gen->isLastFallOrWall = gen->isLastFallOrWall_2 = gen->isLastFallOrWall_3 = false;
+        gen->availableHumans = 3;
+        if (c.x == MapGenerator::kLeft)
+            gen->MiddleGeneration();
+        else if (c.x == MapGenerator::kMiddle)
+            gen->MiddleGeneration_2();
+        else
+            gen->MiddleGeneration_3();
+        EXPECT_EQ(Made("wall").size(), c.wall ? 1u : 0u);
+    }
 }
 
 // A trampoline lies 7 before its lane's end, 3 long, on the lane's height: where the lane changed
