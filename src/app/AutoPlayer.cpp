@@ -66,6 +66,47 @@ AutoPlayer::ConsentAnswer AutoPlayer::ConsentAnswerFor(const std::string& option
     return ConsentAnswer::Both;
 }
 
+std::optional<AutoPlayer::Profile> AutoPlayer::ProfileFor(const std::string& name) {
+    if (name == "perfect") return Profile{};
+    if (name == "human") {
+        // A casual player: about a third of a second from seeing to moving the finger, a hold on the
+        // line good to about half a lane's width, drifting over most of a second.
+        Profile p;
+        p.name = "human";
+        p.reaction = 0.3;
+        p.aimNoise = 0.6f;
+        p.noiseTime = 0.7;
+        p.deadZone = 0.5f;
+        return p;
+    }
+    return std::nullopt;
+}
+
+void AutoPlayer::SetProfile(const Profile& profile, std::uint64_t seed) {
+    profile_ = profile;
+    noiseSource_.seed(seed ^ 0x9E3779B97F4A7C15ull);
+    noise_ = 0;
+    plans_.clear();
+    seenPlan_ = 0;
+}
+
+float AutoPlayer::HumanAim(float planned) {
+    const double now = Time::now();
+    plans_.emplace_back(now, planned);
+    while (!plans_.empty() && plans_.front().first <= now - profile_.reaction) {
+        seenPlan_ = plans_.front().second;
+        plans_.pop_front();
+    }
+    // The offset drifts back toward the line and is pushed about at random (a mean-reverting walk
+    // whose spread stays aimNoise).
+    const double dt = std::max(static_cast<double>(Time::delta()), 0.0);
+    const double tau = std::max(profile_.noiseTime, 1e-3);
+    std::normal_distribution<double> kick(0.0, 1.0);
+    noise_ += static_cast<float>(-noise_ * dt / tau +
+                                 profile_.aimNoise * std::sqrt(2.0 * dt / tau) * kick(noiseSource_));
+    return std::clamp(seenPlan_ + noise_, -4.0f, 4.0f);
+}
+
 AutoPlayer::AutoPlayer(int levels, ConsentAnswer consent, std::FILE* out)
     : levels_(levels), out_(out), consent_(consent) {
     sdkSubscription_ = AdMediation::OnSdkInitialized().Subscribe(
@@ -146,6 +187,8 @@ void AutoPlayer::BeforeFrame() {
             if (lineDue_) Report();
             if (Done()) return;
             started_ = reported_ = buyBlocked_ = false;
+            plans_.clear();
+            seenPlan_ = noise_ = 0;
             level_ = Settings::GetInt("level", 0) + 1;
             levelStart_ = Time::now();
             membersStart_ = membersMax_ = finishCounter_ = moneyPicked_ = 0;
@@ -319,17 +362,24 @@ void AutoPlayer::InGame() {
     if (!cntrl->isGame) return;
 
     if (gatheredAt_ < levelStart_ || Time::now() - gatheredAt_ > 0.5) Gather();
-    const float targetX = ChooseX(mover->transform().position());
+    const float planned = ChooseX(mover->transform().position());
+    const bool human = profile_.name == "human";
+    const float targetX = human ? HumanAim(planned) : planned;
     static const bool trace = std::getenv("PW_BOT_TRACE") != nullptr;
     if (trace && Time::now() - tracedAt_ > 0.25) {
         tracedAt_ = Time::now();
         const Vec3 p = mover->transform().position();
-        std::fprintf(stderr, "t=%.2f z=%.1f y=%.1f x=%.2f members=%d target=%.2f\n", t, p.z, p.y, p.x,
-                     LiveMembers(*stack), targetX);
+        if (human)
+            std::fprintf(stderr, "t=%.2f z=%.1f y=%.1f x=%.2f members=%d target=%.2f aim=%.2f\n", t, p.z, p.y,
+                         p.x, LiveMembers(*stack), planned, targetX);
+        else
+            std::fprintf(stderr, "t=%.2f z=%.1f y=%.1f x=%.2f members=%d target=%.2f\n", t, p.z, p.y, p.x,
+                         LiveMembers(*stack), targetX);
     }
     const float diff = targetX - mover->lastTargetPos;
     // A move of more than 2 pixels sets the steering; 1 pixel stops it.
-    float dx = std::abs(diff) < 0.3f ? (pointerX_ > 360 ? -1.0f : 1.0f) : (diff > 0 ? 3.0f : -3.0f);
+    float dx =
+        std::abs(diff) < profile_.deadZone ? (pointerX_ > 360 ? -1.0f : 1.0f) : (diff > 0 ? 3.0f : -3.0f);
     if (!pressed_ || pointerX_ + dx < 20 || pointerX_ + dx > 700) {
         if (pressed_) PointerDispatcher::Release();
         Vec2 p;

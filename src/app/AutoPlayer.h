@@ -26,12 +26,25 @@
 // What lies on the track stands still until it is taken, so the bot gathers it twice a second and
 // only checks, each frame, which of it is still there.
 //
+// Two steering profiles. `perfect` (the default) heads at once and exactly for the line it plans.
+// `human` steers as a person on a phone does: it acts on what it saw a reaction time ago (its line is
+// the one planned `reaction` seconds before), its aim wanders about that line (steering noise: an
+// offset of about `aimNoise` units that drifts over `noiseTime` seconds), and it corrects the finger
+// only once the aim is `deadZone` off. Its noise has a random source of its own, seeded by the caller
+// (the program: from --seed), so a run repeats, and the engine's random source is left alone. The
+// menus and result screens are played alike by both.
+//
 // PW_BOT_TRACE=1 in the environment prints the wheel's position, the ring's size and the bot's aim
 // four times a second on stderr (for whoever tunes levels against the bot).
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
+#include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -49,6 +62,16 @@ public:
     enum class ConsentAnswer { Both, AnalyticsOnly, None };
     // "analytics-only", "none"; anything else: Both.
     static ConsentAnswer ConsentAnswerFor(const std::string& option);
+
+    struct Profile {
+        std::string name = "perfect";
+        double reaction = 0;    // seconds
+        float aimNoise = 0;     // standard deviation of the aim's offset, in track units
+        double noiseTime = 0.5; // seconds over which the offset drifts
+        float deadZone = 0.3f;  // how far the aim may be off before the finger moves
+    };
+    // "perfect" or "human"; nullopt for any other name.
+    static std::optional<Profile> ProfileFor(const std::string& name);
 
     explicit AutoPlayer(int levels, ConsentAnswer consent = ConsentAnswer::Both, std::FILE* out = stdout);
     ~AutoPlayer();
@@ -90,6 +113,9 @@ private:
 public:
     // Whether the bot buys upgrades on the menu (on by default; off shows what they are worth).
     bool buysUpgrades = true;
+    // Steers with `profile` from now on; `seed` starts its noise.
+    void SetProfile(const Profile& profile, std::uint64_t seed);
+    const Profile& profile() const { return profile_; }
 
 private:
     void OnResult(const std::string& scene);
@@ -104,6 +130,9 @@ private:
     void Gather();
     // The sideways position to head for, seen from the wheel at `wheel`.
     float ChooseX(const engine::Vec3& wheel) const;
+    // The human profile's aim for the line planned now: the line planned a reaction time ago, plus the
+    // steering noise (advanced by one frame).
+    float HumanAim(float planned);
 
     std::vector<Target> targets_;
     // The game scene's wheel, ring and controller (looked up again in every new scene).
@@ -138,6 +167,12 @@ private:
     int sdkSubscription_ = 0;
     bool sdkInitialized_ = false;
     double consentClickAt_ = -1;
+    // The steering profile and its state.
+    Profile profile_;
+    std::mt19937_64 noiseSource_;
+    float noise_ = 0;
+    std::deque<std::pair<double, float>> plans_; // (game time, line planned then)
+    float seenPlan_ = 0;
 };
 
 } // namespace app

@@ -66,6 +66,7 @@ const char* Usage() {
            "                   [--ads MODE] [--consent-region applies|not-applies|unknown]\n"
            "                   [--autoplay-consent analytics-only|none] [--debug] [--stats] [--window WxH]\n"
            "                   [--level-source rounds|generated] [--autoplay-upgrades on|off]\n"
+           "                   [--autoplay-profile perfect|human]\n"
            "       peoplewheel prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir "
            "DIR]\n"
            "       peoplewheel --help\n"
@@ -130,6 +131,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.autoplayUpgrades = *v == "on";
+        } else if (a == "--autoplay-profile") {
+            auto v = need("--autoplay-profile");
+            if (!v || (*v != "perfect" && *v != "human")) {
+                if (error.empty()) error = "--autoplay-profile takes perfect or human";
+                return std::nullopt;
+            }
+            o.autoplayProfile = *v;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--seed") {

@@ -12,6 +12,8 @@ struct Options {
     std::optional<unsigned long long> seed;
     bool autoplay = false;
     bool autoplayUpgrades = true; // --autoplay-upgrades on|off: whether the bot buys upgrades
+    // --autoplay-profile perfect|human: how the bot steers (AutoPlayer::ProfileFor).
+    std::string autoplayProfile = "perfect";
     int levels = 1;
     std::string script;
     std::string screenshot;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 
 #include "app/AutoPlayer.h"
 #include "app/HeadlessStats.h"
@@ -140,6 +141,9 @@ int main(int argc, char** argv) {
     if (opts->autoplay) {
         bot.emplace(opts->levels, app::AutoPlayer::ConsentAnswerFor(opts->autoplayConsent));
         bot->buysUpgrades = opts->autoplayUpgrades;
+        // The human profile's noise repeats with --seed (without one, it is as random as the game).
+        if (auto profile = app::AutoPlayer::ProfileFor(opts->autoplayProfile))
+            bot->SetProfile(*profile, opts->seed.value_or(std::random_device{}()));
     }
     auto beforeFrame = [&] {
         if (script) script->Apply(engine::Time::frame() + 1);

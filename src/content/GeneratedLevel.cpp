@@ -53,7 +53,8 @@ namespace {
 constexpr float kSlab = 0.7f;
 constexpr float kFloorLength = 2.0f; // floors are laid every 2 units
 constexpr float kWallLength = 1.0f;
-constexpr float kColumn = 12.0f; // solid depth below a floor slab
+// Solid depth below a floor slab: as deep as a lane may stand above the others.
+constexpr float kColumn = MapGenerator::kMaxStep;
 
 void Box(SceneObject& parent, const std::string& name, const Vec3& localPos, const Vec3& scale,
          const MaterialRef& material, const std::string& mesh = "box") {

@@ -63,6 +63,8 @@ void MapGenerator::GenerateNewLevel(float targetLvlDist, float humanMultiplier, 
 
     currentLevelDistance = currentLevelDistance_2 = currentLevelDistance_3 = -20;
     currentYLevel = currentYLevel_2 = currentYLevel_3 = 0;
+    changedAt = changedAt_2 = changedAt_3 = dropFreeUntil = -1e9f;
+    layingDrop = false;
     targetLevelDistance = static_cast<float>(Random::Range(300, 500));
     targetProblemChance = isWallEn && isFallEn ? 5 : 10;
 
@@ -92,10 +94,45 @@ int MapGenerator::ObstacleK() const {
 }
 
 MapGenerator::Lane MapGenerator::LaneAt(float x) {
-    if (x == kLeft) return {&currentLevelDistance, &currentYLevel, &isLastFallOrWall};
-    if (x == kMiddle) return {&currentLevelDistance_2, &currentYLevel_2, &isLastFallOrWall_2};
-    if (x == kRight) return {&currentLevelDistance_3, &currentYLevel_3, &isLastFallOrWall_3};
-    return {nullptr, nullptr, nullptr};
+    if (x == kLeft) return {&currentLevelDistance, &currentYLevel, &isLastFallOrWall, &changedAt};
+    if (x == kMiddle) return {&currentLevelDistance_2, &currentYLevel_2, &isLastFallOrWall_2, &changedAt_2};
+    if (x == kRight) return {&currentLevelDistance_3, &currentYLevel_3, &isLastFallOrWall_3, &changedAt_3};
+    return {nullptr, nullptr, nullptr, nullptr};
+}
+
+float MapGenerator::Gravity() const {
+    const float g = std::abs(PhysicsWorld::Get().gravity().y);
+    return g > 0 ? g : 9.81f;
+}
+
+void MapGenerator::LevelLanes() {
+    const float low = std::min({currentYLevel, currentYLevel_2, currentYLevel_3});
+    for (float x : {kLeft, kMiddle, kRight}) {
+        Lane lane = LaneAt(x);
+        if (*lane.y == low) continue;
+        KeepDropsOff(*lane.end, *lane.y - low + kRise);
+        *lane.y = low;
+        *lane.changedAt = *lane.end;
+    }
+}
+
+void MapGenerator::KeepDropsOff(float z, float height) {
+    const float run = kRunSpeed * std::sqrt(2.0f * std::max(height, 0.0f) / Gravity());
+    dropFreeUntil = std::max(dropFreeUntil, z + run + kSettle);
+}
+
+bool MapGenerator::RoomForWall(float x) {
+    const Lane lane = LaneAt(x);
+    if (!lane.end) return true;
+    for (float beside : {x - 3, x + 3})
+        if (const Lane next = LaneAt(beside); next.end && *next.y > *lane.y) return false;
+    return *lane.changedAt <= *lane.end - kStepRun;
+}
+
+bool MapGenerator::DropAllowed() const {
+    const bool level = currentYLevel == currentYLevel_2 && currentYLevel_2 == currentYLevel_3;
+    return !layingDrop && level &&
+           std::max({currentLevelDistance, currentLevelDistance_2, currentLevelDistance_3}) >= dropFreeUntil;
 }
 
 float MapGenerator::WheelZ() const {
@@ -113,9 +150,7 @@ void MapGenerator::GenerateFullMap() {
                 if (m == currentLevelDistance_3) MiddleGeneration_3();
                 if (m == currentLevelDistance_2) MiddleGeneration_2();
                 if (m == currentLevelDistance) MiddleGeneration();
-                if (Random::Range(0, 100) <= 1)
-                    currentYLevel = currentYLevel_2 = currentYLevel_3 =
-                        std::min({currentYLevel, currentYLevel_2, currentYLevel_3});
+                if (Random::Range(0, 100) <= 1) LevelLanes();
             } else {
                 GenerateFloor(kMiddle, 9);
                 currentLevelDistance += 2;
@@ -156,6 +191,7 @@ void MapGenerator::MiddleGeneration() {
     if (isFallEn) {
         if (Random::Range(0, 400) < targetProblemChance) {
             isLastFallOrWall = true;
+            LevelLanes();
             // One gap across the track: the three falls are bricks of one obstacle.
             std::vector<SceneObject*> falls;
             for (float x : {kLeft, kMiddle, kRight})
@@ -173,6 +209,10 @@ void MapGenerator::MiddleGeneration() {
         return;
     }
     if (Random::Range(0, 300) < targetProblemChance) {
+        if (!RoomForWall(kLeft)) {
+            SetFloor(static_cast<int>(kLeft));
+            return;
+        }
         isLastFallOrWall = true;
         GenerateWall(kLeft, 3);
     }
@@ -199,13 +239,17 @@ void MapGenerator::SideGeneration(float x) {
         return;
     }
     if (Random::Range(0, 300) < targetProblemChance) {
+        if (!RoomForWall(x)) {
+            SetFloor(lane);
+            return;
+        }
         flag = true;
         GenerateWall(x, 3);
     }
 }
 
 void MapGenerator::SetFloor(int x) {
-    if (Random::Range(0, 1000) <= 1) {
+    if (Random::Range(0, 1000) <= 1 && DropAllowed()) {
         SetFall(10 * Random::Range(1, 3));
         return;
     }
@@ -218,29 +262,34 @@ void MapGenerator::SetFloor(int x) {
 
 void MapGenerator::SetFall(int yDelta) {
     const float e = std::max({currentLevelDistance, currentLevelDistance_2, currentLevelDistance_3});
+    layingDrop = true; // the floors up to the edge lay no drop of their own
     while (currentLevelDistance < e)
         SetFloor(static_cast<int>(kLeft));
     while (currentLevelDistance_2 < e)
         SetFloor(static_cast<int>(kMiddle));
     while (currentLevelDistance_3 < e)
         SetFloor(static_cast<int>(kRight));
+    layingDrop = false;
+    const float edge = std::max({currentLevelDistance, currentLevelDistance_2, currentLevelDistance_3});
+    const float high = std::max({currentYLevel, currentYLevel_2, currentYLevel_3});
     currentYLevel -= static_cast<float>(yDelta);
     currentYLevel_2 -= static_cast<float>(yDelta);
     currentYLevel_3 -= static_cast<float>(yDelta);
+    // The wheel lands beyond the void; no new drop until it is down.
+    KeepDropsOff(edge, high - std::min({currentYLevel, currentYLevel_2, currentYLevel_3}) + kRise);
 
     const CirlceMover* mover = crclMain ? crclMain->GetComponent<CirlceMover>() : nullptr;
     const float v = mover ? mover->linearSpeed : 0.0f;
-    float g = std::abs(PhysicsWorld::Get().gravity().y);
-    if (!(g > 0)) {
+    if (!(std::abs(PhysicsWorld::Get().gravity().y) > 0))
         LogWarning("MapGenerator: no vertical gravity; a drop is laid as if it were 9.81");
-        g = 9.81f;
-    }
+    const float g = Gravity();
     const float advance = std::trunc(v * std::sqrt(2.0f * static_cast<float>(yDelta) / g) - 10.0f);
     currentLevelDistance += advance;
     currentLevelDistance_2 += advance;
     currentLevelDistance_3 += advance;
     for (float x : {kRight, kMiddle, kLeft}) {
         float& end = *LaneAt(x).end;
+        *LaneAt(x).changedAt = end;
         for (int i = 0; i < 2; ++i) {
             GenerateFloor(x, 3);
             end += 2;
@@ -318,14 +367,21 @@ void MapGenerator::GenerateWall(float x, float width) {
     Lane lane = LaneAt(x);
     if (lane.end) {
         const float h = static_cast<float>(2 * k);
+        // A left lane stands at most kMaxStep above the others: higher, it first comes down to them.
+        const bool step = x == kLeft && h <= kMaxStep;
+        if (step && *lane.y - std::min(currentYLevel_2, currentYLevel_3) + h > kMaxStep) LevelLanes();
         *lane.y += h;
         availableHumans -= k / 3;
         wall->transform.SetLocalScale(Vec3(width, h + 0.5f, ts.z));
         wall->transform.SetPosition(Vec3(x, *lane.y - static_cast<float>(k), *lane.end + ts.z / 2));
         Random::Range(-width / 2, width / 2); // the pad's sideways offset (the pad keeps to its lane)
         GenerateTrampoline(x, width, *lane.y - h);
+        KeepDropsOff(*lane.end + kOverWallRun, h + kRise); // down from the wall's top
         *lane.end += 1;
-        if (x != kLeft) *lane.y -= h;
+        if (!step)
+            *lane.y -= h;
+        else
+            *lane.changedAt = *lane.end;
     } else {
         WarnLane(x);
     }
@@ -336,13 +392,18 @@ void MapGenerator::GenerateTrampoline(float x, float /*width*/, float y) {
     if (!isTrampolineEn || !(WheelZ() > 100)) return;
     const int d = Random::Range(0, 100);
     if (!(trampolineChance * 100 > static_cast<float>(d))) return;
+    Lane lane = LaneAt(x);
+    // The pad lies 7 before the lane end and reaches kPadHalf either way: only where the lane has
+    // the height y all along it.
+    if (lane.end && *lane.changedAt > *lane.end - 7 - kPadHalf) return;
     SceneObject* pad = Make(trampolinePrefab);
     if (!pad) return;
-    Lane lane = LaneAt(x);
-    if (lane.end)
+    if (lane.end) {
         pad->transform.SetPosition(Vec3(x, y + 1, *lane.end - 7));
-    else
+        KeepDropsOff(*lane.end - 7 + kThrowRun, 0);
+    } else {
         WarnLane(x);
+    }
     AddDebris(*pad);
 }
 

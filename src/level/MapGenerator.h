@@ -16,6 +16,22 @@
 // The people count availableHumans grows with every person placed. A wall on the left lane is also a
 // step up: that lane stays 2k higher.
 //
+// Fair layouts (a track the wheel cannot pass would be a plainly wrong result), beyond the rules above:
+// - a gap across the track first brings a raised left lane down to the others, or its gap piece would
+//   hang over a hole beside the lower lanes;
+// - the left lane stands at most kMaxStep above the others, the depth of a floor's column: a wall that
+//   would raise it further first brings it down to them, and a wall higher than that is no step;
+// - a wall stands at least kStepRun beyond where its lane last changed height (a wheel still climbing
+//   or landing when it meets the wall is held: two steps in a row), and never beside a higher lane (a
+//   wheel climbing it along the higher lane's side is held by it); a wall drawn there is a plain floor;
+// - a drop of the whole track is made only where the lanes stand level (after its void a raised lane
+//   would face a wheel coming from a lower one) and the wheel can no longer be in the air (a wheel
+//   that reaches the void falling lands short of it): not while a drop is laid, nor within the landing
+//   of the last one, nor before the wheel is down from a wall's top, a step down or a trampoline's
+//   throw. A drop drawn elsewhere is a plain floor;
+// - a trampoline is not placed where its lane's height changed under the pad (it would float in front
+//   of a step, or lie buried in it).
+//
 // Template data: the floor's and fall's height and the floor's and wall's length are the templates'
 // own local scale (y, z). A lane height is the centre of its floor slabs; a person stands 1.5 above it.
 // People face the oncoming wheel. The three falls of one gap are one obstacle (bricks of each other).
@@ -55,6 +71,23 @@ public:
     static constexpr float kLeft = -3, kMiddle = 0, kRight = 3;
     static constexpr float kBehind = 20;    // objects this far behind the wheel are removed
     static constexpr float kFinishRun = 35; // the last stretch: full-width floors only
+    // The wheel's forward speed during a run (CirlceMover), for how far it travels while falling.
+    static constexpr float kRunSpeed = 17;
+    // How far a trampoline's throw carries the wheel along the track (about 60 units, up to 100 when
+    // it throws the wheel into the wall behind it; measured).
+    static constexpr float kThrowRun = 100;
+    // How far the wheel rolls on the track after coming down before the next drop's void may begin.
+    static constexpr float kSettle = 10;
+    // The most a lane stands above the others: a floor's solid column reaches this far below its slab,
+    // so a wheel beside a higher lane meets the column's side and cannot roll in under the lane.
+    static constexpr float kMaxStep = 12;
+    static constexpr float kPadHalf = 1.5f; // half the trampoline's length (the template's pad)
+    // How far the wheel may be above its lane (a growing ring lifts it; it clears a wall's top by as
+    // much), and how far beyond a wall it may leave the wall's top.
+    static constexpr float kRise = 4, kOverWallRun = 10;
+    // A wall stands at least this far beyond where its lane last changed height, so the wheel is on
+    // the lane again (not still climbing, falling or landing) when it meets the wall.
+    static constexpr float kStepRun = 10;
 
     void OnCreate() override;
 
@@ -75,6 +108,7 @@ protected:
         float* end;
         float* y;
         bool* flag;
+        float* changedAt; // the lane end where its height last changed
     };
     // The lane whose x is exactly `x`; end == nullptr for any other x.
     Lane LaneAt(float x);
@@ -96,6 +130,22 @@ protected:
     void GenerateMoney(float x, float zOffset);
     void SpawnBuilding(const engine::Vec3& position);
     void UpdateDebris();
+
+    // All three lane heights become the lowest of them (a raised left lane steps down at its end).
+    void LevelLanes();
+    // No drop begins before the wheel, in the air from height `height` above the track at z, is down
+    // and has rolled kSettle.
+    void KeepDropsOff(float z, float height);
+    // Whether a drop drawn now is laid (otherwise the draw gives a plain floor).
+    bool DropAllowed() const;
+    // Whether a wall may stand at the end of lane x (kStepRun, and no higher lane beside it).
+    bool RoomForWall(float x);
+    float Gravity() const;
+
+    // No drop of the track begins while the furthest lane end is short of this.
+    float dropFreeUntil = -1e9f;
+    bool layingDrop = false;
+    float changedAt = -1e9f, changedAt_2 = -1e9f, changedAt_3 = -1e9f;
 
     engine::SceneObject* Make(const engine::TemplateRef& t,
                               const engine::Quat& rotation = engine::Quat(1, 0, 0, 0));

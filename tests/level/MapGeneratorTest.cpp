@@ -3,12 +3,17 @@
 // finish at the target length. The game's own generator templates are used.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "content/GeneratedLevel.h"
 #include "content/LevelPieces.h"
 #include "level/BrickController.h"
 #include "level/MapGenerator.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -23,10 +28,14 @@ namespace {
 // The generator with its steps in reach.
 class TestGenerator : public MapGenerator {
 public:
+    using MapGenerator::changedAt;
+    using MapGenerator::changedAt_3;
+    using MapGenerator::DropAllowed;
     using MapGenerator::GenerateFall;
     using MapGenerator::GenerateFloor;
     using MapGenerator::GenerateTrampoline;
     using MapGenerator::GenerateWall;
+    using MapGenerator::LevelLanes;
     using MapGenerator::MiddleGeneration;
     using MapGenerator::MiddleGeneration_2;
     using MapGenerator::MiddleGeneration_3;
@@ -251,6 +260,222 @@ TEST_F(MapGeneratorTest, DropOfTheWholeTrack) {
             EXPECT_GE(f->transform.position().z, 44);
         }
     EXPECT_EQ(low, 6);
+}
+
+// A left lane stands at most 12 (the depth of a floor's column) above the others, so a wheel beside
+// it meets the column's side and cannot roll in under it: a wall that would raise it further first
+// brings it down to them, and a wall higher than 12 is no step at all.
+TEST_F(MapGeneratorTest, ALeftLaneStepsUpAtMostTheColumnDepth) {
+    struct Case {
+        float raised; // the left lane above the others before the wall
+        int k;
+        float wallBase, after;
+    };
+    for (const Case& c :
+         {Case{0, 3, 0, 6}, Case{6, 3, 6, 12}, Case{8, 3, 0, 6}, Case{0, 7, 0, 0}, Case{4, 7, 4, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.raised << " + " << 2 * c.k);
+        Lanes(30, 31, 31);
+        gen->currentYLevel = c.raised;
+        gen->availableHumans = c.k;
+        gen->humanMult = 1;
+        gen->isTrampolineEn = false;
+        gen->GenerateWall(MapGenerator::kLeft, 3);
+        SceneObject* wall = gen->potencialDebris.back().obj.get();
+        EXPECT_EQ(wall->transform.position().y, c.wallBase + static_cast<float>(c.k));
+        EXPECT_EQ(gen->currentYLevel, c.after);
+        EXPECT_EQ(gen->currentYLevel_2, 0);
+    }
+}
+
+// A gap across the track lies at one height: a raised left lane comes down to the others first, so
+// no lane's gap piece hangs over a hole beside a lower lane.
+TEST_F(MapGeneratorTest, AGapAcrossTheTrackLiesAtOneHeight) {
+    gen->isFallEn = true;
+    gen->isTrampolineEn = false;
+    gen->targetProblemChance = 400; // the gap's draw always succeeds
+    gen->availableHumans = 9;
+    gen->humanMult = 3;
+    Lanes(40, 41, 42);
+    gen->currentYLevel = 8;
+    gen->MiddleGeneration();
+    const auto falls = Made("fall");
+    ASSERT_EQ(falls.size(), 3u);
+    for (SceneObject* f : falls)
+        EXPECT_EQ(f->transform.position().y, 0) << f->transform.position().x;
+    EXPECT_EQ(gen->currentYLevel, 0);
+}
+
+// No drop of the track begins while the wheel may still be in the air where its void would start:
+// beside a raised lane, after a wall's top, a trampoline's throw, a step down or the last drop (the
+// wheel runs at 17; it comes down h in sqrt(2 h / 9.81) s, then rolls 10 more).
+TEST_F(MapGeneratorTest, NoDropWhileTheWheelMayBeInTheAir) {
+    auto ends = [&](float z) {
+        gen->currentLevelDistance = gen->currentLevelDistance_2 = gen->currentLevelDistance_3 = z;
+    };
+    EXPECT_TRUE(gen->DropAllowed());
+    gen->currentYLevel = 6; // a raised left lane
+    EXPECT_FALSE(gen->DropAllowed());
+    ends(50);
+    gen->LevelLanes(); // a step down of 6 at 50, the wheel up to 4 above it: 24.3 + 10
+    EXPECT_FALSE(gen->DropAllowed());
+    ends(84);
+    EXPECT_FALSE(gen->DropAllowed());
+    ends(85);
+    EXPECT_TRUE(gen->DropAllowed());
+
+    gen->isTrampolineEn = false;
+    gen->availableHumans = 4;
+    gen->humanMult = 1;
+    gen->GenerateWall(MapGenerator::kMiddle, 3); // 8 high at 85, left up to 10 on, 4 above: 26.6 + 10
+    ends(131);
+    EXPECT_FALSE(gen->DropAllowed());
+    ends(132);
+    EXPECT_TRUE(gen->DropAllowed());
+
+    gen->isTrampolineEn = true;
+    gen->trampolineChance = 1;
+    SetWheelZ(101);
+    gen->GenerateTrampoline(MapGenerator::kRight, 3, 0); // the pad at 125: its throw, then 10
+    ASSERT_EQ(Made("trampoline").size(), 1u);
+    ends(234);
+    EXPECT_FALSE(gen->DropAllowed());
+    ends(235);
+    EXPECT_TRUE(gen->DropAllowed());
+
+    mover->linearSpeed = 17;
+    gen->SetFall(20); // the edge at 235, the wheel falling 20 and up to 4 more: 37.6 + 10
+    EXPECT_FALSE(gen->DropAllowed());
+    ends(282);
+    EXPECT_FALSE(gen->DropAllowed());
+    ends(283);
+    EXPECT_TRUE(gen->DropAllowed());
+}
+
+// A wall stands at least 10 beyond where its lane last changed height (a step, a step down or a
+// drop's landing), so the wheel is back on the lane when it meets it, and never beside a higher lane.
+TEST_F(MapGeneratorTest, AWallStandsClearOfTheLastStep) {
+    gen->isWallEn = true;
+    gen->isTrampolineEn = false;
+    gen->targetProblemChance = 300; // every wall draw succeeds
+    gen->humanMult = 1;
+    struct Case {
+        float x, end, raised; // the left lane's height above the others
+        bool wall;
+    };
+    for (const Case& c : {Case{MapGenerator::kLeft, 49, 0, false}, Case{MapGenerator::kLeft, 50, 0, true},
+                          Case{MapGenerator::kRight, 45, 0, false}, Case{MapGenerator::kRight, 50, 0, true},
+                          Case{MapGenerator::kMiddle, 50, 0, true}, Case{MapGenerator::kMiddle, 50, 4, false},
+                          Case{MapGenerator::kRight, 50, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << c.x << " at " << c.end << ", left lane " << c.raised);
+        for (SceneObject* w : Made("wall"))
+            SceneObject::DestroyNow(*w);
+        Lanes(c.end, c.end, c.end);
+        gen->currentYLevel = c.raised;
+        gen->changedAt = gen->changedAt_3 = 40;
+        gen->isLastFallOrWall = gen->isLastFallOrWall_2 = gen->isLastFallOrWall_3 = false;
+        gen->availableHumans = 3;
+        if (c.x == MapGenerator::kLeft)
+            gen->MiddleGeneration();
+        else if (c.x == MapGenerator::kMiddle)
+            gen->MiddleGeneration_2();
+        else
+            gen->MiddleGeneration_3();
+        EXPECT_EQ(Made("wall").size(), c.wall ? 1u : 0u);
+    }
+}
+
+// A trampoline lies 7 before its lane's end, 3 long, on the lane's height: where the lane changed
+// height under it (a step up within those units) it would float in front of the step, so none is made.
+TEST_F(MapGeneratorTest, NoTrampolineWhereTheLaneChangedHeightUnderIt) {
+    gen->isTrampolineEn = true;
+    gen->trampolineChance = 1;
+    gen->availableHumans = 3;
+    gen->humanMult = 1;
+    SetWheelZ(150);
+    Lanes(40, 40, 40);
+    gen->GenerateWall(MapGenerator::kLeft, 3); // a step up of 6 at 40 (its own pad stands before it)
+    ASSERT_EQ(Made("trampoline").size(), 1u);
+    struct Case {
+        float end;
+        bool made;
+    };
+    for (const Case& c : {Case{48, false}, Case{49.5f, true}}) {
+        SCOPED_TRACE(c.end);
+        for (SceneObject* t : Made("trampoline"))
+            SceneObject::DestroyNow(*t);
+        gen->currentLevelDistance = c.end;
+        gen->GenerateTrampoline(MapGenerator::kLeft, 3, 6);
+        const auto pads = Made("trampoline");
+        ASSERT_EQ(pads.size(), c.made ? 1u : 0u);
+        if (c.made) {
+            EXPECT_EQ(pads[0]->transform.position(), Vec3(-3, 7, c.end - 7));
+        }
+    }
+}
+
+// Whole generated levels, laid ahead of a wheel that is moved along the track: every gap lies at one
+// height across the track, every trampoline rests on its lane, and the left lane never stands more
+// than 12 above the middle one.
+TEST_F(MapGeneratorTest, GeneratedLayoutsHoldTogether) {
+    struct Piece {
+        std::string tag;
+        float x, y, z, width, length;
+        bool operator<(const Piece& o) const {
+            return std::tie(tag, x, y, z, width, length) < std::tie(o.tag, o.x, o.y, o.z, o.width, o.length);
+        }
+    };
+    for (int level = 0; level < 40; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        Random::Seed(100 + static_cast<std::uint64_t>(level));
+        for (Transform* t : world->transform.children())
+            SceneObject::Destroy(t->object());
+        Frames(1);
+        gen->potencialDebris.clear();
+        gen->isFinishCreated = false;
+        gen->GenerateNewLevel(400, 4, 4, true, true, true, 0.6f, false);
+        gen->StopAllRoutines();
+        mover->linearSpeed = 17;
+        std::set<Piece> pieces;
+        int gapsAskew = 0;
+        for (float z = 0; !gen->isFinishCreated && z < 1000; z += 17) {
+            SetWheelZ(z);
+            gen->GenerateFullMap();
+            for (Transform* t : world->transform.children()) {
+                SceneObject& o = t->object();
+                if (o.tag != "floor" && o.tag != "fall" && o.tag != "trampoline") continue;
+                const Vec3 p = o.transform.position(), sc = o.transform.localScale();
+                pieces.insert({o.tag, p.x, p.y, p.z, sc.x, sc.z});
+                if (auto* brick = o.GetComponent<BrickController>())
+                    for (const auto& f : brick->myFriends)
+                        if (f && f->transform.position().y != p.y) ++gapsAskew;
+            }
+            Frames(1);
+        }
+        ASSERT_TRUE(gen->isFinishCreated);
+        EXPECT_EQ(gapsAskew, 0);
+        auto under = [&](float x, float z0, float z1, auto&& each) {
+            for (const Piece& q : pieces)
+                if ((q.tag == "floor" || q.tag == "fall") && std::abs(q.x - x) < q.width / 2 &&
+                    q.z + q.length / 2 > z0 && q.z - q.length / 2 < z1)
+                    each(q);
+        };
+        for (const Piece& pad : pieces) {
+            if (pad.tag == "trampoline") {
+                int below = 0, off = 0;
+                under(pad.x, pad.z - MapGenerator::kPadHalf, pad.z + MapGenerator::kPadHalf,
+                      [&](const Piece& q) {
+                          ++below;
+                          if (q.y != pad.y - 1) ++off;
+                      });
+                EXPECT_TRUE(below > 0 && off == 0) << "a pad at z " << pad.z << " is off its lane";
+            }
+            if (pad.tag == "floor" && pad.x == MapGenerator::kLeft) {
+                under(MapGenerator::kMiddle, pad.z - 1, pad.z + 1, [&](const Piece& q) {
+                    EXPECT_LE(pad.y - q.y, MapGenerator::kMaxStep) << "at z " << pad.z;
+                });
+            }
+        }
+    }
 }
 
 TEST_F(MapGeneratorTest, CleanUpBehindTheWheel) {
