@@ -48,6 +48,6 @@ TEST_P(GeneratedSweep, NoLevelIsLostToAnImpassableLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FiveSeeds, GeneratedSweep, ::testing::Values(1, 2, 3, 4, 5),
-                         [](const auto& info) { return "seed" + std::to_string(info.param); });
+                         [](const auto& p) { return "seed" + std::to_string(p.param); });
 
 } // namespace
