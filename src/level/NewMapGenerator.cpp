@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "abtest/ABManager.h"
+#include "game/MainController.h"
 #include "level/FloorConfig.h"
 #include "level/LevelController.h"
 #include "level/TrackStreamer.h"
@@ -130,11 +131,8 @@ void NewMapGenerator::GenerateCharacters() {
         if (member) SceneObject::Destroy(*member);
     ring.myParticles.clear();
 
-    int units = Settings::GetInt("up_units_level", 0);
-    if (units < 0 || units > 5) {
-        WarnOnce("up_units_level " + std::to_string(units) + " is outside 0..5; clamped");
-        units = units < 0 ? 0 : 5;
-    }
+    // Read as the upgrade panel reads it: a level outside 0..5 counts as missing (0).
+    const int units = MainController::StoredUpgradeLevel("up_units_level");
     const Vec3 at = ring.transform().position();
     for (int i = 0; i < 1 + units; ++i) {
         SceneObject* member = Spawn(humanPrefab, nullptr, at);

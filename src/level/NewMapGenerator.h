@@ -78,8 +78,8 @@ public:
 
     void Start() override;
 
-    // Rebuilds the ring: destroys its members, then creates 1 + "up_units_level" (0..5) free copies
-    // of humanPrefab, each handed to the ring, and recomputes the radius.
+    // Rebuilds the ring: destroys its members, then creates 1 + "up_units_level" free copies (a stored level
+    // outside 0..5 counts as 0) of humanPrefab, each handed to the ring, and recomputes the radius.
     void GenerateCharacters();
     // Lines both sides of the track with buildings, from z = 0 to targetLevelDistance.
     void SpawnBuildings();

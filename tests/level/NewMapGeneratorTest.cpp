@@ -291,10 +291,12 @@ TEST_F(NewMapGeneratorTest, RingRebuiltWithStartUnits) {
         EXPECT_TRUE(old->IsDestroyPending());
     for (auto& m : ring->myParticles)
         EXPECT_EQ(m->transform.parent(), &ring->transform());
-    // Out of range counts are held to 0..5.
-    Settings::SetInt("up_units_level", -3);
-    gen->GenerateCharacters();
-    EXPECT_EQ(ring->myParticles.size(), 1u);
+    // A stored level outside 0..5 counts as missing, as the upgrade panel reads it: one member.
+    for (int bad : {-3, 9}) {
+        Settings::SetInt("up_units_level", bad);
+        gen->GenerateCharacters();
+        EXPECT_EQ(ring->myParticles.size(), 1u) << bad;
+    }
 }
 
 TEST_F(NewMapGeneratorTest, PiecesVanishFiftyUnitsBehindTheWheel) {
