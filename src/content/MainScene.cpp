@@ -46,6 +46,7 @@
 #include "wheel/CirlceMover.h"
 #include "wheel/FingerRaycaster.h"
 #include "wheel/ParticleController.h"
+#include "wheel/ShadowQualityController.h"
 #include "wheel/SmoothTrail.h"
 
 using namespace engine;
@@ -274,9 +275,14 @@ void AddCameraAndLight(World& w) {
     c.farPlane = 400;
     w.camera = &cam;
 
+    // High and a little from the right, so each figure's shadow falls just ahead of it and to the
+    // left, where the camera behind sees it.
     auto& sun = SceneObject::Create("Directional Light");
-    sun.transform.SetEulerAngles({50, -30, 0});
+    sun.transform.SetEulerAngles({70, -20, 0});
     sun.AddComponent<Light>().intensity = 1.05f;
+    sun.AddComponent<ShadowQualityController>();
+    RenderSettings::shadowDistance = 60;
+    RenderSettings::shadowStrength = 0.6f;
 
     RenderSettings::fog = true;
     RenderSettings::fogColor = Color::FromHex(0xBFE6FF);

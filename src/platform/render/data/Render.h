@@ -41,6 +41,8 @@ class MeshRenderer : public Component {
 public:
     std::string mesh = "box";
     MaterialRef material;
+    // Casts a shadow from the scene's light when shadows are on (see RenderSettings::shadows); every
+    // lit, opaque surface receives them. Floors and scenery that nothing stands under turn it off.
     bool castShadows = true;
 };
 
@@ -67,17 +69,28 @@ public:
     // Shines along the object's forward (+z) axis.
 };
 
+// How shadows are drawn: not at all, hard-edged from a small map, or soft from a larger one.
+enum class ShadowQuality { Off = 0, Low = 1, High = 2 };
+
 struct RenderSettings {
     static inline bool fog = false;
     static inline Color fogColor{0.7f, 0.85f, 1.0f, 1};
     static inline float fogStart = 40, fogEnd = 160;
     static inline Color ambient{0.55f, 0.55f, 0.6f, 1};
+    // Shadows of the one light, cast within shadowDistance of the main camera (they fade out toward
+    // it); a shadowed surface loses shadowStrength of the light's share of its colour, never ambient.
+    static inline ShadowQuality shadows = ShadowQuality::Off;
+    static inline float shadowDistance = 60;
+    static inline float shadowStrength = 0.5f;
     static void Reset() {
         fog = false;
         fogColor = {0.7f, 0.85f, 1.0f, 1};
         fogStart = 40;
         fogEnd = 160;
         ambient = {0.55f, 0.55f, 0.6f, 1};
+        shadows = ShadowQuality::Off;
+        shadowDistance = 60;
+        shadowStrength = 0.5f;
     }
 };
 

@@ -95,7 +95,11 @@ uniform vec3 uLightDir;   // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;        // start, end, on
+uniform mat4 uShadowVP;   // bent world -> the shadow map's clip space
+uniform float uShadowBias; // world units along the normal
 out vec4 vShade;          // lit colour, fog factor
+out vec3 vDirect;         // the light's share of the lit colour, taken away in shadow
+out vec3 vShadowPos;      // 0..1 in the shadow map, and its depth
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     float d = max(0.0, world.z - uCamPos.z - uBend.z);
@@ -108,6 +112,11 @@ void main() {
     float depth = -view.z; // the view looks along -z
     float fog = uFog.z > 0.5 ? (uFog.y - depth) / max(uFog.y - uFog.x, 0.0001) : 1.0;
     vShade = vec4(mix(uColor.rgb, lit, uLit) + uEmission, fog);
+    vDirect = uColor.rgb * uLightColor * ndl * uLit;
+    // Surfaces facing away from the light are dark already; they get no shadow of their own.
+    vDirect *= clamp(dot(n, uLightDir) * 4.0 + 0.5, 0.0, 1.0);
+    vec4 s = uShadowVP * vec4(world.xyz + n * uShadowBias, 1.0);
+    vShadowPos = s.xyz * 0.5 + 0.5;
     gl_Position = uProj * view;
 }
 )";
@@ -115,13 +124,67 @@ void main() {
 const char* kMeshFragment = R"(
 #ifdef GL_ES
 precision mediump float;
+precision mediump sampler2DShadow;
 #endif
 in vec4 vShade;
+in vec3 vDirect;
+in vec3 vShadowPos;
 uniform vec4 uColor;
 uniform vec3 uFogColor;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uShadow;     // on, strength, one texel, soft
+out vec4 fragColor;
+// How much of the light reaches this point: 1 outside the map, fading to it over the map's rim.
+float Lightness() {
+    vec3 p = vShadowPos;
+    vec2 rim = min(p.xy, 1.0 - p.xy);
+    float reach = clamp(min(rim.x, rim.y) * 10.0, 0.0, 1.0);
+    if (uShadow.x < 0.5 || reach <= 0.0 || p.z >= 1.0) return 1.0;
+    float lit;
+    if (uShadow.w > 0.5) {
+        // Four filtered taps, each blending 2 x 2 texels: a soft edge about three texels wide.
+        float t = uShadow.z * 0.9;
+        lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z)));
+    } else {
+        lit = texture(uShadowMap, p);
+    }
+    return mix(1.0, lit, reach);
+}
+void main() {
+    vec3 rgb = vShade.rgb - vDirect * ((1.0 - Lightness()) * uShadow.y);
+    fragColor = vec4(mix(uFogColor, rgb, clamp(vShade.a, 0.0, 1.0)), uColor.a);
+}
+)";
+
+// The shadow map's pass: depth only, from the light, with the same bend as the camera's view so that
+// a shadow lands where its caster is drawn.
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+uniform vec3 uCamPos;
+uniform vec4 uBend;
+uniform mat4 uShadowVP;
+void main() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    float d = max(0.0, world.z - uCamPos.z - uBend.z);
+    world.xy += uBend.xy * (uBend.w * d * d);
+    gl_Position = uShadowVP * world;
+}
+)";
+
+const char* kShadowFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(mix(uFogColor, vShade.rgb, clamp(vShade.a, 0.0, 1.0)), uColor.a);
+    fragColor = vec4(1.0);
 }
 )";
 
@@ -163,7 +226,8 @@ void main() {
 
 struct Uniforms {
     GLint view = -1, proj = -1, camPos = -1, bend = -1, color = -1, emission = -1, lit = -1, lightDir = -1,
-          lightColor = -1, ambient = -1, fog = -1, fogColor = -1;
+          lightColor = -1, ambient = -1, fog = -1, fogColor = -1, shadowVP = -1, shadowBias = -1,
+          shadowMap = -1, shadow = -1;
     void Find(GLuint p) {
         view = glGetUniformLocation(p, "uView");
         proj = glGetUniformLocation(p, "uProj");
@@ -177,6 +241,10 @@ struct Uniforms {
         ambient = glGetUniformLocation(p, "uAmbient");
         fog = glGetUniformLocation(p, "uFog");
         fogColor = glGetUniformLocation(p, "uFogColor");
+        shadowVP = glGetUniformLocation(p, "uShadowVP");
+        shadowBias = glGetUniformLocation(p, "uShadowBias");
+        shadowMap = glGetUniformLocation(p, "uShadowMap");
+        shadow = glGetUniformLocation(p, "uShadow");
     }
 };
 
@@ -231,8 +299,8 @@ Vec3 ToVec(const Color& c) {
 } // namespace
 
 struct Renderer::Impl {
-    GLuint meshProgram = 0, ribbonProgram = 0;
-    Uniforms mu, ru;
+    GLuint meshProgram = 0, ribbonProgram = 0, shadowProgram = 0;
+    Uniforms mu, ru, su;
     GLuint instanceVbo = 0, ribbonVao = 0, ribbonVbo = 0;
     std::vector<GpuMesh> meshes;
 
@@ -257,6 +325,17 @@ struct Renderer::Impl {
     std::vector<float> upload;
     std::vector<float> ribbon;
 
+    // The shadow map: a depth texture (compare mode on, so it is read through a shadow sampler) on
+    // texture unit 1, rendered once a frame for the main camera.
+    static constexpr GLenum kShadowUnit = GL_TEXTURE1;
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowSize = 0;
+    bool shadowReady = false; // drawn this frame, for shadowCamera
+    const Camera* shadowCamera = nullptr;
+    Mat4 shadowVP{1.0f};
+    float shadowTexel = 0;
+    std::vector<std::vector<float>> casterData; // instance data by mesh id, reused frame to frame
+
     int MeshId(const std::string& name) {
         auto it = meshIds.find(name);
         if (it != meshIds.end()) return it->second;
@@ -270,6 +349,8 @@ struct Renderer::Impl {
     void UpdateTrails();
     CameraView ViewOf(const Camera& cam, float aspect) const;
     void DrawCamera(const CameraView& v, RenderStats& stats);
+    bool SizeShadowMap(int size);
+    void DrawShadowMap(const CameraView& v, RenderStats& stats);
     void DrawTrails(const CameraView& v, RenderStats& stats);
     void SetFrameUniforms(const Uniforms& u, const CameraView& v);
 };
@@ -286,9 +367,20 @@ bool Renderer::Init() {
 bool Renderer::Impl::Init() {
     meshProgram = LinkProgram(kMeshVertex, kMeshFragment, "mesh");
     ribbonProgram = LinkProgram(kRibbonVertex, kRibbonFragment, "ribbon");
+    shadowProgram = LinkProgram(kShadowVertex, kShadowFragment, "shadow");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
     ru.Find(ribbonProgram);
+    if (shadowProgram)
+        su.Find(shadowProgram);
+    else
+        LogWarning("renderer: drawing without shadows");
+    glUseProgram(meshProgram);
+    glUniform1i(mu.shadowMap, 1);
+    glUseProgram(0);
+    // A map of one texel until shadows are asked for, so the shadow sampler always reads a depth
+    // texture.
+    if (!SizeShadowMap(1)) return false;
 
     glGenBuffers(1, &instanceVbo);
     for (const std::string& name : MeshNames()) {
@@ -352,7 +444,12 @@ void Renderer::Shutdown() {
     if (m.ribbonVao) glDeleteVertexArrays(1, &m.ribbonVao);
     if (m.meshProgram) glDeleteProgram(m.meshProgram);
     if (m.ribbonProgram) glDeleteProgram(m.ribbonProgram);
-    m.instanceVbo = m.ribbonVbo = m.ribbonVao = m.meshProgram = m.ribbonProgram = 0;
+    if (m.shadowProgram) glDeleteProgram(m.shadowProgram);
+    if (m.shadowFbo) glDeleteFramebuffers(1, &m.shadowFbo);
+    if (m.shadowTexture) glDeleteTextures(1, &m.shadowTexture);
+    m.instanceVbo = m.ribbonVbo = m.ribbonVao = m.meshProgram = m.ribbonProgram = m.shadowProgram = 0;
+    m.shadowFbo = m.shadowTexture = 0;
+    m.shadowSize = 0;
     m.trailStates.clear();
 }
 
@@ -521,6 +618,15 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
     glUniform3fv(mu.lightDir, 1, glm::value_ptr(lightDir));
     glUniform3fv(mu.lightColor, 1, glm::value_ptr(lightColor));
     glUniform3fv(mu.ambient, 1, glm::value_ptr(ToVec(RenderSettings::ambient)));
+    const bool shadowed = shadowReady && shadowCamera == v.camera;
+    glActiveTexture(kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glUniformMatrix4fv(mu.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
+    glUniform1f(mu.shadowBias, shadowed ? shadowTexel * 1.5f : 0.0f);
+    glUniform4f(mu.shadow, shadowed ? 1.0f : 0.0f, std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f),
+                shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f,
+                RenderSettings::shadows == ShadowQuality::High ? 1.0f : 0.0f);
 
     size_t offset = 0;
     bool blending = false;
@@ -554,6 +660,135 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         glDepthMask(GL_TRUE);
     }
     glBindVertexArray(0);
+}
+
+// -------------------------------------------------------------------------------------------- shadows
+
+bool Renderer::Impl::SizeShadowMap(int size) {
+    if (size == shadowSize && shadowTexture) return true;
+    if (!shadowTexture) glGenTextures(1, &shadowTexture);
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    glActiveTexture(kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        LogError("renderer: the shadow map's framebuffer is incomplete; drawing without shadows");
+        glDeleteProgram(shadowProgram);
+        shadowProgram = 0;
+    }
+    shadowSize = size;
+    return true;
+}
+
+void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
+    shadowReady = false;
+    shadowCamera = nullptr;
+    const ShadowQuality quality = RenderSettings::shadows;
+    if (quality == ShadowQuality::Off || !shadowProgram || !light) return;
+    const int size = quality == ShadowQuality::High ? 1024 : 512;
+    SizeShadowMap(size);
+    if (!shadowProgram) return;
+
+    // An orthographic view along the light of a square round the stretch of the scene the camera
+    // sees within the shadow distance; its centre moves in whole texels, so edges do not crawl.
+    const Vec3 along = glm::normalize(light->transform().forward());
+    const float reach = std::max(RenderSettings::shadowDistance, 1.0f);
+    const float half = reach * 0.55f;
+    const Vec3 centre = v.position + v.camera->transform().forward() * (reach * 0.5f);
+    const Vec3 up = std::abs(along.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAt(Vec3(0), along, up);
+    Vec3 c = Vec3(lightView * Vec4(centre, 1));
+    shadowTexel = 2 * half / static_cast<float>(size);
+    c.x = std::floor(c.x / shadowTexel) * shadowTexel;
+    c.y = std::floor(c.y / shadowTexel) * shadowTexel;
+    // Casters up to 60 units toward the light from the square's centre, receivers behind it.
+    const Mat4 proj =
+        glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - half - 60, -c.z + half + 10);
+    shadowVP = proj * lightView;
+
+    for (auto& d : casterData)
+        d.clear();
+    if (casterData.size() < meshes.size()) casterData.resize(meshes.size());
+    int casters = 0;
+    for (const Item& it : items) {
+        if (!it.renderer->castShadows || it.material->color.a < 0.999f) continue;
+        const Vec3 bent = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
+        const Vec3 p = Vec3(lightView * Vec4(bent, 1));
+        if (std::abs(p.x - c.x) > half + it.radius || std::abs(p.y - c.y) > half + it.radius) continue;
+        auto& data = casterData[it.mesh];
+        const float* m = glm::value_ptr(it.model);
+        data.insert(data.end(), m, m + 16);
+        const float* n = glm::value_ptr(it.normal);
+        data.insert(data.end(), n, n + 9);
+        ++casters;
+    }
+    stats.shadowCasters = casters;
+
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both faces go into the map (open meshes cast too); the offset keeps lit faces off their own
+    // depth.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(su.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
+    glUniform3fv(su.camPos, 1, glm::value_ptr(v.position));
+    glUniform4f(su.bend, bendH, bendV, bendStart, WorldBend::kScale);
+
+    upload.clear();
+    for (const auto& d : casterData)
+        upload.insert(upload.end(), d.begin(), d.end());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
+    size_t offset = 0;
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    for (size_t id = 0; id < casterData.size(); ++id) {
+        const auto& d = casterData[id];
+        if (d.empty()) continue;
+        const GpuMesh& g = meshes[id];
+        glBindVertexArray(g.vao);
+        for (int i = 0; i < 4; ++i)
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((offset + i * 4) * sizeof(float)));
+        for (int i = 0; i < 3; ++i)
+            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(d.size() / kInstanceFloats));
+        ++stats.drawCalls;
+        offset += d.size();
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    shadowReady = true;
+    shadowCamera = v.camera;
 }
 
 // --------------------------------------------------------------------------------------------- trails
@@ -647,6 +882,16 @@ void Renderer::Render(int width, int height, int x, int y) {
     stats_.collectMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    {
+        // The shadow map is drawn for the main camera alone; other cameras draw without shadows.
+        const Camera* main = Camera::Main();
+        if (!main && !m.cameras.empty()) main = m.cameras.front();
+        m.shadowReady = false;
+        if (main && std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
+            m.DrawShadowMap(m.ViewOf(*main, aspect), stats_);
+    }
+
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
@@ -661,7 +906,6 @@ void Renderer::Render(int width, int height, int x, int y) {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
     bool first = true;
     for (const Camera* cam : m.cameras) {
         if (!first) {
