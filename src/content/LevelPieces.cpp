@@ -22,6 +22,7 @@
 #include "platform/render/data/Render.h"
 #include "wheel/FinishScript.h"
 #include "wheel/ParticleController.h"
+#include "wheel/Punch.h"
 
 namespace content {
 
@@ -257,6 +258,7 @@ void AddMoney(SceneObject& root, const MoneyRow& row, float y) {
         auto& trigger = coin.AddComponent<BoxCollider>();
         trigger.SetSize(Vec3(1.6f, 1.6f, 1.2f));
         trigger.SetTrigger(true);
+        coin.AddComponent<Emerge>();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/ConsentWindows.h"
+#include "content/GeneratedLevel.h"
 #include "content/LevelContent.h"
 #include "content/MemberTemplate.h"
 #include "content/WorldMotions.h"
@@ -48,6 +49,8 @@
 #include "wheel/ParticleController.h"
 #include "wheel/ShadowQualityController.h"
 #include "wheel/SmoothTrail.h"
+#include "wheel/Sparks.h"
+#include "wheel/WheelFeel.h"
 
 using namespace engine;
 
@@ -284,10 +287,15 @@ void AddCameraAndLight(World& w) {
     RenderSettings::shadowDistance = 60;
     RenderSettings::shadowStrength = 0.6f;
 
+    // The fog ends before anything that appears on the way does: the people and money of a laid level
+    // wake 120 ahead of the wheel, and a generated track is built at least 93 ahead of it (up to 110,
+    // once a second), with the camera 18 to 25 behind. Beyond the fog's end nothing is drawn that
+    // the sky does not hide, so neither the unbuilt end nor a piece being added ever shows.
     RenderSettings::fog = true;
     RenderSettings::fogColor = Color::FromHex(0xBFE6FF);
-    RenderSettings::fogStart = 45;
-    RenderSettings::fogEnd = 170;
+    const bool generated = GetLevelSource() == LevelSource::Generated;
+    RenderSettings::fogStart = generated ? 32.0f : 42.0f;
+    RenderSettings::fogEnd = generated ? kGeneratedFogEnd : kLaidFogEnd;
     RenderSettings::ambient = {0.6f, 0.62f, 0.68f, 1};
 }
 
@@ -486,6 +494,68 @@ void AddCoinBurst() {
     emitter.spawnPoint = &spawn;
     emitter.myAnim = &anim;
     chest.AddComponent<ChestLook>().lid = &hinge;
+}
+
+// ---- what the run feels like: effects, the member count, the music ----
+
+// The soft music loop under the "audio" setting and the global volume.
+class GameMusic : public Component {
+public:
+    static constexpr float kVolume = 0.32f;
+    void Update() override {
+        const bool on = Settings::GetInt("audio", 1) == 1;
+        AudioListener::SetMusic(AudioClips::Get("music"), on ? kVolume * AudioListener::volume() : 0.0f);
+    }
+};
+
+void AddFeel(World& w, Text& runMoney) {
+    auto& feelObject = SceneObject::Create("Feel");
+    auto& sparks = feelObject.AddComponent<Sparks>();
+    auto& feel = feelObject.AddComponent<WheelFeel>();
+    feel.mover = w.wheel->GetComponent<CirlceMover>();
+    feel.ring = w.ring->GetComponent<CircleStack>();
+    feel.holder =
+        w.rotator->transform.children().empty() ? nullptr : &w.rotator->transform.children()[0]->object();
+    feel.camera = w.camera;
+    feel.sparks = &sparks;
+    feel.runMoney = &runMoney;
+    feel.sound = &feelObject.AddComponent<AudioSource>();
+    feel.thud = AudioClips::Get("thud");
+    feelObject.AddComponent<GameMusic>();
+
+    auto glow = [](const char* name, uint32_t hex) {
+        auto m = MakeMaterial(name, Color::FromHex(hex));
+        m->unlit = true;
+        return m;
+    };
+    feel.joinStyle.materials = {glow("feel.join1", 0xFFFFFF), glow("feel.join2", 0x7FDBFF),
+                                glow("feel.join3", 0xFFE066)};
+    feel.joinStyle.speed = 5;
+    feel.joinStyle.lift = 3;
+    feel.joinStyle.size = 0.28f;
+    feel.joinStyle.life = 0.45f;
+    feel.coinStyle.materials = {glow("feel.coin1", 0xFFE066), glow("feel.coin2", 0xFFFFFF),
+                                glow("feel.coin3", 0xFFC93C)};
+    feel.coinStyle.speed = 4;
+    feel.coinStyle.lift = 4;
+    feel.coinStyle.size = 0.22f;
+    feel.coinStyle.life = 0.4f;
+    feel.confettiStyle.materials = {glow("feel.c1", 0xFF5A5F), glow("feel.c2", 0x3A86FF),
+                                    glow("feel.c3", 0xFFBE0B), glow("feel.c4", 0x8AC926),
+                                    glow("feel.c5", 0xFF70A6), glow("feel.c6", 0xFFFFFF)};
+    feel.confettiStyle.speed = 9;
+    feel.confettiStyle.lift = 7;
+    feel.confettiStyle.gravity = 6;
+    feel.confettiStyle.size = 0.45f;
+    feel.confettiStyle.life = 2.2f;
+    feel.confettiStyle.mesh = "quad";
+    sparks.poolSize = 96;
+
+    auto& count = SceneObject::Create("MemberCount");
+    auto& label = count.AddComponent<WorldText>();
+    label.size = 2.2f;
+    label.color = Color::White();
+    feel.countLabel = &label;
 }
 
 // ---- the UI ----
@@ -900,6 +970,7 @@ void BuildMainScene(Scene&) {
 
     AddLevelObjects(*w.wheel);
     AddCoinBurst();
+    AddFeel(w, *ui.runMoney);
     // After the level: the overlay takes the people colour once the palette has chosen it.
     AddFadeOverlay(false, Color::FromHex(0x3A86FF));
 }

@@ -80,11 +80,11 @@ protected:
     // projects it for the main camera (the world is straight at the start).
     static Vec2 Project(const Vec3& p) {
         const Camera* cam = Camera::Main();
-        const Mat4 world =
-            glm::translate(Mat4(1.0f), cam->transform().position()) * glm::mat4_cast(cam->transform().rotation());
+        const Mat4 world = glm::translate(Mat4(1.0f), cam->transform().position()) *
+                           glm::mat4_cast(cam->transform().rotation());
         const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
-        const Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), float(kW) / kH, cam->nearPlane,
-                                           cam->farPlane);
+        const Mat4 proj =
+            glm::perspective(glm::radians(cam->fieldOfView), float(kW) / kH, cam->nearPlane, cam->farPlane);
         const Vec4 c = proj * view * Vec4(p, 1);
         return {(c.x / c.w * 0.5f + 0.5f) * kW, (c.y / c.w * 0.5f + 0.5f) * kH};
     }
@@ -108,8 +108,10 @@ TEST_F(ShadowTest, TheRingCastsAShadowOnTheTrackUnderItAtBothQualities) {
         ground = p.y - content::kStandHeight;
     }
     const Vec2 a = Project({x0 - 2, ground, z0 - 2}), b = Project({x1 + 2, ground, z1 + 3});
-    const int bx0 = std::clamp(int(std::min(a.x, b.x)), 0, kW - 1), bx1 = std::clamp(int(std::max(a.x, b.x)), 0, kW - 1);
-    const int by0 = std::clamp(int(std::min(a.y, b.y)), 0, kH - 1), by1 = std::clamp(int(std::max(a.y, b.y)), 0, kH - 1);
+    const int bx0 = std::clamp(int(std::min(a.x, b.x)), 0, kW - 1),
+              bx1 = std::clamp(int(std::max(a.x, b.x)), 0, kW - 1);
+    const int by0 = std::clamp(int(std::min(a.y, b.y)), 0, kH - 1),
+              by1 = std::clamp(int(std::max(a.y, b.y)), 0, kH - 1);
     ASSERT_GT(bx1 - bx0, 20);
     ASSERT_GT(by1 - by0, 10);
     // The track's own colour, on the track well to the side of the ring.

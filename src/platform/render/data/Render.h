@@ -46,6 +46,23 @@ public:
     bool castShadows = true;
 };
 
+// A change to how an object and everything below it is drawn, and nothing else: physics, contacts
+// and the game's transforms never see it. The renderer draws the object at its world transform times
+// translate(position) * rotate(rotation) * scale(scale), in the object's own frame; on a camera it
+// moves and turns the view the same way. Effects (a pop, a squash, a shake) write it.
+class DrawOffset : public Component {
+public:
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    void Clear() {
+        position = Vec3(0);
+        rotation = Quat(1, 0, 0, 0);
+        scale = Vec3(1);
+    }
+    Mat4 Matrix() const;
+};
+
 class Camera : public Component {
 public:
     Color backgroundColor{0.55f, 0.8f, 0.95f, 1};

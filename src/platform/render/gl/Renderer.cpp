@@ -457,7 +457,9 @@ void Renderer::Shutdown() {
 
 void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stats) {
     if (!o.IsActiveSelf()) return;
-    const Mat4 model = parent * o.transform.localMatrix();
+    Mat4 model = parent * o.transform.localMatrix();
+    if (const auto* offset = o.GetComponent<DrawOffset>(); offset && offset->IsEnabled())
+        model = model * offset->Matrix();
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (!comp->IsActiveAndEnabled()) continue;
@@ -504,7 +506,7 @@ void Renderer::Impl::Collect(RenderStats& stats) {
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     bendH = bend ? bend->horizontal : 0.0f;
-    bendV = bend ? bend->vertical : 0.0f;
+    bendV = bend ? bend->vertical * bend->verticalScale : 0.0f;
     bendStart = bend ? bend->startDistance : 0.0f;
 
     // Level of detail by distance from the main camera: swap or drop the collected renderers.
@@ -545,7 +547,12 @@ CameraView Renderer::Impl::ViewOf(const Camera& cam, float aspect) const {
     CameraView v;
     v.camera = &cam;
     v.position = cam.transform().position();
-    const Mat4 world = glm::translate(Mat4(1.0f), v.position) * glm::mat4_cast(cam.transform().rotation());
+    Quat rotation = cam.transform().rotation();
+    if (const auto* offset = cam.GetComponent<DrawOffset>(); offset && offset->IsEnabled()) {
+        v.position += rotation * offset->position;
+        rotation = rotation * offset->rotation;
+    }
+    const Mat4 world = glm::translate(Mat4(1.0f), v.position) * glm::mat4_cast(rotation);
     // The camera looks along its +z; flipping z makes the view left-handed, so +x stays on the right.
     v.view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
     v.proj = glm::perspective(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)), aspect,
