@@ -15,11 +15,11 @@ class Sparks : public engine::Component {
 public:
     struct Style {
         std::vector<engine::MaterialRef> materials; // one drawn per piece, in turn
-        float speed = 6;      // units per second, outward
-        float lift = 4;       // extra upward speed
-        float gravity = 14;   // units per second squared, downward
-        float life = 0.5f;    // seconds
-        float size = 0.25f;   // start size
+        float speed = 6;                            // units per second, outward
+        float lift = 4;                             // extra upward speed
+        float gravity = 14;                         // units per second squared, downward
+        float life = 0.5f;                          // seconds
+        float size = 0.25f;                         // start size
         std::string mesh = "box";
     };
     int poolSize = 48;

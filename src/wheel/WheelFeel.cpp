@@ -37,8 +37,8 @@ void WheelFeel::Update() {
     for (const Ref<SceneObject>& m : ring->myParticles) {
         SceneObject* o = m.get();
         if (!o) continue;
-        const bool seen =
-            std::any_of(known_.begin(), known_.end(), [o](const Ref<SceneObject>& k) { return k.get() == o; });
+        const bool seen = std::any_of(known_.begin(), known_.end(),
+                                      [o](const Ref<SceneObject>& k) { return k.get() == o; });
         if (seen || !running) continue;
         Punch::On(*o, 0.45f, 0.4f);
         if (sparks) sparks->Emit(o->transform.position(), 7, joinStyle);
@@ -48,8 +48,8 @@ void WheelFeel::Update() {
     // Coins.
     if (mover->moneyLevelIncome > money_) {
         if (sparks)
-            sparks->Emit(wheel + Vec3(0, ring->radius, 1.2f), 5 * std::min(3, mover->moneyLevelIncome - money_),
-                         coinStyle);
+            sparks->Emit(wheel + Vec3(0, ring->radius, 1.2f),
+                         5 * std::min(3, mover->moneyLevelIncome - money_), coinStyle);
         labelPunch_ = 1;
     }
     money_ = mover->moneyLevelIncome;
@@ -60,7 +60,8 @@ void WheelFeel::Update() {
     }
 
     // A member left on a wall or a bridge.
-    if (mover->stackCounter > stack_ && (mover->isLossesUp || mover->isLossesForward || mover->stackCounter > 0)) {
+    if (mover->stackCounter > stack_ &&
+        (mover->isLossesUp || mover->isLossesForward || mover->stackCounter > 0)) {
         ++thuds_;
         if (sound && thud && Settings::GetInt("audio", 1) == 1) sound->PlayOneShot(thud, 0.8f);
     }
@@ -139,8 +140,9 @@ void WheelFeel::StepBlocks(float dt) {
                 SceneObject& block = *finish->myObjects[n];
                 Punch::On(block, 0.12f, 0.3f);
                 if (auto* r = block.GetComponent<MeshRenderer>(); r && r->material) {
-                    const bool flashing = std::any_of(flashes_.begin(), flashes_.end(),
-                                                      [&](const Flash& f) { return f.material == r->material; });
+                    const bool flashing = std::any_of(flashes_.begin(), flashes_.end(), [&](const Flash& f) {
+                        return f.material == r->material;
+                    });
                     if (!flashing) flashes_.push_back({r->material, r->material->emission, 0});
                 }
                 if (sparks) sparks->Emit(block.transform.position() + Vec3(0, 0, -1.2f), 6, coinStyle);

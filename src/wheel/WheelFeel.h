@@ -35,8 +35,8 @@ public:
     engine::Ref<engine::SceneObject> holder; // the ring holder, squashed and stretched
     engine::Ref<engine::SceneObject> camera; // shaken
     engine::Ref<Sparks> sparks;
-    engine::Ref<engine::Text> runMoney;      // punched on a coin
-    engine::Ref<engine::AudioSource> sound;  // the thud's
+    engine::Ref<engine::Text> runMoney;     // punched on a coin
+    engine::Ref<engine::AudioSource> sound; // the thud's
     engine::Ref<engine::WorldText> countLabel;
     engine::AudioClipRef thud;
     Sparks::Style joinStyle, coinStyle, confettiStyle;

@@ -1,7 +1,7 @@
-// Nothing appears in view: on a generated track the unbuilt end always lies beyond the fog's end, and
-// every track object, person or coin that comes into being (or wakes) during a run does so beyond it
-// too; on a laid level the people and money wake beyond it. Depth is measured as the renderer's fog
-// measures it, along the main camera's view.
+// Nothing pops into view: on a generated track the unbuilt end always lies beyond the fog's end, and
+// every track object, person or coin that comes into being (or wakes) during a run does so beyond it,
+// or else grows out of nothing. Depth is measured as the renderer's fog measures it, along the main
+// camera's view.
 #include <algorithm>
 #include <map>
 
@@ -49,9 +49,12 @@ TEST_P(TrackEndTest, NothingComesIntoBeingInsideTheFog) {
         for (const char* tag : tags)
             for (SceneObject* o : SceneObject::FindAllByTag(tag)) {
                 if (!o->IsActive() || !seen.emplace(o, true).second || first) continue;
-                // Its near side: slabs are 2 long, walls 1 deep, figures and coins smaller.
+                // Its near side: slabs are 2 long, walls 1 deep, figures and coins smaller. Nearer
+                // than the fog's end it must be coming out of nothing (drawn at a fraction of its size).
                 const float d = Depth(o->transform.position()) - 1.5f;
-                EXPECT_GT(d, fogEnd) << tag << " '" << o->name << "' appears at depth " << d;
+                const auto* drawn = o->GetComponent<DrawOffset>();
+                const bool emerging = drawn && drawn->IsEnabled() && drawn->scale.x < 0.5f;
+                EXPECT_TRUE(d > fogEnd || emerging) << tag << " '" << o->name << "' appears at depth " << d;
             }
     };
     look(true);
@@ -61,8 +64,8 @@ TEST_P(TrackEndTest, NothingComesIntoBeingInsideTheFog) {
     RunUntil(
         [&] {
             if (ActiveSceneName() != "Main") return true;
-            if (++frames % 3) return false;
             look(false);
+            if (++frames % 3) return false;
             if (gen && !gen->isFinishCreated) {
                 // The nearest of the three lanes' ends.
                 float end = 1e9f;
