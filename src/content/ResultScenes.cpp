@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "content/Confetti.h"
 #include "content/Figures.h"
 #include "content/MainScene.h"
 #include "content/MemberTemplate.h"
@@ -253,6 +254,7 @@ void BuildWinScene(Scene&) {
 
     screen.moneyTextAll = &ui::MoneyPill(canvas, "MoneyPill");
     Title(canvas, "太棒了!");
+    AddUiConfetti();
     screen.txtExtraMulti = &MultiplierBadge(canvas);
 
     auto& card = Card(canvas, "RewardCard", {360, 880}, {640, 470});
