@@ -58,8 +58,9 @@ private:
             if (!p.rect || !p.image) continue;
             // Thrown up, slowed by the air, then drifting down with a sway.
             const float drag = 1.0f - std::exp(-2.2f * t);
-            const Vec2 at = p.from + p.velocity * (drag / 2.2f) + Vec2(std::sin(t * p.flutter + p.phase) * 26.0f,
-                                                                          260.0f * t * t * 0.5f + 120.0f * t);
+            const Vec2 at =
+                p.from + p.velocity * (drag / 2.2f) +
+                Vec2(std::sin(t * p.flutter + p.phase) * 26.0f, 260.0f * t * t * 0.5f + 120.0f * t);
             p.rect->anchoredPosition = at;
             const float turn = std::abs(std::cos(t * p.flutter * 0.7f + p.phase));
             p.rect->sizeDelta = Vec2(p.size * (0.3f + 0.7f * turn), p.size * 1.4f);

@@ -52,6 +52,9 @@ LevelMaterials& GetLevelMaterials() {
         l->coin->emission = Color::FromHex(0x4A3500);
         l->windows = MakeMaterial("windows", Color::FromHex(0xFFF6D8));
         l->windows->emission = Color::FromHex(0x3A3626);
+        // The towers stand far beside and below the track: no shadow reaches them.
+        l->buildings->receiveShadows = false;
+        l->windows->receiveShadows = false;
         l->blockIdle = MakeMaterial("finishBlock", Color::FromHex(0xD9DEE8));
         l->gapEdge = MakeMaterial("gapEdge", Color::FromHex(0x59657A));
         for (int i = 0; i < 15; ++i) {

@@ -284,7 +284,7 @@ void AddCameraAndLight(World& w) {
     sun.transform.SetEulerAngles({70, -20, 0});
     sun.AddComponent<Light>().intensity = 1.05f;
     sun.AddComponent<ShadowQualityController>();
-    RenderSettings::shadowDistance = 60;
+    RenderSettings::shadowDistance = 40;
     RenderSettings::shadowStrength = 0.6f;
 
     // The fog ends before anything that appears on the way does: the people and money of a laid level
@@ -294,7 +294,7 @@ void AddCameraAndLight(World& w) {
     RenderSettings::fog = true;
     RenderSettings::fogColor = Color::FromHex(0xBFE6FF);
     const bool generated = GetLevelSource() == LevelSource::Generated;
-    RenderSettings::fogStart = generated ? 32.0f : 42.0f;
+    RenderSettings::fogStart = generated ? 45.0f : 55.0f;
     RenderSettings::fogEnd = generated ? kGeneratedFogEnd : kLaidFogEnd;
     RenderSettings::ambient = {0.6f, 0.62f, 0.68f, 1};
 }
@@ -676,7 +676,9 @@ public:
         auto* r = GetComponent<UIRect>();
         if (!r) return;
         const float t = static_cast<float>(Time::unscaledNow());
-        r->anchoredPosition = {360.0f + 150.0f * std::sin(t * 2.4f), 860.0f + 8.0f * std::cos(t * 4.8f)};
+        // On the menu above the upgrade panels; once running, low on the screen, clear of the ring.
+        const float y = mover->cntrl && mover->cntrl->isGame ? 1060.0f : 860.0f;
+        r->anchoredPosition = {360.0f + 150.0f * std::sin(t * 2.4f), y + 8.0f * std::cos(t * 4.8f)};
     }
 };
 

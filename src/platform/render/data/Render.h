@@ -18,6 +18,9 @@ struct Material {
     Color color = Color::White();
     Color emission{0, 0, 0, 1};
     bool unlit = false;
+    // Shadows fall on it (unlit materials never show them); scenery nothing stands over turns it off,
+    // which spares its pixels the shadow look-up.
+    bool receiveShadows = true;
 };
 using MaterialRef = std::shared_ptr<Material>;
 MaterialRef MakeMaterial(const std::string& name, Color color);

@@ -95,11 +95,13 @@ uniform vec3 uLightDir;   // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;        // start, end, on
+out vec4 vShade;          // lit colour, fog factor
+#ifdef SHADOWS
 uniform mat4 uShadowVP;   // bent world -> the shadow map's clip space
 uniform float uShadowBias; // world units along the normal
-out vec4 vShade;          // lit colour, fog factor
-out vec3 vDirect;         // the light's share of the lit colour, taken away in shadow
-out vec3 vShadowPos;      // 0..1 in the shadow map, and its depth
+out vec4 vShadowPos;      // 0..1 in the shadow map, its depth, and the light's share of the lit colour
+                          // (times uColor * uLightColor), taken away in shadow
+#endif
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     float d = max(0.0, world.z - uCamPos.z - uBend.z);
@@ -112,11 +114,12 @@ void main() {
     float depth = -view.z; // the view looks along -z
     float fog = uFog.z > 0.5 ? (uFog.y - depth) / max(uFog.y - uFog.x, 0.0001) : 1.0;
     vShade = vec4(mix(uColor.rgb, lit, uLit) + uEmission, fog);
-    vDirect = uColor.rgb * uLightColor * ndl * uLit;
+#ifdef SHADOWS
     // Surfaces facing away from the light are dark already; they get no shadow of their own.
-    vDirect *= clamp(dot(n, uLightDir) * 4.0 + 0.5, 0.0, 1.0);
+    float direct = ndl * uLit * clamp(dot(n, uLightDir) * 4.0 + 0.5, 0.0, 1.0);
     vec4 s = uShadowVP * vec4(world.xyz + n * uShadowBias, 1.0);
-    vShadowPos = s.xyz * 0.5 + 0.5;
+    vShadowPos = vec4(s.xyz * 0.5 + 0.5, direct);
+#endif
     gl_Position = uProj * view;
 }
 )";
@@ -127,34 +130,34 @@ precision mediump float;
 precision mediump sampler2DShadow;
 #endif
 in vec4 vShade;
-in vec3 vDirect;
-in vec3 vShadowPos;
 uniform vec4 uColor;
 uniform vec3 uFogColor;
-uniform sampler2DShadow uShadowMap;
-uniform vec4 uShadow;     // on, strength, one texel, soft
 out vec4 fragColor;
+#ifdef SHADOWS
+in vec4 vShadowPos;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uShadow;     // on, strength
+uniform vec3 uLightColor;
+
 // How much of the light reaches this point: 1 outside the map, fading to it over the map's rim.
 float Lightness() {
-    vec3 p = vShadowPos;
+    vec3 p = vShadowPos.xyz;
     vec2 rim = min(p.xy, 1.0 - p.xy);
     float reach = clamp(min(rim.x, rim.y) * 10.0, 0.0, 1.0);
-    if (uShadow.x < 0.5 || reach <= 0.0 || p.z >= 1.0) return 1.0;
-    float lit;
-    if (uShadow.w > 0.5) {
-        // Four filtered taps, each blending 2 x 2 texels: a soft edge about three texels wide.
-        float t = uShadow.z * 0.9;
-        lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z)));
-    } else {
-        lit = texture(uShadowMap, p);
-    }
+    if (reach <= 0.0 || p.z >= 1.0) return 1.0;
+    // One filtered tap: the comparison blends the 2 x 2 texels around the point, a soft edge a
+    // texel wide (a texel is about a tenth of a unit at the high quality).
+    float lit = texture(uShadowMap, p);
     return mix(1.0, lit, reach);
 }
+#endif
 void main() {
-    vec3 rgb = vShade.rgb - vDirect * ((1.0 - Lightness()) * uShadow.y);
+#ifdef SHADOWS
+    vec3 direct = uColor.rgb * uLightColor * vShadowPos.w;
+    vec3 rgb = vShade.rgb - direct * ((1.0 - Lightness()) * uShadow.y);
+#else
+    vec3 rgb = vShade.rgb;
+#endif
     fragColor = vec4(mix(uFogColor, rgb, clamp(vShade.a, 0.0, 1.0)), uColor.a);
 }
 )";
@@ -299,8 +302,10 @@ Vec3 ToVec(const Color& c) {
 } // namespace
 
 struct Renderer::Impl {
-    GLuint meshProgram = 0, ribbonProgram = 0, shadowProgram = 0;
-    Uniforms mu, ru, su;
+    // The mesh program without shadows and with them (for the main camera's receivers while the
+    // shadow map is drawn): the shadowless one does no shadow work per pixel at all.
+    GLuint meshProgram = 0, shadedProgram = 0, ribbonProgram = 0, shadowProgram = 0;
+    Uniforms mu, hu, ru, su;
     GLuint instanceVbo = 0, ribbonVao = 0, ribbonVbo = 0;
     std::vector<GpuMesh> meshes;
 
@@ -328,13 +333,19 @@ struct Renderer::Impl {
     // The shadow map: a depth texture (compare mode on, so it is read through a shadow sampler) on
     // texture unit 1, rendered once a frame for the main camera.
     static constexpr GLenum kShadowUnit = GL_TEXTURE1;
-    GLuint shadowFbo = 0, shadowTexture = 0;
+    // The casters' instance data has a buffer of its own: refilling the camera's buffer while the
+    // shadow pass still reads it would make the driver wait for that pass to finish.
+    GLuint shadowFbo = 0, shadowTexture = 0, shadowInstanceVbo = 0;
     int shadowSize = 0;
     bool shadowReady = false; // drawn this frame, for shadowCamera
     const Camera* shadowCamera = nullptr;
     Mat4 shadowVP{1.0f};
     float shadowTexel = 0;
     std::vector<std::vector<float>> casterData; // instance data by mesh id, reused frame to frame
+    // The mesh a caster is drawn with into the map, by its own mesh id: a simpler one of the same
+    // size where there is one (a soft shadow shows no detail), or -1 for parts too small to show.
+    std::vector<int> shadowMesh;
+    static constexpr float kSmallestCaster = 0.1f; // bounding radius
 
     int MeshId(const std::string& name) {
         auto it = meshIds.find(name);
@@ -366,18 +377,27 @@ bool Renderer::Init() {
 
 bool Renderer::Impl::Init() {
     meshProgram = LinkProgram(kMeshVertex, kMeshFragment, "mesh");
+    {
+        const std::string vs = std::string("#define SHADOWS 1\n") + kMeshVertex,
+                          fs = std::string("#define SHADOWS 1\n") + kMeshFragment;
+        shadedProgram = LinkProgram(vs.c_str(), fs.c_str(), "shadowed mesh");
+    }
     ribbonProgram = LinkProgram(kRibbonVertex, kRibbonFragment, "ribbon");
     shadowProgram = LinkProgram(kShadowVertex, kShadowFragment, "shadow");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
     ru.Find(ribbonProgram);
-    if (shadowProgram)
+    if (shadowProgram && shadedProgram) {
         su.Find(shadowProgram);
-    else
+        hu.Find(shadedProgram);
+        glUseProgram(shadedProgram);
+        glUniform1i(hu.shadowMap, 1);
+        glUseProgram(0);
+    } else {
         LogWarning("renderer: drawing without shadows");
-    glUseProgram(meshProgram);
-    glUniform1i(mu.shadowMap, 1);
-    glUseProgram(0);
+        if (shadowProgram) glDeleteProgram(shadowProgram);
+        shadowProgram = 0;
+    }
     // A map of one texel until shadows are asked for, so the shadow sampler always reads a depth
     // texture.
     if (!SizeShadowMap(1)) return false;
@@ -412,6 +432,21 @@ bool Renderer::Impl::Init() {
         meshes.push_back(g);
     }
 
+    shadowMesh.resize(meshes.size());
+    for (size_t i = 0; i < meshes.size(); ++i)
+        shadowMesh[i] = static_cast<int>(i);
+    const std::pair<const char*, const char*> simpler[] = {
+        {"sphere", "sphere.low"},        {"capsule", "capsule.low"},
+        {"cylinder", "cylinder.low"},    {"figure.sphere", "sphere.low"},
+        {"figure.torso", "capsule.low"}, {"figure.cap", "cap.low"},
+        {"figure.hand", "sphere.low"},   {"figure.eyes", ""}};
+    for (auto [full, simple] : simpler) {
+        auto f = meshIds.find(full);
+        if (f == meshIds.end()) continue;
+        auto s2 = meshIds.find(simple);
+        shadowMesh[f->second] = s2 == meshIds.end() ? -1 : s2->second;
+    }
+
     glGenVertexArrays(1, &ribbonVao);
     glBindVertexArray(ribbonVao);
     glGenBuffers(1, &ribbonVbo);
@@ -443,12 +478,15 @@ void Renderer::Shutdown() {
     if (m.ribbonVbo) glDeleteBuffers(1, &m.ribbonVbo);
     if (m.ribbonVao) glDeleteVertexArrays(1, &m.ribbonVao);
     if (m.meshProgram) glDeleteProgram(m.meshProgram);
+    if (m.shadedProgram) glDeleteProgram(m.shadedProgram);
+    m.shadedProgram = 0;
     if (m.ribbonProgram) glDeleteProgram(m.ribbonProgram);
     if (m.shadowProgram) glDeleteProgram(m.shadowProgram);
     if (m.shadowFbo) glDeleteFramebuffers(1, &m.shadowFbo);
     if (m.shadowTexture) glDeleteTextures(1, &m.shadowTexture);
+    if (m.shadowInstanceVbo) glDeleteBuffers(1, &m.shadowInstanceVbo);
     m.instanceVbo = m.ribbonVbo = m.ribbonVao = m.meshProgram = m.ribbonProgram = m.shadowProgram = 0;
-    m.shadowFbo = m.shadowTexture = 0;
+    m.shadowFbo = m.shadowTexture = m.shadowInstanceVbo = 0;
     m.shadowSize = 0;
     m.trailStates.clear();
 }
@@ -605,9 +643,11 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         data.insert(data.end(), n, n + 9);
         ++stats.instances;
     }
-    // Opaque first, then the see-through ones.
-    std::stable_sort(batches.begin(), batches.end(),
-                     [](const Batch& a, const Batch& b) { return a.transparent < b.transparent; });
+    // Opaque first, then the see-through ones; within each, those that receive shadows together.
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+        const bool ra = a.material->receiveShadows, rb = b.material->receiveShadows;
+        return a.transparent != b.transparent ? a.transparent < b.transparent : ra < rb;
+    });
 
     upload.clear();
     for (auto& b : batches)
@@ -615,25 +655,30 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
 
-    glUseProgram(meshProgram);
-    SetFrameUniforms(mu, v);
     Vec3 lightDir(0, 1, 0), lightColor(0, 0, 0);
     if (light) {
         lightDir = -glm::normalize(light->transform().forward());
         lightColor = ToVec(light->color) * light->intensity;
     }
-    glUniform3fv(mu.lightDir, 1, glm::value_ptr(lightDir));
-    glUniform3fv(mu.lightColor, 1, glm::value_ptr(lightColor));
-    glUniform3fv(mu.ambient, 1, glm::value_ptr(ToVec(RenderSettings::ambient)));
-    const bool shadowed = shadowReady && shadowCamera == v.camera;
-    glActiveTexture(kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glUniformMatrix4fv(mu.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
-    glUniform1f(mu.shadowBias, shadowed ? shadowTexel * 1.5f : 0.0f);
-    glUniform4f(mu.shadow, shadowed ? 1.0f : 0.0f, std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f),
-                shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f,
-                RenderSettings::shadows == ShadowQuality::High ? 1.0f : 0.0f);
+    const bool shadowed = shadowReady && shadowCamera == v.camera && shadedProgram;
+    // Both programs get the frame's values; each batch then uses the one its material asks for.
+    for (int pass = 0; pass < (shadowed ? 2 : 1); ++pass) {
+        const Uniforms& u = pass ? hu : mu;
+        glUseProgram(pass ? shadedProgram : meshProgram);
+        SetFrameUniforms(u, v);
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
+        glUniform3fv(u.ambient, 1, glm::value_ptr(ToVec(RenderSettings::ambient)));
+    }
+    if (shadowed) {
+        glActiveTexture(kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glUniformMatrix4fv(hu.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
+        glUniform1f(hu.shadowBias, shadowTexel * 1.5f);
+        glUniform4f(hu.shadow, 1.0f, std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f), 0, 0);
+    }
+    GLuint current = shadowed ? shadedProgram : meshProgram;
 
     size_t offset = 0;
     bool blending = false;
@@ -647,9 +692,15 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
             blending = true;
         }
         const Material& m = *b.material;
-        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform3f(mu.emission, m.emission.r, m.emission.g, m.emission.b);
-        glUniform1f(mu.lit, m.unlit ? 0.0f : 1.0f);
+        const GLuint program = shadowed && m.receiveShadows && !m.unlit ? shadedProgram : meshProgram;
+        if (program != current) {
+            glUseProgram(program);
+            current = program;
+        }
+        const Uniforms& u = program == shadedProgram ? hu : mu;
+        glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
+        glUniform1f(u.lit, m.unlit ? 0.0f : 1.0f);
         glBindVertexArray(g.vao);
         const GLsizei stride = kInstanceFloats * sizeof(float);
         for (int i = 0; i < 4; ++i)
@@ -735,11 +786,14 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     if (casterData.size() < meshes.size()) casterData.resize(meshes.size());
     int casters = 0;
     for (const Item& it : items) {
-        if (!it.renderer->castShadows || it.material->color.a < 0.999f) continue;
+        if (!it.renderer->castShadows || it.material->color.a < 0.999f || it.radius < kSmallestCaster)
+            continue;
+        const int mesh = shadowMesh[it.mesh];
+        if (mesh < 0) continue;
         const Vec3 bent = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
         const Vec3 p = Vec3(lightView * Vec4(bent, 1));
         if (std::abs(p.x - c.x) > half + it.radius || std::abs(p.y - c.y) > half + it.radius) continue;
-        auto& data = casterData[it.mesh];
+        auto& data = casterData[mesh];
         const float* m = glm::value_ptr(it.model);
         data.insert(data.end(), m, m + 16);
         const float* n = glm::value_ptr(it.normal);
@@ -757,11 +811,14 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // Both faces go into the map (open meshes cast too); the offset keeps lit faces off their own
-    // depth.
-    glDisable(GL_CULL_FACE);
+    // Only the faces turned away from the light go into the map (the meshes are closed): half the
+    // triangles, and a lit face is never shaded by its own depth. The light's view is not mirrored,
+    // so front faces wind counter-clockwise here. The offset covers the thin parts.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
+    glPolygonOffset(1.0f, 2.0f);
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(su.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
     glUniform3fv(su.camPos, 1, glm::value_ptr(v.position));
@@ -770,7 +827,8 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     upload.clear();
     for (const auto& d : casterData)
         upload.insert(upload.end(), d.begin(), d.end());
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    if (!shadowInstanceVbo) glGenBuffers(1, &shadowInstanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceVbo);
     glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
     size_t offset = 0;
     const GLsizei stride = kInstanceFloats * sizeof(float);
@@ -792,7 +850,8 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     }
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     shadowReady = true;
     shadowCamera = v.camera;
