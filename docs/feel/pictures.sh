@@ -19,10 +19,11 @@ shot() { # NAME FRAMES ARGS...
 shot run 240 --autoplay --seed 1 &
 shot pickup 160 --autoplay --seed 1 &
 shot staircase 900 --autoplay --seed 1 &
+shot staircase-lit 940 --autoplay --seed 1 &
 shot coins 1150 --autoplay --seed 1 &
 wait
 shot win 1280 --autoplay --levels 3 --ads nofill --seed 1 &
-shot menu 1350 --autoplay --levels 3 --ads nofill --seed 1 &
+shot menu 1365 --autoplay --levels 3 --ads nofill --seed 1 &
 shot generated 330 --autoplay --seed 5 --level-source generated &
 shot generated-far 600 --autoplay --seed 5 --level-source generated &
 wait

@@ -281,8 +281,10 @@ void AddCameraAndLight(World& w) {
     // High and a little from the right, so each figure's shadow falls just ahead of it and to the
     // left, where the camera behind sees it.
     auto& sun = SceneObject::Create("Directional Light");
-    sun.transform.SetEulerAngles({70, -20, 0});
-    sun.AddComponent<Light>().intensity = 1.05f;
+    sun.transform.SetEulerAngles({62, -20, 0});
+    // A touch softer than it was from lower down: the tops it now meets nearly square on do not
+    // wash out.
+    sun.AddComponent<Light>().intensity = 1.0f;
     sun.AddComponent<ShadowQualityController>();
     RenderSettings::shadowDistance = 40;
     RenderSettings::shadowStrength = 0.6f;
@@ -530,15 +532,15 @@ void AddFeel(World& w, Text& runMoney) {
     };
     feel.joinStyle.materials = {glow("feel.join1", 0xFFFFFF), glow("feel.join2", 0x7FDBFF),
                                 glow("feel.join3", 0xFFE066)};
-    feel.joinStyle.speed = 5;
-    feel.joinStyle.lift = 3;
-    feel.joinStyle.size = 0.28f;
-    feel.joinStyle.life = 0.45f;
+    feel.joinStyle.speed = 6;
+    feel.joinStyle.lift = 4;
+    feel.joinStyle.size = 0.38f;
+    feel.joinStyle.life = 0.5f;
     feel.coinStyle.materials = {glow("feel.coin1", 0xFFE066), glow("feel.coin2", 0xFFFFFF),
                                 glow("feel.coin3", 0xFFC93C)};
     feel.coinStyle.speed = 4;
     feel.coinStyle.lift = 4;
-    feel.coinStyle.size = 0.22f;
+    feel.coinStyle.size = 0.3f;
     feel.coinStyle.life = 0.4f;
     feel.confettiStyle.materials = {glow("feel.c1", 0xFF5A5F), glow("feel.c2", 0x3A86FF),
                                     glow("feel.c3", 0xFFBE0B), glow("feel.c4", 0x8AC926),
@@ -553,7 +555,7 @@ void AddFeel(World& w, Text& runMoney) {
 
     auto& count = SceneObject::Create("MemberCount");
     auto& label = count.AddComponent<WorldText>();
-    label.size = 2.2f;
+    label.size = 1.9f;
     label.color = Color::White();
     feel.countLabel = &label;
 }

@@ -10,9 +10,14 @@
 using namespace engine;
 
 namespace {
-DrawOffset& OffsetOf(SceneObject& o) {
-    auto* d = o.GetComponent<DrawOffset>();
-    return d ? *d : o.AddComponent<DrawOffset>();
+// The object's one DrawOffset, made once and then kept (a component added during another's hooks
+// may not be found by a look-up until later).
+DrawOffset& OffsetOf(SceneObject& o, Ref<DrawOffset>& kept) {
+    if (!kept) {
+        auto* d = o.GetComponent<DrawOffset>();
+        kept = d ? d : &o.AddComponent<DrawOffset>();
+    }
+    return *kept;
 }
 } // namespace
 
@@ -26,13 +31,13 @@ void Punch::On(SceneObject& target, float amount, float seconds) {
 }
 
 void Punch::Update() {
-    age_ += Time::delta();
+    age_ += Time::unscaledDelta();
     const float u = std::min(1.0f, age_ / seconds);
     // A damped wobble: starts at +amount, crosses below, settles at 1.
     const float s = 1.0f + amount * std::cos(u * 3.14159265f * 2.5f) * (1.0f - u) * (1.0f - u);
-    OffsetOf(object()).scale = Vec3(s);
+    OffsetOf(object(), offset_).scale = Vec3(s);
     if (u >= 1.0f) {
-        OffsetOf(object()).scale = Vec3(1);
+        OffsetOf(object(), offset_).scale = Vec3(1);
         SetEnabled(false);
     }
 }
@@ -45,17 +50,17 @@ void Emerge::OnEnable() {
         SetEnabled(false);
         return;
     }
-    OffsetOf(object()).scale = Vec3(0.001f);
+    OffsetOf(object(), offset_).scale = Vec3(0.001f);
 }
 
 void Emerge::Update() {
-    age_ += Time::delta();
+    age_ += Time::unscaledDelta();
     const float u = std::min(1.0f, age_ / seconds);
     // Ease out, with a touch of overshoot.
     const float s = 1.0f - (1.0f - u) * (1.0f - u) + 0.12f * std::sin(u * 3.14159265f);
-    OffsetOf(object()).scale = Vec3(std::max(s, 0.001f));
+    OffsetOf(object(), offset_).scale = Vec3(std::max(s, 0.001f));
     if (u >= 1.0f) {
-        OffsetOf(object()).scale = Vec3(1);
+        OffsetOf(object(), offset_).scale = Vec3(1);
         SetEnabled(false);
     }
 }

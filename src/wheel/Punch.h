@@ -5,10 +5,8 @@
 // waking on the track come out of the haze instead of appearing). Neither touches the transform.
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
-
-namespace engine {
-class DrawOffset;
-}
+#include "platform/engine/Ref.h"
+#include "platform/render/data/Render.h"
 
 class Punch : public engine::Component {
 public:
@@ -20,6 +18,7 @@ public:
 
 private:
     float age_ = 0;
+    engine::Ref<engine::DrawOffset> offset_;
 };
 
 // Only a later switch-on emerges: an object switched on in the frame it was made is simply there.
@@ -33,4 +32,5 @@ public:
 private:
     float age_ = 0;
     long long madeInFrame_ = 0;
+    engine::Ref<engine::DrawOffset> offset_;
 };

@@ -41,7 +41,7 @@ void WheelFeel::Update() {
                                       [o](const Ref<SceneObject>& k) { return k.get() == o; });
         if (seen || !running) continue;
         Punch::On(*o, 0.45f, 0.4f);
-        if (sparks) sparks->Emit(o->transform.position(), 7, joinStyle);
+        if (sparks) sparks->Emit(o->transform.position(), 10, joinStyle);
     }
     known_ = ring->myParticles;
 
@@ -170,7 +170,7 @@ void WheelFeel::StepLabel() {
     const bool shown = running && !ring->isFinish && n > 0;
     countLabel->text = shown ? std::to_string(n) : "";
     if (shown) {
-        const Vec3 at = mover->transform().position() + Vec3(0, ring->radius + 2.8f, 0);
+        const Vec3 at = mover->transform().position() + Vec3(0, ring->radius + 2.0f, 0);
         countLabel->transform().SetPosition(at);
     }
 }
