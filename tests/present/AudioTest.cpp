@@ -113,7 +113,7 @@ TEST(Mixer, TheLoudestOverlapNeverClips) {
         if (at == 0 || at == 512 * 2)
             for (const auto& c : clips)
                 m.Play(c, 1.0f, at == 0 ? 1.0f : 1.06f);
-        m.Mix(out.data() + at, 512);
+        m.Mix(out.data() + at, static_cast<int>(std::min<size_t>(512, out.size() - at)));
     }
     for (float v : out) {
         peak = std::max(peak, std::abs(v));
