@@ -89,7 +89,8 @@ public:
     // Shines along the object's forward (+z) axis.
 };
 
-// How shadows are drawn: not at all, hard-edged from a small map, or soft from a larger one.
+// How shadows are drawn: not at all, from a coarse map (512 texels across, cheaper to draw), or from a
+// fine one (1024). Both are read through one filtered tap, which softens the edge by a texel.
 enum class ShadowQuality { Off = 0, Low = 1, High = 2 };
 
 struct RenderSettings {

@@ -71,23 +71,35 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------- shaders
 
-// The bend in both vertex shaders matches WorldBend::Apply.
-// Lighting is per vertex (the materials are flat colours), so one varying carries the lit colour and
-// the fog factor before clamping (linear in depth, so interpolating it is exact).
-const char* kMeshVertex = R"(
+// The bend in every vertex shader matches WorldBend::Apply.
+// What the instanced vertex shaders (the camera's and the shadow map's) begin with: the vertex and
+// its instance's model matrix, and the instance's world position with the bend applied.
+const char* kInstancedWorld = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iModel0;
 layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
+uniform vec3 uCamPos;
+uniform vec4 uBend;       // horizontal, vertical, start distance, scale
+vec4 BentWorld() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    float d = max(0.0, world.z - uCamPos.z - uBend.z);
+    world.xy += uBend.xy * (uBend.w * d * d);
+    return world;
+}
+)";
+
+// Lighting is per vertex (the materials are flat colours), so one varying carries the lit colour and
+// the fog factor before clamping (linear in depth, so interpolating it is exact). Follows
+// kInstancedWorld.
+const char* kMeshVertex = R"(
+layout(location = 1) in vec3 aNormal;
 layout(location = 6) in vec3 iNormal0;
 layout(location = 7) in vec3 iNormal1;
 layout(location = 8) in vec3 iNormal2;
 uniform mat4 uView;
 uniform mat4 uProj;
-uniform vec3 uCamPos;
-uniform vec4 uBend;       // horizontal, vertical, start distance, scale
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uLit;
@@ -103,9 +115,7 @@ out vec4 vShadowPos;      // 0..1 in the shadow map, its depth, and the light's 
                           // (times uColor * uLightColor), taken away in shadow
 #endif
 void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    float d = max(0.0, world.z - uCamPos.z - uBend.z);
-    world.xy += uBend.xy * (uBend.w * d * d);
+    vec4 world = BentWorld();
     vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
     // A soft wrap of the light keeps the unlit sides bright and the look flat.
     float ndl = clamp(dot(n, uLightDir) * 0.75 + 0.25, 0.0, 1.0);
@@ -136,7 +146,7 @@ out vec4 fragColor;
 #ifdef SHADOWS
 in vec4 vShadowPos;
 uniform sampler2DShadow uShadowMap;
-uniform vec4 uShadow;     // on, strength
+uniform vec4 uShadow;     // y: how much of the light's share a shadow takes away
 uniform vec3 uLightColor;
 
 // How much of the light reaches this point: 1 outside the map, fading to it over the map's rim.
@@ -146,7 +156,7 @@ float Lightness() {
     float reach = clamp(min(rim.x, rim.y) * 10.0, 0.0, 1.0);
     if (reach <= 0.0 || p.z >= 1.0) return 1.0;
     // One filtered tap: the comparison blends the 2 x 2 texels around the point, a soft edge a
-    // texel wide (a texel is about a tenth of a unit at the high quality).
+    // texel wide (a texel is under a tenth of a unit at the high quality).
     float lit = texture(uShadowMap, p);
     return mix(1.0, lit, reach);
 }
@@ -163,21 +173,11 @@ void main() {
 )";
 
 // The shadow map's pass: depth only, from the light, with the same bend as the camera's view so that
-// a shadow lands where its caster is drawn.
+// a shadow lands where its caster is drawn. Follows kInstancedWorld.
 const char* kShadowVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-uniform vec3 uCamPos;
-uniform vec4 uBend;
 uniform mat4 uShadowVP;
 void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    float d = max(0.0, world.z - uCamPos.z - uBend.z);
-    world.xy += uBend.xy * (uBend.w * d * d);
-    gl_Position = uShadowVP * world;
+    gl_Position = uShadowVP * BentWorld();
 }
 )";
 
@@ -376,14 +376,14 @@ bool Renderer::Init() {
 }
 
 bool Renderer::Impl::Init() {
-    meshProgram = LinkProgram(kMeshVertex, kMeshFragment, "mesh");
-    {
-        const std::string vs = std::string("#define SHADOWS 1\n") + kMeshVertex,
-                          fs = std::string("#define SHADOWS 1\n") + kMeshFragment;
-        shadedProgram = LinkProgram(vs.c_str(), fs.c_str(), "shadowed mesh");
-    }
+    const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
+    const std::string shadows = "#define SHADOWS 1\n";
+    meshProgram = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
+    shadedProgram =
+        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
     ribbonProgram = LinkProgram(kRibbonVertex, kRibbonFragment, "ribbon");
-    shadowProgram = LinkProgram(kShadowVertex, kShadowFragment, "shadow");
+    shadowProgram =
+        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
     ru.Find(ribbonProgram);
