@@ -56,14 +56,15 @@ constexpr float kWallLength = 1.0f;
 // Solid depth below a floor slab: as deep as a lane may stand above the others.
 constexpr float kColumn = MapGenerator::kMaxStep;
 
-void Box(SceneObject& parent, const std::string& name, const Vec3& localPos, const Vec3& scale,
-         const MaterialRef& material, const std::string& mesh = "box") {
+MeshRenderer& Box(SceneObject& parent, const std::string& name, const Vec3& localPos, const Vec3& scale,
+                  const MaterialRef& material, const std::string& mesh = "box") {
     auto& o = SceneObject::Create(name, parent);
     o.transform.SetLocalPosition(localPos);
     o.transform.SetLocalScale(scale);
     auto& r = o.AddComponent<MeshRenderer>();
     r.mesh = mesh;
     r.material = material;
+    return r;
 }
 
 // A floor slab (the generator sets its width): the body, the brighter plate on top, and below it a
@@ -76,13 +77,16 @@ void BuildFloor(SceneObject& root) {
     auto& r = root.AddComponent<MeshRenderer>();
     r.mesh = "box";
     r.material = m.floor;
+    r.castShadows = false;               // the track receives shadows; its slabs cast none
     const float depth = kColumn / kSlab; // in the root's units, the slab being 1
     auto& c = root.AddComponent<BoxCollider>();
     c.SetSize(Vec3(1, 1 + depth, 1));
     c.SetCenter(Vec3(0, -depth * 0.5f, 0));
     const float plate = 0.16f / kSlab;
-    Box(root, "FloorUp", Vec3(0, 0.5f - plate * 0.5f + 0.01f, 0), Vec3(1, plate, 1), m.floorUp);
-    Box(root, "Column", Vec3(0, -0.5f - depth * 0.5f, 0), Vec3(0.96f, depth, 1), m.buildings);
+    Box(root, "FloorUp", Vec3(0, 0.5f - plate * 0.5f + 0.01f, 0), Vec3(1, plate, 1), m.floorUp).castShadows =
+        false;
+    Box(root, "Column", Vec3(0, -0.5f - depth * 0.5f, 0), Vec3(0.96f, depth, 1), m.buildings).castShadows =
+        false;
 }
 
 // A gap: a solid piece flush with the floors that the wheel crosses while members lie down as a

@@ -52,8 +52,14 @@ LevelMaterials& GetLevelMaterials() {
         l->coin->emission = Color::FromHex(0x4A3500);
         l->windows = MakeMaterial("windows", Color::FromHex(0xFFF6D8));
         l->windows->emission = Color::FromHex(0x3A3626);
+        // The towers stand far beside and below the track: no shadow reaches them.
+        l->buildings->receiveShadows = false;
+        l->windows->receiveShadows = false;
         l->blockIdle = MakeMaterial("finishBlock", Color::FromHex(0xD9DEE8));
         l->gapEdge = MakeMaterial("gapEdge", Color::FromHex(0x59657A));
+        // Of a slab only its sides show (its top is under the brighter plate): they stay unshaded.
+        l->floor->receiveShadows = false;
+        l->gapEdge->receiveShadows = false;
         for (int i = 0; i < 15; ++i) {
             auto lit = MakeMaterial("finishLit" + std::to_string(i), Rainbow(i / 14.0f));
             lit->emission = Color(0.15f, 0.15f, 0.15f, 1);

@@ -22,6 +22,7 @@
 #include "platform/render/data/Render.h"
 #include "wheel/FinishScript.h"
 #include "wheel/ParticleController.h"
+#include "wheel/Punch.h"
 
 namespace content {
 
@@ -179,6 +180,12 @@ SceneObject& Block(SceneObject& parent, const std::string& name, const Vec3& loc
     return o;
 }
 
+// The track's own slabs receive shadows but cast none (nothing stands under them).
+SceneObject& NoShadow(SceneObject& o) {
+    if (auto* r = o.GetComponent<MeshRenderer>()) r->castShadows = false;
+    return o;
+}
+
 SceneObject& Solid(SceneObject& parent, const std::string& name, const std::string& tag, const Vec3& localPos,
                    const Vec3& scale, const MaterialRef& material) {
     SceneObject& o = Block(parent, name, localPos, scale, material);
@@ -206,6 +213,8 @@ void AddSlab(SceneObject& root, float z0, float z1, float y0, float y1, float wi
     SceneObject& top =
         Block(root, "FloorUp", topMid - up * 0.07f, Vec3(width + 0.3f, 0.16f, slope), m.floorUp);
     top.transform.SetLocalRotation(q);
+    NoShadow(body);
+    NoShadow(top);
 }
 
 float SurfaceAt(const PieceSpec& s, float zFromStart) {
@@ -249,6 +258,7 @@ void AddMoney(SceneObject& root, const MoneyRow& row, float y) {
         auto& trigger = coin.AddComponent<BoxCollider>();
         trigger.SetSize(Vec3(1.6f, 1.6f, 1.2f));
         trigger.SetTrigger(true);
+        coin.AddComponent<Emerge>();
     }
 }
 
@@ -278,8 +288,10 @@ void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
         gap.AddComponent<BoxCollider>();
         gap.AddComponent<BrickController>();
         // Dark lips on both edges mark the drop.
-        Block(root, "GapEdge", Vec3(0, -0.54f, g0 - 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.gapEdge);
-        Block(root, "GapEdge", Vec3(0, -0.54f, g1 + 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.gapEdge);
+        NoShadow(
+            Block(root, "GapEdge", Vec3(0, -0.54f, g0 - 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.gapEdge));
+        NoShadow(
+            Block(root, "GapEdge", Vec3(0, -0.54f, g1 + 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.gapEdge));
     } else {
         AddSlab(root, zs, ze, 0, static_cast<float>(pieceSpec.rise), width);
     }
@@ -354,8 +366,8 @@ void BuildFinishArea(SceneObject& root, float width) {
     gap.transform.SetLocalScale(Vec3(width, 1.0f, kFinishGap));
     gap.AddComponent<BoxCollider>();
     gap.AddComponent<BrickController>().isFinishMode = true;
-    Block(root, "GapEdge", Vec3(0, -0.54f, g0 - 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.finish);
-    Block(root, "GapEdge", Vec3(0, -0.54f, g1 + 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.finish);
+    NoShadow(Block(root, "GapEdge", Vec3(0, -0.54f, g0 - 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.finish));
+    NoShadow(Block(root, "GapEdge", Vec3(0, -0.54f, g1 + 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.finish));
 }
 
 // A copy of a staircase label: takes the text and colour of its source.
@@ -431,18 +443,19 @@ void BuildFinish(SceneObject& root, float width) {
 void BuildTopFinish(SceneObject& root, float width) {
     const LevelMaterials& m = GetLevelMaterials();
     const float top = 1.1f;
-    Solid(root, "Landing", "floor", Vec3(0, 0, -2.5f), Vec3(width + 2.0f, 2.2f, 7.0f), m.floorUp);
+    NoShadow(Solid(root, "Landing", "floor", Vec3(0, 0, -2.5f), Vec3(width + 2.0f, 2.2f, 7.0f), m.floorUp));
     for (int i = 0; i < 2; ++i)
-        Solid(root, "FinishBridge", "floor", Vec3(0, top - 0.5f, 3.0f + 4.0f * static_cast<float>(i)),
-              Vec3(width + 2.0f, 1.0f, 4.0f), m.finish);
+        NoShadow(Solid(root, "FinishBridge", "floor",
+                       Vec3(0, top - 0.5f, 3.0f + 4.0f * static_cast<float>(i)),
+                       Vec3(width + 2.0f, 1.0f, 4.0f), m.finish));
     SceneObject& win = SceneObject::Create("FinishWin", root);
     win.tag = "FinishWin";
     win.transform.SetLocalPosition(Vec3(0, top, 19.0f));
     auto& collider = win.AddComponent<BoxCollider>();
     collider.SetSize(Vec3(width + 6.0f, 2.2f, 44.0f));
     collider.SetCenter(Vec3(0, -1.1f, 12.0f));
-    Block(win, "Platform", Vec3(0, -1.1f, 12.0f), Vec3(width + 6.0f, 2.2f, 44.0f), m.floorUp);
-    Block(win, "PlatformEdge", Vec3(0, 0.0f, -9.8f), Vec3(width + 6.2f, 0.1f, 0.4f), m.finish);
+    NoShadow(Block(win, "Platform", Vec3(0, -1.1f, 12.0f), Vec3(width + 6.0f, 2.2f, 44.0f), m.floorUp));
+    NoShadow(Block(win, "PlatformEdge", Vec3(0, 0.0f, -9.8f), Vec3(width + 6.2f, 0.1f, 0.4f), m.finish));
     // An arch over the platform.
     const float half = (width + 6.0f) * 0.5f - 0.6f;
     Block(win, "ArchPost", Vec3(-half, 4.0f, -4.0f), Vec3(0.9f, 8.0f, 0.9f), m.walls);
@@ -466,11 +479,13 @@ void BuildBuilding(SceneObject& root) {
     root.transform.SetLocalScale(Vec3(w, 40.0f, d));
     auto& r = root.AddComponent<MeshRenderer>();
     r.material = m.buildings;
+    r.castShadows = false; // far below the track, out of the shadows' reach
     const int floors = 3 + variety.Below(2);
     for (int k = 0; k < floors; ++k)
-        Block(root, "Windows", Vec3(0, 0.47f - 0.06f * static_cast<float>(k), 0), Vec3(1.02f, 0.02f, 1.02f),
-              m.windows);
-    if (variety.Below(3) == 0) Block(root, "Roof", Vec3(0, 0.52f, 0), Vec3(0.45f, 0.04f, 0.45f), m.buildings);
+        NoShadow(Block(root, "Windows", Vec3(0, 0.47f - 0.06f * static_cast<float>(k), 0),
+                       Vec3(1.02f, 0.02f, 1.02f), m.windows));
+    if (variety.Below(3) == 0)
+        NoShadow(Block(root, "Roof", Vec3(0, 0.52f, 0), Vec3(0.45f, 0.04f, 0.45f), m.buildings));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/ConsentWindows.h"
+#include "content/GeneratedLevel.h"
 #include "content/LevelContent.h"
 #include "content/MemberTemplate.h"
 #include "content/WorldMotions.h"
@@ -46,7 +47,10 @@
 #include "wheel/CirlceMover.h"
 #include "wheel/FingerRaycaster.h"
 #include "wheel/ParticleController.h"
+#include "wheel/ShadowQualityController.h"
 #include "wheel/SmoothTrail.h"
+#include "wheel/Sparks.h"
+#include "wheel/WheelFeel.h"
 
 using namespace engine;
 
@@ -279,14 +283,26 @@ void AddCameraAndLight(World& w) {
     c.farPlane = 400;
     w.camera = &cam;
 
+    // High and a little from the right, so each figure's shadow falls just ahead of it and to the
+    // left, where the camera behind sees it.
     auto& sun = SceneObject::Create("Directional Light");
-    sun.transform.SetEulerAngles({50, -30, 0});
-    sun.AddComponent<Light>().intensity = 1.05f;
+    sun.transform.SetEulerAngles({62, -20, 0});
+    // A touch softer than it was from lower down: the tops it now meets nearly square on do not
+    // wash out.
+    sun.AddComponent<Light>().intensity = 1.0f;
+    sun.AddComponent<ShadowQualityController>();
+    RenderSettings::shadowDistance = 40;
+    RenderSettings::shadowStrength = 0.6f;
 
+    // The fog ends before anything that appears on the way does: the people and money of a laid level
+    // wake 120 ahead of the wheel, and a generated track is built at least 93 ahead of it (up to 110,
+    // once a second), with the camera 18 to 25 behind. Beyond the fog's end nothing is drawn that
+    // the sky does not hide, so neither the unbuilt end nor a piece being added ever shows.
     RenderSettings::fog = true;
     RenderSettings::fogColor = Color::FromHex(0xBFE6FF);
-    RenderSettings::fogStart = 45;
-    RenderSettings::fogEnd = 170;
+    const bool generated = GetLevelSource() == LevelSource::Generated;
+    RenderSettings::fogStart = generated ? 45.0f : 55.0f;
+    RenderSettings::fogEnd = generated ? kGeneratedFogEnd : kLaidFogEnd;
     RenderSettings::ambient = {0.6f, 0.62f, 0.68f, 1};
 }
 
@@ -487,7 +503,191 @@ void AddCoinBurst() {
     chest.AddComponent<ChestLook>().lid = &hinge;
 }
 
+// ---- what the run feels like: effects, the member count, the music ----
+
+// The soft music loop under the "audio" setting and the global volume.
+class GameMusic : public Component {
+public:
+    static constexpr float kVolume = 0.32f;
+    void Update() override {
+        const bool on = Settings::GetInt("audio", 1) == 1;
+        AudioListener::SetMusic(AudioClips::Get("music"), on ? kVolume * AudioListener::volume() : 0.0f);
+    }
+};
+
+void AddFeel(World& w, Text& runMoney) {
+    auto& feelObject = SceneObject::Create("Feel");
+    auto& sparks = feelObject.AddComponent<Sparks>();
+    auto& feel = feelObject.AddComponent<WheelFeel>();
+    feel.mover = w.wheel->GetComponent<CirlceMover>();
+    feel.ring = w.ring->GetComponent<CircleStack>();
+    feel.holder =
+        w.rotator->transform.children().empty() ? nullptr : &w.rotator->transform.children()[0]->object();
+    feel.camera = w.camera;
+    feel.sparks = &sparks;
+    feel.runMoney = &runMoney;
+    feel.sound = &feelObject.AddComponent<AudioSource>();
+    feel.thud = AudioClips::Get("thud");
+    feelObject.AddComponent<GameMusic>();
+
+    auto glow = [](const char* name, uint32_t hex) {
+        auto m = MakeMaterial(name, Color::FromHex(hex));
+        m->unlit = true;
+        return m;
+    };
+    feel.joinStyle.materials = {glow("feel.join1", 0xFFFFFF), glow("feel.join2", 0x7FDBFF),
+                                glow("feel.join3", 0xFFE066)};
+    feel.joinStyle.speed = 6;
+    feel.joinStyle.lift = 4;
+    feel.joinStyle.size = 0.38f;
+    feel.joinStyle.life = 0.5f;
+    feel.coinStyle.materials = {glow("feel.coin1", 0xFFE066), glow("feel.coin2", 0xFFFFFF),
+                                glow("feel.coin3", 0xFFC93C)};
+    feel.coinStyle.speed = 4;
+    feel.coinStyle.lift = 4;
+    feel.coinStyle.size = 0.3f;
+    feel.coinStyle.life = 0.4f;
+    feel.confettiStyle.materials = {glow("feel.c1", 0xFF5A5F), glow("feel.c2", 0x3A86FF),
+                                    glow("feel.c3", 0xFFBE0B), glow("feel.c4", 0x8AC926),
+                                    glow("feel.c5", 0xFF70A6), glow("feel.c6", 0xFFFFFF)};
+    feel.confettiStyle.speed = 9;
+    feel.confettiStyle.lift = 7;
+    feel.confettiStyle.gravity = 6;
+    feel.confettiStyle.size = 0.45f;
+    feel.confettiStyle.life = 2.2f;
+    feel.confettiStyle.mesh = "quad";
+    sparks.poolSize = 96;
+
+    auto& count = SceneObject::Create("MemberCount");
+    auto& label = count.AddComponent<WorldText>();
+    label.size = 1.9f;
+    label.color = Color::White();
+    feel.countLabel = &label;
+}
+
 // ---- the UI ----
+
+// A button's look pops (its decorative parts grow about its centre and settle back) when `Pop` is
+// called; the button's own rectangle, which catches the pointer, keeps its size.
+class UiPop : public Component {
+public:
+    static constexpr float kSeconds = 0.35f;
+    void Pop() {
+        if (parts_.empty()) Collect(object(), 0);
+        age_ = 0;
+        popping_ = true;
+    }
+    void Update() override {
+        if (!popping_) return;
+        age_ += Time::unscaledDelta();
+        const float u = std::min(1.0f, age_ / kSeconds);
+        const float s = 1.0f + 0.14f * std::cos(u * 3.14159265f * 2.0f) * (1.0f - u) * (1.0f - u) *
+                                   (u < 0.25f ? u * 4 : 1);
+        Apply(u >= 1.0f ? 1.0f : s);
+        if (u >= 1.0f) popping_ = false;
+    }
+
+private:
+    struct Part {
+        Ref<UIRect> rect;
+        Ref<Text> text;
+        Vec2 position, size;
+        float font = 0;
+        bool direct = false;
+    };
+    void Collect(SceneObject& o, int depth) {
+        for (Transform* child : o.transform.children()) {
+            SceneObject& c = child->object();
+            auto* r = c.GetComponent<UIRect>();
+            if (r && r->anchorMin == Vec2(0, 0) && r->anchorMax == Vec2(0, 0)) {
+                auto* t = c.GetComponent<Text>();
+                parts_.push_back({Ref<UIRect>(r), t ? Ref<Text>(t) : Ref<Text>(), r->anchoredPosition,
+                                  r->sizeDelta, t ? t->fontSize : 0.0f, depth == 0});
+            }
+            Collect(c, depth + 1);
+        }
+    }
+    void Apply(float s) {
+        const auto* own = GetComponent<UIRect>();
+        const Vec2 centre = own ? own->sizeDelta * 0.5f : Vec2(0);
+        for (Part& p : parts_) {
+            if (!p.rect) continue;
+            p.rect->anchoredPosition = p.direct ? centre + (p.position - centre) * s : p.position * s;
+            p.rect->sizeDelta = p.size * s;
+            if (p.text) p.text->fontSize = p.font * s;
+        }
+    }
+    std::vector<Part> parts_;
+    float age_ = 0;
+    bool popping_ = false;
+};
+
+// The menu's money counts down to what is left after a purchase: for a moment the label's own text
+// hides under a twin that counts from the old amount to the new (the label's text is the new amount
+// all along).
+class MoneyCountDown : public Component {
+public:
+    static constexpr float kSeconds = 0.6f;
+    Ref<Text> label, twin;
+    void Start(int from, int to) {
+        from_ = from;
+        to_ = to;
+        age_ = 0;
+        counting_ = from != to;
+    }
+    void Update() override {
+        if (!label || !twin) return;
+        if (!counting_) {
+            if (hidden_) {
+                label->color.a = alpha_;
+                twin->text.clear();
+                hidden_ = false;
+            }
+            return;
+        }
+        if (!hidden_) {
+            alpha_ = label->color.a;
+            hidden_ = true;
+        }
+        age_ += Time::unscaledDelta();
+        const float u = std::min(1.0f, age_ / kSeconds);
+        const float eased = 1.0f - (1.0f - u) * (1.0f - u);
+        label->color.a = 0;
+        twin->color = label->color;
+        twin->color.a = alpha_;
+        twin->fontSize = label->fontSize * (1.0f + 0.12f * (1.0f - u));
+        twin->text = std::to_string(static_cast<int>(std::lround(from_ + (to_ - from_) * eased)));
+        if (u >= 1.0f) counting_ = false;
+    }
+
+private:
+    int from_ = 0, to_ = 0;
+    float age_ = 0, alpha_ = 1;
+    bool counting_ = false, hidden_ = false;
+};
+
+// On the first three levels a hand shows the swipe, over the lower screen, until the first drag.
+class SwipeHint : public Component {
+public:
+    static constexpr int kLevels = 3;
+    Ref<CirlceMover> mover;
+    void Start() override {
+        if (Settings::GetInt("level", 0) >= kLevels) object().SetActive(false);
+    }
+    void Update() override {
+        if (!mover) return;
+        if (mover->lastDeltaPos != 0 || mover->lastTargetPos != 0) {
+            object().SetActive(false); // the player has steered: the hint has done its work
+            return;
+        }
+        auto* r = GetComponent<UIRect>();
+        if (!r) return;
+        const float t = static_cast<float>(Time::unscaledNow());
+        // On the menu above the upgrade panels; once running, low on the screen, clear of the ring.
+        const float y = mover->cntrl && mover->cntrl->isGame ? 1060.0f : 860.0f;
+        r->anchoredPosition = {360.0f + 150.0f * std::sin(t * 2.4f), y + 8.0f * std::cos(t * 4.8f)};
+    }
+};
 
 struct Upgrade {
     Button* button;
@@ -509,20 +709,10 @@ Upgrade UpgradeButton(SceneObject& parent, const std::string& name, Vec2 center,
     u.back1 = &Panel(o, "Back1", {150, 150}, {300, 290}, kInk);
     u.background = &Panel(o, "Background", {150, 148}, {284, 274}, kOrange);
     u.face = &Panel(o, "Face", {150, 86}, {260, 136}, Color(1, 1, 1, 0.28f));
-    if (people) {
-        for (int i = 0; i < 3; ++i) {
-            const float x = 100.0f + 50.0f * static_cast<float>(i), lift = i == 1 ? -10.0f : 0.0f;
-            u.icons.push_back(
-                &Panel(o, "Head" + std::to_string(i), {x, 62 + lift}, {34, 34}, kWhite, ImageShape::Circle));
-            u.icons.push_back(&Panel(o, "Body" + std::to_string(i), {x, 108 + lift}, {42, 52}, kWhite));
-        }
-    } else {
-        for (int i = 0; i < 3; ++i)
-            u.icons.push_back(
-                &Panel(o, "Coin" + std::to_string(i),
-                       {112.0f + 38.0f * static_cast<float>(i), 96.0f - 14.0f * static_cast<float>(i)},
-                       {64, 64}, kWhite, ImageShape::Circle));
-    }
+    // What it buys: one more person in the starting group, or more money earned while away.
+    auto& icon = Panel(o, "Icon", {150, 88}, {200, 124}, kWhite);
+    icon.sprite = people ? "upgrade_people" : "upgrade_income";
+    u.icons.push_back(&icon);
     u.arrow = &Panel(o, "Arrow", {254, 44}, {46, 46}, kInk, ImageShape::Circle);
     Label(u.arrow->object(), "Up", {23, 22}, {46, 46}, "↑", 32, kWhite, true);
     u.title = &Label(o, "Title", {150, 184}, {260, 44}, title, 38, kInk, true);
@@ -641,6 +831,10 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     hint.object().AddComponent<HintPulse>();
     auto& steer = Label(menu, "SteerHint", {360, 765}, {640, 50}, "左右滑动控制方向", 30, kWhite);
     steer.outline = Color(0.1f, 0.15f, 0.25f, 0.45f);
+    // The hand lives on the play canvas, above the play area, so it stays through the start of the run.
+    auto& hand = Panel(canvas, "SwipeHand", {360, 860}, {130, 130}, kWhite);
+    hand.sprite = "swipe_hand";
+    hand.object().AddComponent<SwipeHint>().mover = w.wheel->GetComponent<CirlceMover>();
 
     auto& settingsButton =
         ui::BigButton(menu, "SettingsButton", {78, 78}, {96, 96}, kWhite, "设置", 28, kInk);
@@ -651,12 +845,37 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     // The panels end at 1245; a bottom banner covers from 1180 down.
     for (Upgrade* u : {&units, &income})
         ui::KeepClearOfBanner(u->button->object(), 75);
-    units.button->onClick.Subscribe([cntrl] {
-        if (cntrl) cntrl->ClickOnUpgradeUnits();
-    });
-    income.button->onClick.Subscribe([cntrl] {
-        if (cntrl) cntrl->ClickOnUpgradeIncome();
-    });
+    // A purchase pops its button and counts the money down: the money is read before and after the
+    // controller's own handler (subscribed between the two).
+    auto& twin =
+        Label(ui.money->object().transform.parent()->object(), "MoneyCountTwin",
+              ui.money->GetComponent<UIRect>()->anchoredPosition, ui.money->GetComponent<UIRect>()->sizeDelta,
+              "", ui.money->fontSize, ui.money->color, ui.money->bold);
+    twin.align = ui.money->align;
+    auto& countDown = ui.money->object().AddComponent<MoneyCountDown>();
+    countDown.label = ui.money;
+    countDown.twin = &twin;
+    auto moneyBefore = std::make_shared<int>(0);
+    for (Upgrade* u : {&units, &income}) {
+        auto& pop = u->button->object().AddComponent<UiPop>();
+        Ref<UiPop> popRef(pop);
+        Ref<MoneyCountDown> counter(countDown);
+        u->button->onClick.Subscribe([moneyBefore] { *moneyBefore = Settings::GetInt("money", 0); });
+        const bool people = u == &units;
+        u->button->onClick.Subscribe([cntrl, people] {
+            if (!cntrl) return;
+            if (people)
+                cntrl->ClickOnUpgradeUnits();
+            else
+                cntrl->ClickOnUpgradeIncome();
+        });
+        u->button->onClick.Subscribe([moneyBefore, popRef, counter] {
+            const int after = Settings::GetInt("money", 0);
+            if (after >= *moneyBefore) return;
+            if (popRef) popRef.get()->Pop();
+            if (counter) counter.get()->Start(*moneyBefore, after);
+        });
+    }
     mc.txtUpgradeStartUnitsCost = units.cost;
     mc.txtUpgradeIncomeCost = income.cost;
     mc.txtUpgradeStartUnitsLevel = units.level;
@@ -899,6 +1118,7 @@ void BuildMainScene(Scene&) {
 
     AddLevelObjects(*w.wheel);
     AddCoinBurst();
+    AddFeel(w, *ui.runMoney);
     // After the level: the overlay takes the people colour once the palette has chosen it.
     AddFadeOverlay(false, Color::FromHex(0x3A86FF));
 }

@@ -37,6 +37,11 @@ namespace content {
 
 void BuildMainScene(engine::Scene& scene);
 
+// The fog's end in the game scene: on a generated track (built 93 to 110 ahead of the wheel) and on a
+// laid level (whose people and money wake 120 ahead of it).
+inline constexpr float kGeneratedFogEnd = 95.0f;
+inline constexpr float kLaidFogEnd = 100.0f;
+
 // The fade overlay of a scene: a full-screen image with FadeController and an Animator whose "On"
 // fades it in (then FadeController::SetNext) and "Off" fades it out, on scaled time.
 engine::SceneObject& AddFadeOverlay(bool isWinOrLose, engine::Color color);

@@ -14,6 +14,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/data/Render.h"
 #include "wheel/ParticleController.h"
+#include "wheel/Punch.h"
 
 namespace content {
 namespace {
@@ -135,6 +136,8 @@ void BuildMember(engine::SceneObject& root) {
     box.SetCenter({0, -kStandHeight + kFigureHeight * 0.5f, 0});
 
     root.AddComponent<FigureLod>();
+    // Woken on the track during the run, the person grows out of the haze rather than appearing.
+    root.AddComponent<Emerge>();
 }
 
 } // namespace

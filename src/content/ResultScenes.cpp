@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "content/Confetti.h"
 #include "content/Figures.h"
 #include "content/MainScene.h"
 #include "content/MemberTemplate.h"
@@ -257,6 +258,7 @@ void BuildWinScene(Scene&) {
 
     screen.moneyTextAll = &ui::MoneyPill(canvas, "MoneyPill");
     Title(canvas, "太棒了!");
+    AddUiConfetti();
     screen.txtExtraMulti = &MultiplierBadge(canvas);
 
     // The card and the base choice rise together clear of a banner along the bottom.

@@ -48,6 +48,9 @@ private:
 void AddWorldMotions(SceneObject& wheel, SceneObject& camera) {
     auto& bendObject = SceneObject::Create("WorldBend");
     auto& bend = bendObject.AddComponent<WorldBend>();
+    // A wave sinks the world by 3 at most, a curve bends it by 15: drawn five times deeper, the wave's
+    // dip of the track ahead reads as clearly as a curve.
+    bend.verticalScale = 5;
 
     auto& pivotObject = SceneObject::Create("Pivot");
     pivotObject.transform.SetPosition(wheel.transform.position());

@@ -111,6 +111,11 @@ TEST_F(WorldBendTest, AmountsComeFromTheActiveComponentOfTheScene) {
     EXPECT_EQ(WorldBend::Horizontal(), 15);
     EXPECT_EQ(WorldBend::Vertical(), -3);
     EXPECT_NEAR(WorldBend::Apply({0, 0, 100}, {0, 0, 0}).x, 15, 1e-3f);
+    // A wave is drawn verticalScale times deeper: -3 at five times reads like a curve's 15.
+    b->verticalScale = 5;
+    EXPECT_NEAR(WorldBend::Apply({0, 0, 100}, {0, 0, 0}).y, -15, 1e-3f);
+    EXPECT_EQ(WorldBend::Vertical(), -3) << "the amount itself stays the pivot motions' own";
+    b->verticalScale = 1;
     b->SetEnabled(false);
     EXPECT_EQ(WorldBend::Horizontal(), 0);
     b->SetEnabled(true);

@@ -11,6 +11,7 @@
 #include "wheel/IdleAnimation.h"
 #include "wheel/RandomAnimation.h"
 #include "wheel/SetWiinAnimation.h"
+#include "wheel/ShadowQualityController.h"
 
 using namespace engine;
 
@@ -123,3 +124,17 @@ TEST_F(CharacterAnimationTest, NoManagerNoThreshold) {
 }
 
 } // namespace
+
+// Shadows follow the same low-end switch as the figures' level of detail.
+TEST(ShadowQualityTest, FollowsTheMeasuredFrameRateAgainstTheThreshold) {
+    using engine::ShadowQuality;
+    struct Case {
+        float fps;
+        ShadowQuality want;
+    } cases[] = {{1000, ShadowQuality::High}, {31, ShadowQuality::High}, {30, ShadowQuality::Low},
+                 {16, ShadowQuality::Low},    {15, ShadowQuality::Off},  {0, ShadowQuality::Off}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShadowQualityController::For(c.fps, 30, ShadowQuality::High), c.want) << c.fps;
+    EXPECT_EQ(ShadowQualityController::For(20, 30, ShadowQuality::Off), ShadowQuality::Off)
+        << "a scene without shadows is never turned up";
+}

@@ -45,6 +45,19 @@ Event<const AudioClipRef&, float>& AudioListener::OnPlay() {
     return *e;
 }
 
+Event<const AudioClipRef&, float>& AudioListener::OnMusic() {
+    static auto* e = new Event<const AudioClipRef&, float>();
+    return *e;
+}
+
+void AudioListener::SetMusic(const AudioClipRef& clip, float volume) {
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (clip == music_ && volume == musicVolume_) return;
+    music_ = clip;
+    musicVolume_ = volume;
+    OnMusic().Raise(clip, volume);
+}
+
 void AudioSource::OnCreate() {
     if (playOnCreate) Play();
 }

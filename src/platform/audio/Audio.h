@@ -45,10 +45,19 @@ public:
     // Raised for each play (after the global volume is applied): the audio output mixes it in.
     static Event<const AudioClipRef&, float>& OnPlay();
 
+    // The music: one clip looped under the effects at a volume (the global volume is the caller's to
+    // apply); none or 0 is silence. A change raises OnMusic; setting the same again raises nothing.
+    static void SetMusic(const AudioClipRef& clip, float volume);
+    static const AudioClipRef& music() { return music_; }
+    static float musicVolume() { return musicVolume_; }
+    static Event<const AudioClipRef&, float>& OnMusic();
+
 private:
     friend class AudioSource;
     static inline float volume_ = 1.0f;
     static inline std::vector<AudioPlay> plays_;
+    static inline AudioClipRef music_;
+    static inline float musicVolume_ = 0;
 };
 
 class AudioSource : public Component {

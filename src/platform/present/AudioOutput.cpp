@@ -7,14 +7,30 @@
 #include <filesystem>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 namespace present {
 
-void Mixer::Play(const engine::AudioClipRef& clip, float volume) {
+void Mixer::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
     if (!clip || clip->samples.empty() || volume <= 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (static_cast<int>(voices_.size()) >= kMaxVoices) voices_.erase(voices_.begin());
-    voices_.push_back({clip, 0, volume});
+    voices_.push_back({clip, 0.0, volume, std::clamp(pitch, 0.25f, 4.0f)});
+}
+
+void Mixer::SetMusic(const engine::AudioClipRef& clip, float volume) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool playable = clip && !clip->samples.empty();
+    if (!playable) {
+        musicTarget_ = 0;
+        return;
+    }
+    if (clip != music_) {
+        music_ = clip;
+        musicPosition_ = 0;
+        musicVolume_ = 0;
+    }
+    musicTarget_ = std::max(0.0f, volume);
 }
 
 void Mixer::Mix(float* out, int frames) {
@@ -22,16 +38,36 @@ void Mixer::Mix(float* out, int frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Voice& v : voices_) {
         const auto& s = v.clip->samples;
-        const size_t n = std::min(static_cast<size_t>(frames), s.size() - v.position);
-        for (size_t i = 0; i < n; ++i)
-            out[i] += s[v.position + i] * v.volume;
-        v.position += n;
+        const double last = static_cast<double>(s.size() - 1);
+        for (int i = 0; i < frames && v.position <= last; ++i) {
+            // Linear interpolation between the two samples around the (fractional) position.
+            const size_t k = static_cast<size_t>(v.position);
+            const float f = static_cast<float>(v.position - static_cast<double>(k));
+            const float a = s[k], b = k + 1 < s.size() ? s[k + 1] : 0.0f;
+            out[i] += (a + (b - a) * f) * v.volume;
+            v.position += v.pitch;
+        }
     }
-    std::erase_if(voices_, [](const Voice& v) { return v.position >= v.clip->samples.size(); });
-    // Soft limit: transparent below 0.5, never beyond 1.
+    std::erase_if(
+        voices_, [](const Voice& v) { return v.position > static_cast<double>(v.clip->samples.size() - 1); });
+    if (music_ && (musicVolume_ > 0 || musicTarget_ > 0)) {
+        const auto& s = music_->samples;
+        const float glide = 1.0f / (0.25f * 44100.0f);
+        for (int i = 0; i < frames; ++i) {
+            musicVolume_ += std::clamp(musicTarget_ - musicVolume_, -glide, glide);
+            out[i] += s[static_cast<size_t>(musicPosition_)] * musicVolume_;
+            musicPosition_ += 1;
+            if (musicPosition_ >= static_cast<double>(s.size())) musicPosition_ = 0;
+        }
+    }
+    // Headroom, then the limiter: its gain drops at once to what keeps a sample within the ceiling
+    // and recovers over the release time, so it never lets a peak through and does not pump.
+    const float release = 1.0f - std::exp(-1.0f / (kReleaseSeconds * 44100.0f));
     for (int i = 0; i < frames; ++i) {
-        const float x = out[i], a = std::abs(x);
-        if (a > 0.5f) out[i] = std::copysign(0.5f + 0.5f * std::tanh((a - 0.5f) * 2.0f), x);
+        const float x = out[i] * kHeadroom, a = std::abs(x);
+        const float wanted = a > kCeiling ? kCeiling / a : 1.0f;
+        gain_ = wanted < gain_ ? wanted : gain_ + (wanted - gain_) * release;
+        out[i] = std::clamp(x * gain_, -kCeiling, kCeiling);
     }
 }
 
@@ -43,6 +79,31 @@ int Mixer::voiceCount() const {
 void Mixer::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     voices_.clear();
+    music_.reset();
+    musicVolume_ = musicTarget_ = 0;
+    gain_ = 1;
+}
+
+Voicing::Choice Voicing::For(const engine::AudioClipRef& clip, double now) {
+    if (!clip) return {clip, 1.0f};
+    const std::string& name = clip->name;
+    if (name == "part") {
+        joinStep_ = now - lastJoin_ <= kJoinRun ? std::min(joinStep_ + 1, kJoinSteps) : 0;
+        lastJoin_ = now;
+        return {clip, std::pow(2.0f, static_cast<float>(joinStep_) / 12.0f)};
+    }
+    // A little spread of pitch: up to 3 % either way.
+    const float spread = 1.0f + (static_cast<float>(random_.Below(61)) - 30.0f) * 0.001f;
+    if (name == "coin" || name == "person" || name == "thud") {
+        std::vector<engine::AudioClipRef> variants{clip};
+        for (const char* suffix : {".2", ".3"}) {
+            auto v = engine::AudioClips::Get(name + suffix);
+            if (!v->samples.empty()) variants.push_back(v);
+        }
+        return {variants[static_cast<size_t>(random_.Below(static_cast<int>(variants.size())))], spread};
+    }
+    if (name == "music") return {clip, 1.0f};
+    return {clip, spread};
 }
 
 void AudioOutput::Callback(void* self, unsigned char* stream, int bytes) {
@@ -81,8 +142,14 @@ bool AudioOutput::Open() {
         subsystem_ = false;
         return false;
     }
-    playToken_ = engine::AudioListener::OnPlay().Subscribe(
-        [this](const engine::AudioClipRef& clip, float volume) { mixer_.Play(clip, volume); });
+    playToken_ =
+        engine::AudioListener::OnPlay().Subscribe([this](const engine::AudioClipRef& clip, float volume) {
+            const Voicing::Choice c = voicing_.For(clip, engine::Time::unscaledNow());
+            mixer_.Play(c.clip, volume, c.pitch);
+        });
+    musicToken_ = engine::AudioListener::OnMusic().Subscribe(
+        [this](const engine::AudioClipRef& clip, float volume) { mixer_.SetMusic(clip, volume); });
+    mixer_.SetMusic(engine::AudioListener::music(), engine::AudioListener::musicVolume());
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -90,6 +157,7 @@ bool AudioOutput::Open() {
 void AudioOutput::Close() {
     if (device_) {
         engine::AudioListener::OnPlay().Unsubscribe(playToken_);
+        engine::AudioListener::OnMusic().Unsubscribe(musicToken_);
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }

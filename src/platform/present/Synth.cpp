@@ -133,6 +133,22 @@ double Hz(int midi) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
+// A voice-like "hup" from `base` Hz: harmonics weighted by two vowel formants, the first at `formant`.
+std::vector<float> Voice(int rate, double base, double formant) {
+    Track t(rate, 0.5);
+    Partials voice;
+    for (int k = 1; k <= 12; ++k) {
+        const double f = (base + 20) * k;
+        const double w = std::exp(-std::pow((f - formant) / 260, 2)) +
+                         0.6 * std::exp(-std::pow((f - formant - 500) / 300, 2)) + (k == 1 ? 0.4 : 0.0);
+        voice.push_back({static_cast<double>(k), w, 0});
+    }
+    t.Tone(
+        0.0, 0.2, [base](double x) { return base + 90 * std::min(1.0, x / 0.12); }, voice, 0.8, 0.012, 9);
+    t.Room(0.1);
+    return t.Finish(0.5);
+}
+
 using Recipe = std::function<std::vector<float>(int)>;
 
 const std::map<std::string, Recipe>& Recipes() {
@@ -144,6 +160,59 @@ const std::map<std::string, Recipe>& Recipes() {
              t.Note(0.07, 0.45, Hz(88), kBell, 0.8, 0.002, 7);
              t.Room(0.18);
              return t.Finish(0.55);
+         }},
+        {"coin.2",
+         [](int rate) {
+             Track t(rate, 0.8);
+             t.Note(0.0, 0.08, Hz(84), kBell, 0.6, 0.002, 8);
+             t.Note(0.065, 0.45, Hz(91), kBell, 0.75, 0.002, 7);
+             t.Room(0.18);
+             return t.Finish(0.5);
+         }},
+        {"coin.3",
+         [](int rate) {
+             Track t(rate, 0.8);
+             t.Note(0.0, 0.07, Hz(86), kBell, 0.55, 0.002, 9);
+             t.Note(0.06, 0.4, Hz(90), kBell, 0.7, 0.002, 8);
+             t.Note(0.12, 0.35, Hz(95), kBell, 0.3, 0.002, 10);
+             t.Room(0.18);
+             return t.Finish(0.5);
+         }},
+        {"thud",
+         [](int rate) {
+             // A member set down on a wall or a bridge: a short, soft knock low down.
+             Track t(rate, 0.35);
+             t.Tone(
+                 0.0, 0.18, [](double x) { return 150 * std::pow(0.45, x / 0.18); }, kSoft, 1.0, 0.002, 16);
+             t.Noise(0.0, 0.05, 900, 300, 0.35, 0.001, 11);
+             return t.Finish(0.45);
+         }},
+        {"thud.2",
+         [](int rate) {
+             Track t(rate, 0.35);
+             t.Tone(
+                 0.0, 0.16, [](double x) { return 125 * std::pow(0.5, x / 0.16); }, kSoft, 1.0, 0.002, 18);
+             t.Noise(0.0, 0.04, 700, 250, 0.3, 0.001, 13);
+             return t.Finish(0.45);
+         }},
+        {"music",
+         [](int rate) {
+             // A soft loop of eight seconds: four chords on a warm pad, a marimba walking through
+             // each, and a round bass; it ends where it began, so it loops without a seam.
+             const double bar = 2.0;
+             Track t(rate, 4 * bar);
+             const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+             const int bass[4] = {48, 45, 41, 43};
+             for (int c = 0; c < 4; ++c) {
+                 const double at = c * bar;
+                 for (int n : chords[c])
+                     t.Note(at, bar, Hz(n), kSoft, 0.16, 0.35, 0.4, 0.004);
+                 t.Note(at, bar * 0.9, Hz(bass[c]), kSoft, 0.35, 0.02, 1.2);
+                 const int walk[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+                 for (int k = 0; k < 8; ++k)
+                     t.Note(at + k * bar / 8, 0.3, Hz(chords[c][walk[k]] + 12), kMarimba, 0.28, 0.002, 9);
+             }
+             return t.Finish(0.5);
          }},
         {"part",
          [](int rate) {
@@ -242,22 +311,9 @@ const std::map<std::string, Recipe>& Recipes() {
              t.Noise(0.0, 0.02, 2500, 1500, 0.6, 0.001, 3);
              return t.Finish(0.4);
          }},
-        {"person",
-         [](int rate) {
-             Track t(rate, 0.5);
-             // A voice-like "hup": harmonics weighted by two vowel formants.
-             Partials voice;
-             for (int k = 1; k <= 12; ++k) {
-                 const double f = 270.0 * k;
-                 const double w = std::exp(-std::pow((f - 750) / 260, 2)) +
-                                  0.6 * std::exp(-std::pow((f - 1250) / 300, 2)) + (k == 1 ? 0.4 : 0.0);
-                 voice.push_back({static_cast<double>(k), w, 0});
-             }
-             t.Tone(
-                 0.0, 0.2, [](double x) { return 250 + 90 * std::min(1.0, x / 0.12); }, voice, 0.8, 0.012, 9);
-             t.Room(0.1);
-             return t.Finish(0.5);
-         }},
+        {"person", [](int rate) { return Voice(rate, 250, 750); }},
+        {"person.2", [](int rate) { return Voice(rate, 290, 820); }},
+        {"person.3", [](int rate) { return Voice(rate, 215, 680); }},
     };
     return r;
 }
@@ -272,9 +328,9 @@ std::vector<float> Pop(int rate) {
 } // namespace
 
 const std::vector<std::string>& GameClipNames() {
-    static const std::vector<std::string> names = {"coin",     "part",        "tramp1", "tramp2",
-                                                   "superWin", "basicFinish", "start",  "lose1",
-                                                   "lose2",    "finishStack", "click",  "person"};
+    static const std::vector<std::string> names = {
+        "coin",        "part",  "tramp1", "tramp2", "superWin", "basicFinish", "start",    "lose1", "lose2",
+        "finishStack", "click", "person", "coin.2", "coin.3",   "person.2",    "person.3", "thud",  "thud.2"};
     return names;
 }
 
@@ -287,6 +343,7 @@ std::vector<ClipJob> ClipsToSynthesize() {
     std::vector<ClipJob> jobs;
     for (const std::string& name : GameClipNames())
         engine::AudioClips::Get(name);
+    engine::AudioClips::Get(kMusicClip);
     for (auto& clip : engine::AudioClips::All())
         if (clip->samples.empty()) jobs.push_back({clip, clip->name, clip->sampleRate, {}});
     return jobs;

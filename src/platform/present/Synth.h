@@ -8,9 +8,12 @@
 
 namespace present {
 
-// The clip names the game plays: "coin", "part", "tramp1", "tramp2", "superWin", "basicFinish",
-// "start", "lose1", "lose2", "finishStack", "click", "person".
+// The effects the game plays: "coin", "part", "tramp1", "tramp2", "superWin", "basicFinish",
+// "start", "lose1", "lose2", "finishStack", "click", "person", "thud", and the variants the output
+// chooses among ("coin.2", "coin.3", "person.2", "person.3", "thud.2").
 const std::vector<std::string>& GameClipNames();
+// The music loop (eight seconds), made with the effects.
+inline constexpr const char* kMusicClip = "music";
 
 // Mono samples (-1..1) of the named effect at `sampleRate`; an unknown name gives a soft pop.
 std::vector<float> SynthesizeClip(const std::string& name, int sampleRate = 44100);

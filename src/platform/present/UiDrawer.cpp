@@ -138,6 +138,53 @@ void Icon(ImDrawList& dl, const std::string& name, const Box& b, ImU32 col, floa
     } else if (name == "hand") {
         dl.AddRectFilled(At(b, -0.15f, -0.75f), At(b, 0.15f, 0.1f), col, r * 0.15f);
         dl.AddRectFilled(At(b, -0.45f, -0.05f), At(b, 0.45f, 0.75f), col, r * 0.3f);
+    } else if (name == "swipe_hand") {
+        // A hand with its fingertip on a ring of touch, and a chevron each side: swipe left and right.
+        const ImU32 ink = IM_COL32(38, 48, 72, static_cast<int>(200 * alpha));
+        const ImU32 glowCol = IM_COL32(255, 255, 255, static_cast<int>(90 * alpha));
+        dl.AddCircleFilled(At(b, 0, -0.62f), r * 0.26f, glowCol, 32);
+        dl.AddCircle(At(b, 0, -0.62f), r * 0.34f, white, 32, line * 0.6f);
+        for (float sx : {-1.0f, 1.0f}) {
+            const ImVec2 p[] = {At(b, sx * 0.62f, -0.82f), At(b, sx * 0.86f, -0.62f),
+                                At(b, sx * 0.62f, -0.42f)};
+            dl.AddPolyline(p, 3, white, 0, line * 0.9f);
+        }
+        // Finger, then the palm and the folded fingers, outlined so it reads on any colour.
+        const ImVec2 f0 = At(b, -0.11f, -0.62f), f1 = At(b, 0.11f, 0.1f);
+        const ImVec2 p0 = At(b, -0.42f, -0.05f), p1 = At(b, 0.42f, 0.78f);
+        dl.AddRectFilled({f0.x - 2, f0.y - 2}, {f1.x + 2, f1.y + 2}, ink, r * 0.13f);
+        dl.AddRectFilled({p0.x - 2, p0.y - 2}, {p1.x + 2, p1.y + 2}, ink, r * 0.3f);
+        dl.AddRectFilled(f0, f1, col, r * 0.11f);
+        dl.AddRectFilled(p0, p1, col, r * 0.28f);
+        dl.AddRectFilled(At(b, -0.62f, 0.05f), At(b, -0.3f, 0.42f), col, r * 0.14f); // the thumb
+    } else if (name == "upgrade_people") {
+        // Two people and a third stepping in with a plus: one more in the starting group.
+        const ImU32 shade = IM_COL32(0, 0, 0, static_cast<int>(40 * alpha));
+        for (float x : {-0.55f, 0.05f}) {
+            dl.AddCircleFilled(At(b, x, -0.38f), r * 0.2f, col, 24);
+            dl.AddRectFilled(At(b, x - 0.26f, -0.12f), At(b, x + 0.26f, 0.62f), col, r * 0.22f,
+                             ImDrawFlags_RoundCornersTop);
+        }
+        dl.AddCircleFilled(At(b, 0.62f, 0.05f), r * 0.42f, shade, 32);
+        dl.AddCircleFilled(At(b, 0.6f, 0.0f), r * 0.4f, col, 32);
+        const ImU32 plus = IM_COL32(255, 140, 40, static_cast<int>(255 * alpha));
+        dl.AddRectFilled(At(b, 0.53f, -0.24f), At(b, 0.67f, 0.24f), plus, r * 0.04f);
+        dl.AddRectFilled(At(b, 0.36f, -0.07f), At(b, 0.84f, 0.07f), plus, r * 0.04f);
+    } else if (name == "upgrade_income") {
+        // A stack of coins beside a clock: money that keeps coming while the game is closed.
+        const ImU32 rim = IM_COL32(0, 0, 0, static_cast<int>(45 * alpha));
+        for (int i = 0; i < 4; ++i) {
+            const float y = 0.55f - 0.24f * static_cast<float>(i);
+            dl.AddRectFilled(At(b, -0.85f, y - 0.1f), At(b, -0.05f, y + 0.12f), rim, r * 0.1f);
+            dl.AddRectFilled(At(b, -0.85f, y - 0.14f), At(b, -0.05f, y + 0.08f), col, r * 0.1f);
+        }
+        const ImVec2 c0 = At(b, 0.45f, 0.05f);
+        dl.AddCircleFilled(c0, r * 0.5f, col, 40);
+        dl.AddCircle(c0, r * 0.5f, rim, 40, line * 0.8f);
+        const ImU32 hand = IM_COL32(60, 70, 90, static_cast<int>(230 * alpha));
+        dl.AddLine(c0, At(b, 0.45f, -0.28f), hand, line);
+        dl.AddLine(c0, At(b, 0.7f, 0.05f), hand, line);
+        dl.AddCircleFilled(c0, line * 0.7f, hand, 12);
     } else if (name == "person") {
         dl.AddCircleFilled(At(b, 0, -0.45f), r * 0.3f, col);
         dl.AddRectFilled(At(b, -0.45f, -0.05f), At(b, 0.45f, 0.8f), col, r * 0.35f,

@@ -2,10 +2,16 @@
 
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
 namespace engine {
+
+Mat4 DrawOffset::Matrix() const {
+    return glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(Mat4(1.0f), scale);
+}
 
 MaterialRef MakeMaterial(const std::string& name, Color color) {
     auto m = std::make_shared<Material>();

@@ -18,6 +18,9 @@ struct Material {
     Color color = Color::White();
     Color emission{0, 0, 0, 1};
     bool unlit = false;
+    // Shadows fall on it (unlit materials never show them); scenery nothing stands over turns it off,
+    // which spares its pixels the shadow look-up.
+    bool receiveShadows = true;
 };
 using MaterialRef = std::shared_ptr<Material>;
 MaterialRef MakeMaterial(const std::string& name, Color color);
@@ -41,7 +44,26 @@ class MeshRenderer : public Component {
 public:
     std::string mesh = "box";
     MaterialRef material;
+    // Casts a shadow from the scene's light when shadows are on (see RenderSettings::shadows); every
+    // lit, opaque surface receives them. Floors and scenery that nothing stands under turn it off.
     bool castShadows = true;
+};
+
+// A change to how an object and everything below it is drawn, and nothing else: physics, contacts
+// and the game's transforms never see it. The renderer draws the object at its world transform times
+// translate(position) * rotate(rotation) * scale(scale), in the object's own frame; on a camera it
+// moves and turns the view the same way. Effects (a pop, a squash, a shake) write it.
+class DrawOffset : public Component {
+public:
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    void Clear() {
+        position = Vec3(0);
+        rotation = Quat(1, 0, 0, 0);
+        scale = Vec3(1);
+    }
+    Mat4 Matrix() const;
 };
 
 class Camera : public Component {
@@ -67,17 +89,29 @@ public:
     // Shines along the object's forward (+z) axis.
 };
 
+// How shadows are drawn: not at all, from a coarse map (512 texels across, cheaper to draw), or from a
+// fine one (1024). Both are read through one filtered tap, which softens the edge by a texel.
+enum class ShadowQuality { Off = 0, Low = 1, High = 2 };
+
 struct RenderSettings {
     static inline bool fog = false;
     static inline Color fogColor{0.7f, 0.85f, 1.0f, 1};
     static inline float fogStart = 40, fogEnd = 160;
     static inline Color ambient{0.55f, 0.55f, 0.6f, 1};
+    // Shadows of the one light, cast within shadowDistance of the main camera (they fade out toward
+    // it); a shadowed surface loses shadowStrength of the light's share of its colour, never ambient.
+    static inline ShadowQuality shadows = ShadowQuality::Off;
+    static inline float shadowDistance = 60;
+    static inline float shadowStrength = 0.5f;
     static void Reset() {
         fog = false;
         fogColor = {0.7f, 0.85f, 1.0f, 1};
         fogStart = 40;
         fogEnd = 160;
         ambient = {0.55f, 0.55f, 0.6f, 1};
+        shadows = ShadowQuality::Off;
+        shadowDistance = 60;
+        shadowStrength = 0.5f;
     }
 };
 

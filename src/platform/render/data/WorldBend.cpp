@@ -23,7 +23,7 @@ float WorldBend::Vertical() {
 Vec3 WorldBend::Apply(const Vec3& p, const Vec3& cameraPosition) {
     const WorldBend* b = Current();
     if (!b) return p;
-    return Apply(p, cameraPosition, b->horizontal, b->vertical, b->startDistance);
+    return Apply(p, cameraPosition, b->horizontal, b->vertical * b->verticalScale, b->startDistance);
 }
 
 Vec3 WorldBend::Apply(const Vec3& p, const Vec3& c, float h, float v, float startDistance) {

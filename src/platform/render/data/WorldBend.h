@@ -10,7 +10,8 @@
 // A positive horizontal amount bends toward +x (the player's right), a negative vertical one down.
 //
 // The amounts live on a component placed in the scene, so a scene load straightens the world; the
-// static readers give the amounts of the first active, enabled one (0 without one).
+// static readers give the amounts of the first active, enabled one (0 without one). The vertical
+// amount is drawn times verticalScale; `vertical` in the formula below is that product.
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
@@ -21,6 +22,9 @@ public:
     float horizontal = 0;
     float vertical = 0;
     float startDistance = 0; // straight for this many units ahead of the camera
+    // The vertical amount bends this many times as far as the horizontal one: a wave's few units
+    // then read as clearly as a curve's fifteen.
+    float verticalScale = 1;
     static constexpr float kScale = 1e-4f;
 
     // The first active, enabled WorldBend of the loaded scenes, or nullptr.
@@ -28,7 +32,7 @@ public:
     static float Horizontal();
     static float Vertical();
     // Where the renderer draws world point `p` for a camera at `cameraPosition` (the vertex shader
-    // applies the same formula), with the current amounts or the given ones.
+    // applies the same formula), with the current amounts (the vertical one scaled) or the given ones.
     static Vec3 Apply(const Vec3& p, const Vec3& cameraPosition);
     static Vec3 Apply(const Vec3& p, const Vec3& cameraPosition, float horizontal, float vertical,
                       float startDistance = 0);

@@ -71,23 +71,35 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------- shaders
 
-// The bend in both vertex shaders matches WorldBend::Apply.
-// Lighting is per vertex (the materials are flat colours), so one varying carries the lit colour and
-// the fog factor before clamping (linear in depth, so interpolating it is exact).
-const char* kMeshVertex = R"(
+// The bend in every vertex shader matches WorldBend::Apply.
+// What the instanced vertex shaders (the camera's and the shadow map's) begin with: the vertex and
+// its instance's model matrix, and the instance's world position with the bend applied.
+const char* kInstancedWorld = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iModel0;
 layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
+uniform vec3 uCamPos;
+uniform vec4 uBend;       // horizontal, vertical, start distance, scale
+vec4 BentWorld() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    float d = max(0.0, world.z - uCamPos.z - uBend.z);
+    world.xy += uBend.xy * (uBend.w * d * d);
+    return world;
+}
+)";
+
+// Lighting is per vertex (the materials are flat colours), so one varying carries the lit colour and
+// the fog factor before clamping (linear in depth, so interpolating it is exact). Follows
+// kInstancedWorld.
+const char* kMeshVertex = R"(
+layout(location = 1) in vec3 aNormal;
 layout(location = 6) in vec3 iNormal0;
 layout(location = 7) in vec3 iNormal1;
 layout(location = 8) in vec3 iNormal2;
 uniform mat4 uView;
 uniform mat4 uProj;
-uniform vec3 uCamPos;
-uniform vec4 uBend;       // horizontal, vertical, start distance, scale
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uLit;
@@ -96,10 +108,14 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;        // start, end, on
 out vec4 vShade;          // lit colour, fog factor
+#ifdef SHADOWS
+uniform mat4 uShadowVP;   // bent world -> the shadow map's clip space
+uniform float uShadowBias; // world units along the normal
+out vec4 vShadowPos;      // 0..1 in the shadow map, its depth, and the light's share of the lit colour
+                          // (times uColor * uLightColor), taken away in shadow
+#endif
 void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    float d = max(0.0, world.z - uCamPos.z - uBend.z);
-    world.xy += uBend.xy * (uBend.w * d * d);
+    vec4 world = BentWorld();
     vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
     // A soft wrap of the light keeps the unlit sides bright and the look flat.
     float ndl = clamp(dot(n, uLightDir) * 0.75 + 0.25, 0.0, 1.0);
@@ -108,6 +124,12 @@ void main() {
     float depth = -view.z; // the view looks along -z
     float fog = uFog.z > 0.5 ? (uFog.y - depth) / max(uFog.y - uFog.x, 0.0001) : 1.0;
     vShade = vec4(mix(uColor.rgb, lit, uLit) + uEmission, fog);
+#ifdef SHADOWS
+    // Surfaces facing away from the light are dark already; they get no shadow of their own.
+    float direct = ndl * uLit * clamp(dot(n, uLightDir) * 4.0 + 0.5, 0.0, 1.0);
+    vec4 s = uShadowVP * vec4(world.xyz + n * uShadowBias, 1.0);
+    vShadowPos = vec4(s.xyz * 0.5 + 0.5, direct);
+#endif
     gl_Position = uProj * view;
 }
 )";
@@ -115,13 +137,57 @@ void main() {
 const char* kMeshFragment = R"(
 #ifdef GL_ES
 precision mediump float;
+precision mediump sampler2DShadow;
 #endif
 in vec4 vShade;
 uniform vec4 uColor;
 uniform vec3 uFogColor;
 out vec4 fragColor;
+#ifdef SHADOWS
+in vec4 vShadowPos;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uShadow;     // y: how much of the light's share a shadow takes away
+uniform vec3 uLightColor;
+
+// How much of the light reaches this point: 1 outside the map, fading to it over the map's rim.
+float Lightness() {
+    vec3 p = vShadowPos.xyz;
+    vec2 rim = min(p.xy, 1.0 - p.xy);
+    float reach = clamp(min(rim.x, rim.y) * 10.0, 0.0, 1.0);
+    if (reach <= 0.0 || p.z >= 1.0) return 1.0;
+    // One filtered tap: the comparison blends the 2 x 2 texels around the point, a soft edge a
+    // texel wide (a texel is under a tenth of a unit at the high quality).
+    float lit = texture(uShadowMap, p);
+    return mix(1.0, lit, reach);
+}
+#endif
 void main() {
-    fragColor = vec4(mix(uFogColor, vShade.rgb, clamp(vShade.a, 0.0, 1.0)), uColor.a);
+#ifdef SHADOWS
+    vec3 direct = uColor.rgb * uLightColor * vShadowPos.w;
+    vec3 rgb = vShade.rgb - direct * ((1.0 - Lightness()) * uShadow.y);
+#else
+    vec3 rgb = vShade.rgb;
+#endif
+    fragColor = vec4(mix(uFogColor, rgb, clamp(vShade.a, 0.0, 1.0)), uColor.a);
+}
+)";
+
+// The shadow map's pass: depth only, from the light, with the same bend as the camera's view so that
+// a shadow lands where its caster is drawn. Follows kInstancedWorld.
+const char* kShadowVertex = R"(
+uniform mat4 uShadowVP;
+void main() {
+    gl_Position = uShadowVP * BentWorld();
+}
+)";
+
+const char* kShadowFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
 }
 )";
 
@@ -163,7 +229,8 @@ void main() {
 
 struct Uniforms {
     GLint view = -1, proj = -1, camPos = -1, bend = -1, color = -1, emission = -1, lit = -1, lightDir = -1,
-          lightColor = -1, ambient = -1, fog = -1, fogColor = -1;
+          lightColor = -1, ambient = -1, fog = -1, fogColor = -1, shadowVP = -1, shadowBias = -1,
+          shadowMap = -1, shadow = -1;
     void Find(GLuint p) {
         view = glGetUniformLocation(p, "uView");
         proj = glGetUniformLocation(p, "uProj");
@@ -177,6 +244,10 @@ struct Uniforms {
         ambient = glGetUniformLocation(p, "uAmbient");
         fog = glGetUniformLocation(p, "uFog");
         fogColor = glGetUniformLocation(p, "uFogColor");
+        shadowVP = glGetUniformLocation(p, "uShadowVP");
+        shadowBias = glGetUniformLocation(p, "uShadowBias");
+        shadowMap = glGetUniformLocation(p, "uShadowMap");
+        shadow = glGetUniformLocation(p, "uShadow");
     }
 };
 
@@ -231,8 +302,10 @@ Vec3 ToVec(const Color& c) {
 } // namespace
 
 struct Renderer::Impl {
-    GLuint meshProgram = 0, ribbonProgram = 0;
-    Uniforms mu, ru;
+    // The mesh program without shadows and with them (for the main camera's receivers while the
+    // shadow map is drawn): the shadowless one does no shadow work per pixel at all.
+    GLuint meshProgram = 0, shadedProgram = 0, ribbonProgram = 0, shadowProgram = 0;
+    Uniforms mu, hu, ru, su;
     GLuint instanceVbo = 0, ribbonVao = 0, ribbonVbo = 0;
     std::vector<GpuMesh> meshes;
 
@@ -257,6 +330,23 @@ struct Renderer::Impl {
     std::vector<float> upload;
     std::vector<float> ribbon;
 
+    // The shadow map: a depth texture (compare mode on, so it is read through a shadow sampler) on
+    // texture unit 1, rendered once a frame for the main camera.
+    static constexpr GLenum kShadowUnit = GL_TEXTURE1;
+    // The casters' instance data has a buffer of its own: refilling the camera's buffer while the
+    // shadow pass still reads it would make the driver wait for that pass to finish.
+    GLuint shadowFbo = 0, shadowTexture = 0, shadowInstanceVbo = 0;
+    int shadowSize = 0;
+    bool shadowReady = false; // drawn this frame, for shadowCamera
+    const Camera* shadowCamera = nullptr;
+    Mat4 shadowVP{1.0f};
+    float shadowTexel = 0;
+    std::vector<std::vector<float>> casterData; // instance data by mesh id, reused frame to frame
+    // The mesh a caster is drawn with into the map, by its own mesh id: a simpler one of the same
+    // size where there is one (a soft shadow shows no detail), or -1 for parts too small to show.
+    std::vector<int> shadowMesh;
+    static constexpr float kSmallestCaster = 0.1f; // bounding radius
+
     int MeshId(const std::string& name) {
         auto it = meshIds.find(name);
         if (it != meshIds.end()) return it->second;
@@ -270,6 +360,8 @@ struct Renderer::Impl {
     void UpdateTrails();
     CameraView ViewOf(const Camera& cam, float aspect) const;
     void DrawCamera(const CameraView& v, RenderStats& stats);
+    bool SizeShadowMap(int size);
+    void DrawShadowMap(const CameraView& v, RenderStats& stats);
     void DrawTrails(const CameraView& v, RenderStats& stats);
     void SetFrameUniforms(const Uniforms& u, const CameraView& v);
 };
@@ -284,11 +376,31 @@ bool Renderer::Init() {
 }
 
 bool Renderer::Impl::Init() {
-    meshProgram = LinkProgram(kMeshVertex, kMeshFragment, "mesh");
+    const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
+    const std::string shadows = "#define SHADOWS 1\n";
+    meshProgram = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
+    shadedProgram =
+        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
     ribbonProgram = LinkProgram(kRibbonVertex, kRibbonFragment, "ribbon");
+    shadowProgram =
+        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
     ru.Find(ribbonProgram);
+    if (shadowProgram && shadedProgram) {
+        su.Find(shadowProgram);
+        hu.Find(shadedProgram);
+        glUseProgram(shadedProgram);
+        glUniform1i(hu.shadowMap, 1);
+        glUseProgram(0);
+    } else {
+        LogWarning("renderer: drawing without shadows");
+        if (shadowProgram) glDeleteProgram(shadowProgram);
+        shadowProgram = 0;
+    }
+    // A map of one texel until shadows are asked for, so the shadow sampler always reads a depth
+    // texture.
+    if (!SizeShadowMap(1)) return false;
 
     glGenBuffers(1, &instanceVbo);
     for (const std::string& name : MeshNames()) {
@@ -318,6 +430,21 @@ bool Renderer::Impl::Init() {
         glBindVertexArray(0);
         meshIds[name] = static_cast<int>(meshes.size());
         meshes.push_back(g);
+    }
+
+    shadowMesh.resize(meshes.size());
+    for (size_t i = 0; i < meshes.size(); ++i)
+        shadowMesh[i] = static_cast<int>(i);
+    const std::pair<const char*, const char*> simpler[] = {
+        {"sphere", "sphere.low"},        {"capsule", "capsule.low"},
+        {"cylinder", "cylinder.low"},    {"figure.sphere", "sphere.low"},
+        {"figure.torso", "capsule.low"}, {"figure.cap", "cap.low"},
+        {"figure.hand", "sphere.low"},   {"figure.eyes", ""}};
+    for (auto [full, simple] : simpler) {
+        auto f = meshIds.find(full);
+        if (f == meshIds.end()) continue;
+        auto s2 = meshIds.find(simple);
+        shadowMesh[f->second] = s2 == meshIds.end() ? -1 : s2->second;
     }
 
     glGenVertexArrays(1, &ribbonVao);
@@ -351,8 +478,16 @@ void Renderer::Shutdown() {
     if (m.ribbonVbo) glDeleteBuffers(1, &m.ribbonVbo);
     if (m.ribbonVao) glDeleteVertexArrays(1, &m.ribbonVao);
     if (m.meshProgram) glDeleteProgram(m.meshProgram);
+    if (m.shadedProgram) glDeleteProgram(m.shadedProgram);
+    m.shadedProgram = 0;
     if (m.ribbonProgram) glDeleteProgram(m.ribbonProgram);
-    m.instanceVbo = m.ribbonVbo = m.ribbonVao = m.meshProgram = m.ribbonProgram = 0;
+    if (m.shadowProgram) glDeleteProgram(m.shadowProgram);
+    if (m.shadowFbo) glDeleteFramebuffers(1, &m.shadowFbo);
+    if (m.shadowTexture) glDeleteTextures(1, &m.shadowTexture);
+    if (m.shadowInstanceVbo) glDeleteBuffers(1, &m.shadowInstanceVbo);
+    m.instanceVbo = m.ribbonVbo = m.ribbonVao = m.meshProgram = m.ribbonProgram = m.shadowProgram = 0;
+    m.shadowFbo = m.shadowTexture = m.shadowInstanceVbo = 0;
+    m.shadowSize = 0;
     m.trailStates.clear();
 }
 
@@ -360,7 +495,9 @@ void Renderer::Shutdown() {
 
 void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stats) {
     if (!o.IsActiveSelf()) return;
-    const Mat4 model = parent * o.transform.localMatrix();
+    Mat4 model = parent * o.transform.localMatrix();
+    if (const auto* offset = o.GetComponent<DrawOffset>(); offset && offset->IsEnabled())
+        model = model * offset->Matrix();
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (!comp->IsActiveAndEnabled()) continue;
@@ -407,7 +544,7 @@ void Renderer::Impl::Collect(RenderStats& stats) {
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     bendH = bend ? bend->horizontal : 0.0f;
-    bendV = bend ? bend->vertical : 0.0f;
+    bendV = bend ? bend->vertical * bend->verticalScale : 0.0f;
     bendStart = bend ? bend->startDistance : 0.0f;
 
     // Level of detail by distance from the main camera: swap or drop the collected renderers.
@@ -448,7 +585,12 @@ CameraView Renderer::Impl::ViewOf(const Camera& cam, float aspect) const {
     CameraView v;
     v.camera = &cam;
     v.position = cam.transform().position();
-    const Mat4 world = glm::translate(Mat4(1.0f), v.position) * glm::mat4_cast(cam.transform().rotation());
+    Quat rotation = cam.transform().rotation();
+    if (const auto* offset = cam.GetComponent<DrawOffset>(); offset && offset->IsEnabled()) {
+        v.position += rotation * offset->position;
+        rotation = rotation * offset->rotation;
+    }
+    const Mat4 world = glm::translate(Mat4(1.0f), v.position) * glm::mat4_cast(rotation);
     // The camera looks along its +z; flipping z makes the view left-handed, so +x stays on the right.
     v.view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
     v.proj = glm::perspective(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)), aspect,
@@ -501,9 +643,11 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         data.insert(data.end(), n, n + 9);
         ++stats.instances;
     }
-    // Opaque first, then the see-through ones.
-    std::stable_sort(batches.begin(), batches.end(),
-                     [](const Batch& a, const Batch& b) { return a.transparent < b.transparent; });
+    // Opaque first, then the see-through ones; within each, those that receive shadows together.
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+        const bool ra = a.material->receiveShadows, rb = b.material->receiveShadows;
+        return a.transparent != b.transparent ? a.transparent < b.transparent : ra < rb;
+    });
 
     upload.clear();
     for (auto& b : batches)
@@ -511,16 +655,30 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
 
-    glUseProgram(meshProgram);
-    SetFrameUniforms(mu, v);
     Vec3 lightDir(0, 1, 0), lightColor(0, 0, 0);
     if (light) {
         lightDir = -glm::normalize(light->transform().forward());
         lightColor = ToVec(light->color) * light->intensity;
     }
-    glUniform3fv(mu.lightDir, 1, glm::value_ptr(lightDir));
-    glUniform3fv(mu.lightColor, 1, glm::value_ptr(lightColor));
-    glUniform3fv(mu.ambient, 1, glm::value_ptr(ToVec(RenderSettings::ambient)));
+    const bool shadowed = shadowReady && shadowCamera == v.camera && shadedProgram;
+    // Both programs get the frame's values; each batch then uses the one its material asks for.
+    for (int pass = 0; pass < (shadowed ? 2 : 1); ++pass) {
+        const Uniforms& u = pass ? hu : mu;
+        glUseProgram(pass ? shadedProgram : meshProgram);
+        SetFrameUniforms(u, v);
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
+        glUniform3fv(u.ambient, 1, glm::value_ptr(ToVec(RenderSettings::ambient)));
+    }
+    if (shadowed) {
+        glActiveTexture(kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glUniformMatrix4fv(hu.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
+        glUniform1f(hu.shadowBias, shadowTexel * 1.5f);
+        glUniform4f(hu.shadow, 1.0f, std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f), 0, 0);
+    }
+    GLuint current = shadowed ? shadedProgram : meshProgram;
 
     size_t offset = 0;
     bool blending = false;
@@ -534,9 +692,15 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
             blending = true;
         }
         const Material& m = *b.material;
-        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform3f(mu.emission, m.emission.r, m.emission.g, m.emission.b);
-        glUniform1f(mu.lit, m.unlit ? 0.0f : 1.0f);
+        const GLuint program = shadowed && m.receiveShadows && !m.unlit ? shadedProgram : meshProgram;
+        if (program != current) {
+            glUseProgram(program);
+            current = program;
+        }
+        const Uniforms& u = program == shadedProgram ? hu : mu;
+        glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
+        glUniform1f(u.lit, m.unlit ? 0.0f : 1.0f);
         glBindVertexArray(g.vao);
         const GLsizei stride = kInstanceFloats * sizeof(float);
         for (int i = 0; i < 4; ++i)
@@ -554,6 +718,143 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         glDepthMask(GL_TRUE);
     }
     glBindVertexArray(0);
+}
+
+// -------------------------------------------------------------------------------------------- shadows
+
+bool Renderer::Impl::SizeShadowMap(int size) {
+    if (size == shadowSize && shadowTexture) return true;
+    if (!shadowTexture) glGenTextures(1, &shadowTexture);
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    glActiveTexture(kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        LogError("renderer: the shadow map's framebuffer is incomplete; drawing without shadows");
+        glDeleteProgram(shadowProgram);
+        shadowProgram = 0;
+    }
+    shadowSize = size;
+    return true;
+}
+
+void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
+    shadowReady = false;
+    shadowCamera = nullptr;
+    const ShadowQuality quality = RenderSettings::shadows;
+    if (quality == ShadowQuality::Off || !shadowProgram || !light) return;
+    const int size = quality == ShadowQuality::High ? 1024 : 512;
+    SizeShadowMap(size);
+    if (!shadowProgram) return;
+
+    // An orthographic view along the light of a square round the stretch of the scene the camera
+    // sees within the shadow distance; its centre moves in whole texels, so edges do not crawl.
+    const Vec3 along = glm::normalize(light->transform().forward());
+    const float reach = std::max(RenderSettings::shadowDistance, 1.0f);
+    const float half = reach * 0.55f;
+    const Vec3 centre = v.position + v.camera->transform().forward() * (reach * 0.5f);
+    const Vec3 up = std::abs(along.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAt(Vec3(0), along, up);
+    Vec3 c = Vec3(lightView * Vec4(centre, 1));
+    shadowTexel = 2 * half / static_cast<float>(size);
+    c.x = std::floor(c.x / shadowTexel) * shadowTexel;
+    c.y = std::floor(c.y / shadowTexel) * shadowTexel;
+    // Casters up to 60 units toward the light from the square's centre, receivers behind it.
+    const Mat4 proj =
+        glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - half - 60, -c.z + half + 10);
+    shadowVP = proj * lightView;
+
+    for (auto& d : casterData)
+        d.clear();
+    if (casterData.size() < meshes.size()) casterData.resize(meshes.size());
+    int casters = 0;
+    for (const Item& it : items) {
+        if (!it.renderer->castShadows || it.material->color.a < 0.999f || it.radius < kSmallestCaster)
+            continue;
+        const int mesh = shadowMesh[it.mesh];
+        if (mesh < 0) continue;
+        const Vec3 bent = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
+        const Vec3 p = Vec3(lightView * Vec4(bent, 1));
+        if (std::abs(p.x - c.x) > half + it.radius || std::abs(p.y - c.y) > half + it.radius) continue;
+        auto& data = casterData[mesh];
+        const float* m = glm::value_ptr(it.model);
+        data.insert(data.end(), m, m + 16);
+        const float* n = glm::value_ptr(it.normal);
+        data.insert(data.end(), n, n + 9);
+        ++casters;
+    }
+    stats.shadowCasters = casters;
+
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Only the faces turned away from the light go into the map (the meshes are closed): half the
+    // triangles, and a lit face is never shaded by its own depth. The light's view is not mirrored,
+    // so front faces wind counter-clockwise here. The offset covers the thin parts.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 2.0f);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(su.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
+    glUniform3fv(su.camPos, 1, glm::value_ptr(v.position));
+    glUniform4f(su.bend, bendH, bendV, bendStart, WorldBend::kScale);
+
+    upload.clear();
+    for (const auto& d : casterData)
+        upload.insert(upload.end(), d.begin(), d.end());
+    if (!shadowInstanceVbo) glGenBuffers(1, &shadowInstanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
+    size_t offset = 0;
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    for (size_t id = 0; id < casterData.size(); ++id) {
+        const auto& d = casterData[id];
+        if (d.empty()) continue;
+        const GpuMesh& g = meshes[id];
+        glBindVertexArray(g.vao);
+        for (int i = 0; i < 4; ++i)
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((offset + i * 4) * sizeof(float)));
+        for (int i = 0; i < 3; ++i)
+            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(d.size() / kInstanceFloats));
+        ++stats.drawCalls;
+        offset += d.size();
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    shadowReady = true;
+    shadowCamera = v.camera;
 }
 
 // --------------------------------------------------------------------------------------------- trails
@@ -647,6 +948,16 @@ void Renderer::Render(int width, int height, int x, int y) {
     stats_.collectMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    {
+        // The shadow map is drawn for the main camera alone; other cameras draw without shadows.
+        const Camera* main = Camera::Main();
+        if (!main && !m.cameras.empty()) main = m.cameras.front();
+        m.shadowReady = false;
+        if (main && std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
+            m.DrawShadowMap(m.ViewOf(*main, aspect), stats_);
+    }
+
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
@@ -661,7 +972,6 @@ void Renderer::Render(int width, int height, int x, int y) {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
     bool first = true;
     for (const Camera* cam : m.cameras) {
         if (!first) {

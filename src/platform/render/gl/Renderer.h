@@ -3,11 +3,14 @@
 // the current framebuffer. Every active camera draws in ascending depth; renderers are drawn in
 // instanced batches of one mesh and one shared material (so a material's colour change shows on all
 // of them at once); one directional light (the first active Light) with the scene's ambient; linear
-// fog from RenderSettings for cameras that use fog; the world bend (render/data/WorldBend.h) in the
-// vertex shader; level-of-detail swaps (render/data/LodMesh.h) by distance from the main camera; the
-// trail ribbons. World labels are projected for the UI pass, which draws their text.
+// fog from RenderSettings for cameras that use fog; the light's shadows (a depth map drawn from the
+// light for the main camera, read through a shadow sampler, RenderSettings::shadows); the world bend
+// (render/data/WorldBend.h) in the vertex shader; level-of-detail swaps (render/data/LodMesh.h) by distance
+// from the main camera; the trail ribbons. World labels are projected for the UI pass, which draws their
+// text.
 //
-// Sections of Renderer.cpp: shaders, start-up, collecting the scene, drawing a camera, trails, labels.
+// Sections of Renderer.cpp: shaders, start-up, collecting the scene, drawing a camera, shadows, trails,
+// labels.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +24,9 @@ struct RenderStats {
     int instances = 0; // mesh instances drawn (summed over cameras)
     int culled = 0;    // instances outside the view or hidden by level of detail
     int cameras = 0;
-    double collectMs = 0; // walking the scene
-    double drawMs = 0;    // culling, batching and the GL calls
+    int shadowCasters = 0; // instances drawn into the shadow map
+    double collectMs = 0;  // walking the scene
+    double drawMs = 0;     // culling, batching and the GL calls
 };
 
 // A world label as the main camera sees it: position in 0..1 of the screen (origin top-left), the

@@ -1,0 +1,73 @@
+#include "wheel/Sparks.h"
+
+#include <cmath>
+
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+
+using namespace engine;
+
+float Sparks::Unit() {
+    return static_cast<float>(random_.Below(2001)) / 1000.0f - 1.0f;
+}
+
+void Sparks::Start() {
+    pieces_.reserve(static_cast<size_t>(poolSize));
+    for (int i = 0; i < poolSize; ++i) {
+        SceneObject& o = SceneObject::Create("Spark", object());
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.castShadows = false;
+        o.SetActive(false);
+        pieces_.push_back({Ref<SceneObject>(o), Ref<MeshRenderer>(r)});
+    }
+}
+
+void Sparks::Emit(const Vec3& at, int count, const Style& style) {
+    if (pieces_.empty() || style.materials.empty()) return;
+    for (int i = 0; i < count; ++i) {
+        Piece& p = pieces_[next_];
+        next_ = (next_ + 1) % pieces_.size();
+        if (!p.object || !p.renderer) continue;
+        Vec3 dir(Unit(), Unit() * 0.5f + 0.5f, Unit());
+        if (glm::length(dir) < 1e-3f) dir = Vec3(0, 1, 0);
+        dir = glm::normalize(dir);
+        p.velocity = dir * style.speed * (0.6f + 0.4f * std::abs(Unit())) + Vec3(0, style.lift, 0);
+        p.spin = Vec3(Unit(), Unit(), Unit()) * 720.0f;
+        p.age = 0;
+        p.life = style.life * (0.75f + 0.25f * std::abs(Unit()));
+        p.size = style.size;
+        p.gravity = style.gravity;
+        p.flying = true;
+        p.renderer->mesh = style.mesh;
+        p.renderer->material = style.materials[static_cast<size_t>(i) % style.materials.size()];
+        p.object->transform.SetPosition(at);
+        p.object->transform.SetLocalScale(Vec3(style.size));
+        p.object->SetActive(true);
+    }
+}
+
+int Sparks::flying() const {
+    int n = 0;
+    for (const Piece& p : pieces_)
+        n += p.flying;
+    return n;
+}
+
+void Sparks::Update() {
+    const float dt = Time::delta();
+    for (Piece& p : pieces_) {
+        if (!p.flying || !p.object) continue;
+        p.age += dt;
+        if (p.age >= p.life) {
+            p.flying = false;
+            p.object->SetActive(false);
+            continue;
+        }
+        p.velocity.y -= p.gravity * dt;
+        Transform& t = p.object->transform;
+        t.SetPosition(t.position() + p.velocity * dt);
+        t.SetRotation(t.rotation() * EulerToQuat(p.spin * dt));
+        const float k = 1.0f - p.age / p.life;
+        t.SetLocalScale(Vec3(p.size * std::sqrt(k)));
+    }
+}
