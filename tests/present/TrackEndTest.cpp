@@ -85,13 +85,15 @@ TEST_P(TrackEndTest, NothingComesIntoBeingInsideTheFog) {
         40);
     Release();
     EXPECT_GT(frames, 600) << "the run went on long enough to build on";
-    if (generated) EXPECT_GT(nearestEnd, fogEnd) << "the unbuilt end of the track is hidden by the fog";
+    if (generated) {
+        EXPECT_GT(nearestEnd, fogEnd) << "the unbuilt end of the track is hidden by the fog";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, TrackEndTest,
                          ::testing::Values(content::LevelSource::Generated, content::LevelSource::Rounds),
-                         [](const auto& info) {
-                             return info.param == content::LevelSource::Generated ? "Generated" : "Laid";
+                         [](const auto& p) {
+                             return p.param == content::LevelSource::Generated ? "Generated" : "Laid";
                          });
 
 } // namespace
