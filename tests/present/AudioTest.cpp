@@ -148,6 +148,7 @@ TEST(Voicing, QuickJoinsRiseAndOtherEffectsVary) {
     present::Voicing v;
     auto part = AudioClips::Get("part");
     std::vector<float> pitches;
+    pitches.reserve(10);
     for (int i = 0; i < 10; ++i)
         pitches.push_back(v.For(part, 1.0 + 0.3 * i).pitch);
     EXPECT_FLOAT_EQ(pitches[0], 1.0f);
