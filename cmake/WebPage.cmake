@@ -17,7 +17,7 @@ set_target_properties(peoplewheel PROPERTIES
     OUTPUT_NAME game
     SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY "${PW_WEB_OUT}"
-    LINK_DEPENDS "${pw_page}/pre.js;${PW_FONT_DIR}/font.stamp;${pw_asset_files}")
+    LINK_DEPENDS "${pw_page}/pre.js;${pw_page}/library-funcs.json;${PW_FONT_DIR}/font.stamp;${pw_asset_files}")
 target_link_options(peoplewheel PRIVATE
     "--pre-js=${pw_page}/pre.js"
     "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
@@ -27,7 +27,9 @@ target_link_options(peoplewheel PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=67108864
     -sEXPORTED_FUNCTIONS=_main,_pw_state,_pw_probe
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+    # What SDL's audio calls from its own JavaScript (a file: the names begin with a dollar sign).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${pw_page}/library-funcs.json")
 
 add_custom_target(peoplewheel_web ALL
     COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${pw_page}/index.html" "${PW_WEB_OUT}/index.html"

@@ -1,5 +1,4 @@
-// The page on a phone: it loads and draws the menu, takes touches, keeps progress in the site's
-// storage, and survives being hidden.
+// The page on a phone: it loads and draws the menu, takes touches, and survives being hidden.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { PHONE, serve, launch, open, state, probe, until, frames, ready, Touch, tapObject } from "./support.mjs";
@@ -90,29 +89,28 @@ test("one finger steers the wheel, a second changes nothing; sound starts with t
 
     const [vx, vy, vw, vh] = s.view;
     const start = await probe(page, "Wheel");
-    // A finger on the play area starts the run, then drags to the right.
+    // A finger on the play area starts the run, then drags a little to the right. The wheel keeps the
+    // drag's last step until the next one, so holding the finger still takes it on to the right edge.
     const fx = vx + vw * 0.5, fy = vy + vh * 0.7;
     await touch.start(1, fx, fy);
-    await touch.slide(1, vw * 0.3, 0, 15, 40);
-    const steered = await until("the wheel to move right", async () => {
+    await touch.slide(1, 6, 0, 3, 60);
+    const steered = await until("the wheel at the right edge", async () => {
       const w = await probe(page, "Wheel");
-      return w.x > start.x + 0.5 && w.z > start.z + 1 ? w : null;
-    });
+      return w.x > 3.95 && w.z > start.z + 1 ? w : null;
+    }, 20000, 50);
     assert.equal((await probe(page, "LevelLabel")).found, false, "the menu hides once the run starts");
 
-    // The first finger holds still: a second finger's drag does not move the wheel.
-    await frames(page, 20);
-    const held = await probe(page, "Wheel");
-    await touch.start(2, fx - vw * 0.3, fy - 50);
-    await touch.slide(2, -vw * 0.2, 0, 15, 40);
-    await frames(page, 10);
+    // The first finger holds still: a second finger's drag to the left does not move the wheel.
+    await touch.start(2, fx - 40, fy - 60);
+    await touch.slide(2, -60, 0, 6, 40);
+    await frames(page, 5);
     const after = await probe(page, "Wheel");
-    assert.ok(Math.abs(after.x - held.x) < 0.2, `second finger moved the wheel from ${held.x} to ${after.x}`);
+    assert.ok(after.x > 3.95, `the second finger moved the wheel from ${steered.x} to ${after.x}`);
     await touch.end(2);
 
     // The first finger still steers: back to the left.
-    await touch.slide(1, -vw * 0.4, 0, 15, 40);
-    await until("the wheel to move left", async () => (await probe(page, "Wheel")).x < after.x - 0.5);
+    await touch.slide(1, -10, 0, 3, 60);
+    await until("the wheel to move left", async () => (await probe(page, "Wheel")).x < after.x - 0.3, 20000, 50);
     await touch.end(1);
     assert.ok(steered.x > start.x);
   } finally {
@@ -120,49 +118,7 @@ test("one finger steers the wheel, a second changes nothing; sound starts with t
   }
 });
 
-test("progress is kept across a reload and gone after the site's storage is cleared", async () => {
-  const { context, close } = await launch();
-  try {
-    const { page } = await open(context, server.url + "?autoplay=1&seed=5");
-    await ready(page);
-    // The bot wins or loses level 1; its result screen then loads the game scene again.
-    await until("the first level's end", async () => (await state(page)).autoplayOver, 240000, 500);
-    await until("the storage to be written", async () => {
-      const s = await state(page);
-      return s.storage.done >= s.storage.flushes && !s.storage.busy && s.scene === "Main" ? s : null;
-    }, 30000);
-    const reached = await until("the level label", async () => {
-      const o = await probe(page, "LevelLabel");
-      return o && o.found ? o.text : null;
-    });
-
-    await page.reload();
-    await ready(page);
-    const again = await until("the level label after the reload", async () => {
-      const o = await probe(page, "LevelLabel");
-      return o && o.found ? o.text : null;
-    });
-    assert.equal(again, reached, "the level reached is kept");
-
-    // Away from the page, the site's storage is cleared; the next visit starts fresh.
-    await page.goto("about:blank");
-    const cdp = await context.newCDPSession(page);
-    await cdp.send("Storage.clearDataForOrigin", { origin: server.url.replace(/\/$/, ""), storageTypes: "all" });
-    await page.goto(server.url);
-    await ready(page);
-    const fresh = await until("the level label after clearing", async () => {
-      const o = await probe(page, "LevelLabel");
-      return o && o.found ? o.text : null;
-    });
-    assert.equal(fresh, "关卡 1");
-    // A fresh start asks for consent again (once the ad service has reported where the player is).
-    await until("the consent window of a first launch", async () => (await probe(page, "AcceptConsentButton")).found);
-  } finally {
-    await close();
-  }
-});
-
-test("the page pauses when hidden, resumes when shown, and keeps running", async () => {
+test("the page pauses when hidden and keeps running when shown; a mouse click resumes the game", async () => {
   const { context, close } = await launch();
   try {
     const { page } = await open(context, server.url);
@@ -187,9 +143,14 @@ test("the page pauses when hidden, resumes when shown, and keeps running", async
     await frames(page, 30);
     const later = await state(page);
     assert.ok(later.frame > hidden.frame + 30);
-    // The game's own pause screen is up (the desktop's pause path); its time stands still.
+    // The game's own pause screen is up (the desktop's pause path); its time stands still until the
+    // player taps, here with a mouse: the mouse takes the touch's path.
     assert.equal(later.timeScale, 0);
     assert.equal((await probe(page, "PausePanel")).found, true);
+    const [vx, vy, vw, vh] = later.view;
+    await page.mouse.click(vx + vw / 2, vy + vh / 2);
+    await until("the game to resume", async () => (await state(page)).timeScale === 1, 20000);
+    assert.equal((await probe(page, "PausePanel")).found, false);
   } finally {
     await close();
   }

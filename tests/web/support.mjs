@@ -46,7 +46,7 @@ export async function serve(dir = process.env.PW_WEB_DIR) {
 
 // Chromium headless with WebGL 2 on its software renderer; sound waits for a user's gesture as on a
 // phone. Each browser gets a new profile folder (removed on close).
-export async function launch() {
+export async function launch(phone = PHONE) {
   const profile = mkdtempSync(join(tmpdir(), "pw-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.PW_CHROMIUM || "/usr/bin/chromium",
@@ -63,8 +63,8 @@ export async function launch() {
       "--disable-renderer-backgrounding",
       "--disable-background-timer-throttling",
     ],
-    viewport: { width: PHONE.width, height: PHONE.height },
-    deviceScaleFactor: PHONE.deviceScaleFactor,
+    viewport: { width: phone.width, height: phone.height },
+    deviceScaleFactor: phone.deviceScaleFactor,
     isMobile: true,
     hasTouch: true,
   });

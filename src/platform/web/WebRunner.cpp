@@ -42,7 +42,7 @@ struct Page {
     std::function<void()> gameBeforeFrame;
     bool autoplayOver = false; // the caller's shouldStop said so: the game plays on without the bot
     std::string scene;
-    double firstMenuMs = -1;   // the first frame drawn through a camera, from the page's start
+    double firstMenuMs = -1;              // the first frame drawn through a camera, from the page's start
     std::vector<double> frameAt, frameMs; // the last few seconds: when each frame began, its work
     int pauses = 0;
 };
@@ -153,7 +153,10 @@ int RunWindowed(const WindowOptions& options) {
     });
     SDL_SetEventFilter(&OnEvent, nullptr);
 
-    engine::Engine::Get().LoadQueuedScene();
+    // The first scene is built before the first frame, so that the first frame shows the game; a bot
+    // run leaves it to the end of the first frame, as the desktop's headless runs do (its frames then
+    // line up with theirs).
+    if (!p->options.virtualClock) engine::Engine::Get().LoadQueuedScene();
     // One frame per animation frame; the call does not return (this function's caller stays on the
     // stack for the page's life, as its locals must).
     emscripten_set_main_loop_arg(&Frame, nullptr, 0, true);
@@ -177,7 +180,8 @@ EMSCRIPTEN_KEEPALIVE const char* pw_state() {
     if (gPage) {
         const auto& at = gPage->frameAt;
         double fps = 0;
-        if (at.size() > 1 && at.back() > at.front()) fps = (at.size() - 1) * 1000.0 / (at.back() - at.front());
+        if (at.size() > 1 && at.back() > at.front())
+            fps = (at.size() - 1) * 1000.0 / (at.back() - at.front());
         const present::Viewport v = gPage->presenter.input().viewport();
         j = {{"frame", engine::Time::frame()},
              {"scene", gPage->scene},
@@ -188,6 +192,11 @@ EMSCRIPTEN_KEEPALIVE const char* pw_state() {
              {"fps", fps},
              {"frameMsP50", present::FrameStats::Percentile(gPage->frameMs, 50)},
              {"frameMsP95", present::FrameStats::Percentile(gPage->frameMs, 95)},
+             // The last frame's parts: walking the scene, the scene's GL calls, the UI.
+             {"collectMs", gPage->presenter.renderStats().collectMs},
+             {"drawMs", gPage->presenter.renderStats().drawMs},
+             {"uiMs", gPage->presenter.lastUiMs()},
+             {"drawCalls", gPage->presenter.lastDrawCalls()},
              {"view", {v.x, v.y, v.w, v.h}},
              {"audioOpen", gPage->presenter.audio().isOpen()},
              {"framesMixed", gPage->presenter.audio().framesMixed()},

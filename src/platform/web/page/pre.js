@@ -129,5 +129,15 @@
     probe: function (name) {
       return call("pw_probe", ["string"], [name]);
     },
+    // The data folder's files and their sizes.
+    dataFiles: function () {
+      var files = {};
+      try {
+        FS.readdir("/data").forEach(function (name) {
+          if (name !== "." && name !== "..") files[name] = FS.stat("/data/" + name).size;
+        });
+      } catch (e) {}
+      return files;
+    },
   };
 })();
