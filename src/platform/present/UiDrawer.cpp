@@ -235,6 +235,10 @@ const char* UiDrawer::BaseCharacters() {
            "棒厉害哇好差就成功你输赢金额总计得到观领双三";
 }
 
+const char* UiDrawer::GameCharacters() {
+    return kGameGlyphs;
+}
+
 const char* UiDrawer::GameFontPath() {
 #ifdef PW_GAME_FONT
     return PW_GAME_FONT;
@@ -274,7 +278,7 @@ bool UiDrawer::Build(const std::string& path, bool wholeFont) {
         ranges_ = {0x20, 0xFFFF};
     } else {
         std::set<unsigned> wanted;
-        for (unsigned cp : DecodeUtf8(kGameGlyphs))
+        for (unsigned cp : DecodeUtf8(GameCharacters()))
             wanted.insert(cp);
         for (unsigned cp : DecodeUtf8(BaseCharacters()))
             wanted.insert(cp);

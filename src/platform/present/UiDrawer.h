@@ -55,6 +55,7 @@ public:
 
     int glyphCount() const { return static_cast<int>(glyphs_.size()); }
     bool HasGlyph(unsigned codepoint) const { return glyphs_.count(codepoint) > 0; }
+    const std::set<unsigned>& glyphs() const { return glyphs_; }
     // The path of the font the atlas was built from (empty: ImGui's own).
     const std::string& fontFile() const { return fontFile_; }
     // How many times the atlas was built (once per Init).
@@ -62,6 +63,9 @@ public:
     // The texts' characters that the game writes or may write (the build's glyph scan reads them here
     // too, with every other text of the sources).
     static const char* BaseCharacters();
+    // Every character of the game's sources and assets, as the build collected them: what the game
+    // can show, and what the cut-down font was cut to.
+    static const char* GameCharacters();
 
     struct Element {
         engine::SceneObject* object;
