@@ -68,6 +68,8 @@ test(`?autoplay=${LEVELS}&seed=${SEED} plays the desktop's game; progress outliv
     const web = levelLines(lines);
     assert.equal(web.length, LEVELS, lines.join("\n"));
     assert.ok(!lines.some((l) => l.startsWith("pageerror")), lines.join("\n"));
+    // The game's haptic pulses ("vibro" is on by default) reach the browser's vibration call.
+    assert.ok((await state(page)).vibrations > 0);
     const mean = fps.reduce((a, b) => a + b, 0) / Math.max(1, fps.length);
     t.diagnostic(`page: ${mean.toFixed(1)} frames a second during level 1 (${VIEW.width}x${VIEW.height})`);
 

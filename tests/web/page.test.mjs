@@ -60,7 +60,14 @@ test("the menu shows on a phone: a 9:16 view at the device's pixel ratio, the le
     assert.ok(px.dark > px.pixels * 0.01, `dark ${px.dark} of ${px.pixels}`);
     assert.ok(px.colours > 20, `colours ${px.colours}`);
     assert.ok(!lines.some((l) => l.startsWith("pageerror")), lines.join("\n"));
-    if (process.env.PW_WEB_SHOT) await page.screenshot({ path: process.env.PW_WEB_SHOT });
+
+    // The consent window's privacy link opens the game's own policy page in a new tab.
+    const touch = await Touch.of(page);
+    const [tab] = await Promise.all([context.waitForEvent("page"), tapObject(page, touch, "PrivacyPolicyLink")]);
+    const response = await tab.waitForLoadState().then(() => tab.evaluate(() => document.body.innerText.length));
+    assert.match(tab.url(), /\/assets\/docs\/privacy\.html$/);
+    assert.ok(response > 100, "the policy page has its text");
+    await tab.close();
 
     // On a screen of another shape the view keeps 9:16, centred between borders.
     await page.setViewportSize({ width: 844, height: 390 });
