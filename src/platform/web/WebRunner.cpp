@@ -111,6 +111,7 @@ void Frame(void*) {
     Record(p, start, web::PageMs() - start);
     if (p.firstMenuMs < 0 && p.presenter.renderStats().cameras > 0) {
         p.firstMenuMs = web::PageMs();
+        EM_ASM({ Module.pwStarted = true; });
         std::printf("web: first frame of the game at %.0f ms after the page began to load\n", p.firstMenuMs);
     }
     if (!p.autoplayOver && p.options.shouldStop && p.options.shouldStop()) {

@@ -8,28 +8,34 @@
   // ---- the command line ----
   var params = new URLSearchParams(window.location.search);
   var args = ["--data-dir", "/data"];
-  // A whole decimal number, or nothing (with a message) for anything else.
-  function whole(name) {
+  // A whole decimal number from `least` to `most`, or nothing (with a message) for anything else.
+  function whole(name, least, most) {
     var value = params.get(name);
     if (value === null) return null;
-    if (!/^[0-9]{1,18}$/.test(value)) {
-      console.error("peoplewheel: ?" + name + "=" + value + " is not a whole number; ignored");
+    if (!/^[0-9]{1,18}$/.test(value) || Number(value) < least || Number(value) > most) {
+      console.error("peoplewheel: ?" + name + "=" + value + " is not a whole number from " + least + " to " + most + "; ignored");
       return null;
     }
     return value;
   }
-  var autoplay = whole("autoplay");
+  var autoplay = whole("autoplay", 1, 1000000);
   if (autoplay !== null) args.push("--autoplay", "--levels", autoplay);
   Module.pwAutoplay = autoplay !== null;
-  var seed = whole("seed");
+  var seed = whole("seed", 0, 999999999999999999);
   if (seed !== null) args.push("--seed", seed);
   Module.arguments = args;
   Module.canvas = document.getElementById("canvas");
   Module.print = function (text) {
     console.log(text);
   };
+  // The program's own complaints (it stops before its first frame) are shown on the page too.
   Module.printErr = function (text) {
     console.warn(text);
+    var status = document.getElementById("status");
+    if (status && text.indexOf("peoplewheel: ") === 0 && !(Module.pwStarted)) {
+      status.textContent = text;
+      status.style.display = "block";
+    }
   };
 
   // ---- the data folder in the site's storage ----
