@@ -1,6 +1,7 @@
 // The standard-library pieces the browser build adds to emscripten's C++ library
-// (src/platform/web/compat), compiled with emscripten and run under node by scripts/web test:
-// floating-point to_chars and from_chars, bit_cast, atomic<shared_ptr>.
+// (src/platform/web/compat): floating-point to_chars and from_chars, bit_cast, atomic<shared_ptr>.
+// scripts/web test compiles the cases with emscripten and runs them under node; ctest runs them
+// natively too, where the compiler's own library answers, so both must agree.
 #include <atomic>
 #include <bit>
 #include <charconv>
