@@ -36,5 +36,7 @@ pw_web_library(Threads::Threads)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# Standard headers this emscripten's C++ library lacks (src/platform/web/compat).
+# Standard headers this emscripten's C++ library lacks (src/platform/web/compat). Its coroutine types
+# live in std::experimental, which clang 14 takes with a warning on every coroutine.
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/src/platform/web/compat")
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -3,12 +3,14 @@
 # (src/platform/web) in place of the desktop's (present/Present.cpp).
 set(PW_WEB_OUT "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the page is written")
 
+# The desktop presentation less its window loop, and the browser's presentation layer over it.
 get_target_property(pw_present_src pw_present SOURCES)
 list(FILTER pw_present_src EXCLUDE REGEX "/platform/present/Present\\.cpp$")
-file(GLOB pw_web_src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp")
-set_property(TARGET pw_present PROPERTY SOURCES ${pw_present_src} ${pw_web_src})
+set_property(TARGET pw_present PROPERTY SOURCES ${pw_present_src})
 # The font is packed with the assets; there is no system font in a browser.
 target_compile_definitions(pw_present PRIVATE PW_GAME_FONT="/fonts/peoplewheel-cjk.ttf" PW_SYSTEM_FONT="")
+pw_layer(pw_web FOLDERS platform/web LINKS pw_present pw_storage)
+target_link_libraries(peoplewheel PRIVATE pw_web)
 
 set(pw_page "${CMAKE_SOURCE_DIR}/src/platform/web/page")
 file(GLOB_RECURSE pw_asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")

@@ -107,7 +107,8 @@ TEST_F(FontTest, EveryTextOfPlayedLevelsIsInTheGamesCharacters) {
     EXPECT_GT(seen.size(), 20u);
     for (const std::string& text : seen) {
         for (unsigned cp : present::DecodeUtf8(text)) {
-            if (cp >= 0x20) EXPECT_TRUE(have.count(cp)) << "\"" << text << "\" U+" << std::hex << cp;
+            if (cp < 0x20) continue;
+            EXPECT_TRUE(have.count(cp)) << "\"" << text << "\" U+" << std::hex << cp;
         }
     }
 }

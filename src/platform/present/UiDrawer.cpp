@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "GameGlyphs.h"
+#include <GameGlyphs.h> // made by the build (cmake/GameFont.cmake)
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
