@@ -73,10 +73,10 @@ test(`?autoplay=${LEVELS}&seed=${SEED} plays the desktop's game; progress outliv
     const mean = fps.reduce((a, b) => a + b, 0) / Math.max(1, fps.length);
     t.diagnostic(`page: ${mean.toFixed(1)} frames a second during level 1 (${VIEW.width}x${VIEW.height})`);
 
+    // The same game: every field of every line agrees, but the wall clock's.
     const desktop = desktopLines();
-    const fields = ["level", "result", "money", "reward", "paid", "members_max", "finish_counter", "money_picked"];
-    const pick = (l) => Object.fromEntries(fields.map((f) => [f, l[f]]));
-    assert.deepEqual(web.map(pick), desktop.map(pick));
+    const game = ({ wall_seconds, ...rest }) => rest;
+    assert.deepEqual(web.map(game), desktop.map(game));
 
     // The bot's last result screen loads the game scene: that level is the one reached.
     await until("the game scene", async () => (await state(page)).scene === "Main");
