@@ -193,7 +193,7 @@ TEST(FrameStats, PercentilesByNearestRank) {
     EXPECT_EQ(present::FrameStats::Percentile({}, 50), 0);
 }
 
-TEST(Glyphs, Utf8DecodingAndTheGamesOwnTextsInTheStartupAtlas) {
+TEST(Glyphs, Utf8DecodingAndTheGamesOwnTextsInTheBaseCharacters) {
     EXPECT_EQ(present::DecodeUtf8("关卡 1"), (std::vector<unsigned>{0x5173, 0x5361, 0x20, 0x31}));
     EXPECT_EQ(present::DecodeUtf8("a\xE5\x85"), (std::vector<unsigned>{'a', 0xFFFD, 0xFFFD})) << "cut short";
     EXPECT_EQ(present::DecodeUtf8("\xFF"

@@ -25,7 +25,8 @@ const std::vector<Layer>& ProjectLayers() {
         {"content", 8, {"content"}},
         {"renderer", 9, {"platform/render/gl"}},
         {"presentation", 10, {"platform/present"}},
-        {"program", 11, {"app"}},
+        {"browser presentation", 11, {"platform/web"}},
+        {"program", 12, {"app"}},
     };
     return layers;
 }

@@ -8,7 +8,8 @@
 //   includes another); the frame runtime (platform/frame); the local services (platform/services);
 //   the game's components (game, wheel, level, services, abtest, common: one layer whose folders may
 //   include each other); content; the OpenGL renderer (platform/render/gl); the desktop presentation
-//   (platform/present); the program (app).
+//   (platform/present); the browser's presentation (platform/web, built into the page only, over the
+//   desktop's); the program (app).
 // A file in a folder that no layer holds, or a quoted include that names no file, is reported too.
 #include <filesystem>
 #include <string>

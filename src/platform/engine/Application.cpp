@@ -79,6 +79,10 @@ void Application::OpenURL(const std::string& url) {
 }
 
 void Application::OpenWithDesktop(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // A page has no desktop to hand the address to; the browser's runner sets its own opener.
+    LogError("OpenURL: no desktop opener in a browser: " + url);
+#else
     // The opener is started directly (no shell sees the address) and left to run on its own.
     char opener[] = "xdg-open";
     std::string arg = url;
@@ -92,6 +96,7 @@ void Application::OpenWithDesktop(const std::string& url) {
     Log("OpenURL: opening " + url + " with xdg-open");
     // Reaped by ReapOpeners, which the window calls every frame, so that no finished opener lingers.
     gOpeners.push_back({pid, url});
+#endif
 }
 
 void Application::ReapOpeners() {

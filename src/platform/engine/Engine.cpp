@@ -84,6 +84,12 @@ VirtualClock* Engine::virtualClock() {
     return dynamic_cast<VirtualClock*>(clock_.get());
 }
 
+void Engine::UseClock(std::unique_ptr<Clock> clock) {
+    if (!clock) return;
+    clock_ = std::move(clock);
+    firstFrame_ = true;
+}
+
 void Engine::Reset(std::unique_ptr<Clock> clock) {
     auto& st = State();
     if (beforeSceneTeardown) beforeSceneTeardown();

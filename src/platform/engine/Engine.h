@@ -34,6 +34,9 @@ public:
     // and installs a new clock; the scene registry and templates stay. Used at start-up and by tests.
     void Reset(std::unique_ptr<Clock> clock);
     Clock& clock() { return *clock_; }
+    // Installs another clock between frames; game time goes on from where it stands (the next frame's
+    // delta is 0). The browser's runner uses it to play a bot run on the virtual clock.
+    void UseClock(std::unique_ptr<Clock> clock);
     // The clock as a virtual clock, or nullptr when the real clock runs.
     VirtualClock* virtualClock();
 

@@ -11,6 +11,14 @@
 
 namespace present {
 
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
+} // namespace
+
 void Mixer::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
     if (!clip || clip->samples.empty() || volume <= 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -117,8 +125,10 @@ bool AudioOutput::Open() {
     if (device_) return true;
     // Without a sound card (no /dev/snd) the ALSA library only prints its own errors on the terminal:
     // ask the sound servers alone, unless the player chose a driver. Running silent is then expected.
+    // (A browser has no /dev/snd and one driver of its own.)
     std::error_code ec;
-    const bool noCard = !std::getenv("SDL_AUDIODRIVER") && !std::filesystem::exists("/dev/snd", ec);
+    const bool noCard =
+        !kBrowser && !std::getenv("SDL_AUDIODRIVER") && !std::filesystem::exists("/dev/snd", ec);
     if (noCard) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::LogAt(noCard ? engine::LogLevel::Info : engine::LogLevel::Warning,

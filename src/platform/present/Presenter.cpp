@@ -15,6 +15,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Pointer.h"
 #include "platform/present/AdOverlay.h"
 #include "platform/present/DebugPanelDrawer.h"
@@ -62,21 +64,24 @@ bool Presenter::Open(const WindowOptions& options) {
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, PW_GL_ES ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        PW_GL_ES ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, options.samples > 1 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.samples > 1 ? options.samples : 0);
     const int w = std::max(64, options.width), h = std::max(64, options.height);
+    // In the browser the page sizes the canvas and the drawing buffer follows the device pixel ratio.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (PW_GL_ES ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     window_ = SDL_CreateWindow(engine::Application::productName().c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_ && options.samples > 1) {
         // Without multisampling, as a fallback.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
         window_ = SDL_CreateWindow(engine::Application::productName().c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
     }
     if (!window_) {
         engine::LogWarning(std::string("window: cannot open a window (") + SDL_GetError() + ")");
@@ -90,7 +95,8 @@ bool Presenter::Open(const WindowOptions& options) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-    SDL_GL_SetSwapInterval(0);
+    // The browser paces frames itself (one a display refresh).
+    if (!PW_GL_ES) SDL_GL_SetSwapInterval(0);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -100,7 +106,7 @@ bool Presenter::Open(const WindowOptions& options) {
     io.LogFilename = nullptr;
     ImGui::StyleColorsLight();
     ImGui_ImplSDL2_InitForOpenGL(window_, context_);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(render::kImGuiGlslVersion);
     ui_.Init();
 
     if (!renderer_.Init() || !labels_.Init()) {
@@ -108,11 +114,15 @@ bool Presenter::Open(const WindowOptions& options) {
         return false;
     }
     // The sounds are made on a worker thread and the device opens once they are ready (a few frames
-    // in), so the first frame is not kept waiting.
-    synthesis_ = std::async(std::launch::async, [jobs = ClipsToSynthesize()]() mutable {
-        Synthesize(jobs);
-        return jobs;
-    });
+    // in), so the first frame is not kept waiting. Without threads they are made one a frame instead.
+    if constexpr (engine::kThreads) {
+        synthesis_ = std::async(std::launch::async, [jobs = ClipsToSynthesize()]() mutable {
+            Synthesize(jobs);
+            return jobs;
+        });
+    } else {
+        clipJobs_ = ClipsToSynthesize();
+    }
 
     int ww = w, wh = h;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -162,25 +172,31 @@ void Presenter::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
-        // A press belongs to what is on screen where it lands. ImGui's WantCaptureMouse tells where the
-        // pointer was at the last frame, which a tap that moves and presses within one frame has left
-        // (the press would be lost, or the banner's press would reach the game too).
-        const auto press = input_.PressPosition(e);
-        const bool capture = press && ImGuiWindowAt(ImVec2(press->x, press->y));
-        switch (input_.Handle(e, capture, ImGui::GetIO().WantTextInput)) {
-        case WindowEvent::Quit:
-            quit_ = true;
-            break;
-        case WindowEvent::Pause:
-            engine::Engine::Get().AppPause(true);
-            break;
-        case WindowEvent::Resume:
-            engine::Engine::Get().AppPause(false);
-            break;
-        default:
-            break;
-        }
+        HandleEvent(e);
     }
+}
+
+WindowEvent Presenter::HandleEvent(const SDL_Event& e) {
+    // A press belongs to what is on screen where it lands. ImGui's WantCaptureMouse tells where the
+    // pointer was at the last frame, which a tap that moves and presses within one frame has left
+    // (the press would be lost, or the banner's press would reach the game too).
+    const auto press = input_.PressPosition(e);
+    const bool capture = press && ImGuiWindowAt(ImVec2(press->x, press->y));
+    const WindowEvent what = input_.Handle(e, capture, ImGui::GetIO().WantTextInput);
+    switch (what) {
+    case WindowEvent::Quit:
+        quit_ = true;
+        break;
+    case WindowEvent::Pause:
+        engine::Engine::Get().AppPause(true);
+        break;
+    case WindowEvent::Resume:
+        engine::Engine::Get().AppPause(false);
+        break;
+    default:
+        break;
+    }
+    return what;
 }
 
 void Presenter::Draw() {
@@ -199,10 +215,7 @@ void Presenter::Draw() {
     renderer_.Render(vw, vh, vx, vy);
     const auto uiStart = std::chrono::steady_clock::now();
 
-    if (ui_.PrepareFonts(renderer_.labels())) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    ui_.Prepare(renderer_.labels());
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -231,6 +244,7 @@ void Presenter::Frame(bool capture) {
     if (!window_) return;
     if (synthesis_.valid() && synthesis_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         FinishAudioStart();
+    if (!clipJobs_.empty() && engine::Time::frame() > 0) SynthesizeNextClip();
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = ThreadCpuMs();
     if (options_.beforeFrame) options_.beforeFrame();
@@ -260,10 +274,21 @@ void Presenter::Frame(bool capture) {
 }
 
 void Presenter::FinishAudioStart() {
+    while (!clipJobs_.empty())
+        SynthesizeNextClip();
     if (!synthesis_.valid()) return;
     auto jobs = synthesis_.get();
     Deliver(jobs);
     audio_.Open();
+}
+
+void Presenter::SynthesizeNextClip() {
+    std::vector<ClipJob> next;
+    next.push_back(std::move(clipJobs_.back()));
+    clipJobs_.pop_back();
+    Synthesize(next);
+    Deliver(next);
+    if (clipJobs_.empty()) audio_.Open();
 }
 
 bool Presenter::SaveCaptured(const std::string& path) const {

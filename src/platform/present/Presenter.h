@@ -38,6 +38,10 @@ public:
     // With `capture` the finished image is kept (see captured()) before the swap.
     void Frame(bool capture = false);
 
+    // One window event as the frame's input step handles it (pause and resume reach the engine at
+    // once); the browser's runner calls it when the page is hidden or shown, between frames.
+    WindowEvent HandleEvent(const SDL_Event& e);
+
     bool quitRequested() const { return quit_; }
     // The captured image: RGBA rows, top row first.
     const std::vector<unsigned char>& captured() const { return pixels_; }
@@ -67,6 +71,7 @@ public:
 private:
     void PollEvents();
     void Draw();
+    void SynthesizeNextClip();
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -80,6 +85,7 @@ private:
     AudioOutput audio_;
     InputMapper input_;
     std::future<std::vector<ClipJob>> synthesis_;
+    std::vector<ClipJob> clipJobs_; // without threads: the clips still to make, one a frame
     std::vector<unsigned char> pixels_;
     int pixelsW_ = 0, pixelsH_ = 0;
     double cpuMs_ = 0, threadMs_ = 0, uiMs_ = 0, frameMs_ = 0, swapMs_ = 0;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+
+#include <GameGlyphs.h> // made by the build (cmake/GameFont.cmake)
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -232,57 +235,104 @@ const char* UiDrawer::BaseCharacters() {
            "棒厉害哇好差就成功你输赢金额总计得到观领双三";
 }
 
-void UiDrawer::Collect(const std::string& text) {
-    for (unsigned cp : DecodeUtf8(text))
-        if (cp >= 0x20 && cp <= 0xFFFF && !glyphs_.count(cp)) wanted_.insert(cp);
+const char* UiDrawer::GameCharacters() {
+    return kGameGlyphs;
 }
 
-bool UiDrawer::Init(const std::string& fontPath) {
-    fontPath_ = fontPath;
-    fontOk_ = std::filesystem::exists(fontPath);
-    if (!fontOk_) LogError("ui: font " + fontPath + " is missing; Chinese texts will not show");
-    Collect(BaseCharacters());
-    return Build() && fontOk_;
+const char* UiDrawer::GameFontPath() {
+#ifdef PW_GAME_FONT
+    return PW_GAME_FONT;
+#else
+    return "fonts/peoplewheel-cjk.ttf";
+#endif
 }
 
-bool UiDrawer::Build() {
+const char* UiDrawer::SystemFontPath() {
+#ifdef PW_SYSTEM_FONT
+    return PW_SYSTEM_FONT;
+#else
+    return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+#endif
+}
+
+bool UiDrawer::Init(const std::string& fontPath, const std::string& fallbackPath) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(fontPath, ec) && Build(fontPath, true)) return true;
+    if (!fallbackPath.empty() && std::filesystem::is_regular_file(fallbackPath, ec)) {
+        LogWarning("ui: the game's font " + fontPath + " is missing or unreadable; using the system font " +
+                   fallbackPath);
+        if (Build(fallbackPath, false)) return true;
+    }
+    LogError("ui: no CJK font (" + fontPath + (fallbackPath.empty() ? "" : ", " + fallbackPath) +
+             "); Chinese texts will not show");
+    Build("", false);
+    return false;
+}
+
+bool UiDrawer::Build(const std::string& path, bool wholeFont) {
     ImGuiIO& io = ImGui::GetIO();
-    for (unsigned cp : wanted_)
-        glyphs_.insert(cp);
-    wanted_.clear();
+    // The whole font is the cut-down one: every glyph in the basic plane that it has. Another font gets
+    // the game's characters only (a whole CJK font would take a tenth of a second and 90 MB).
     ranges_.clear();
-    for (auto it = glyphs_.begin(); it != glyphs_.end();) {
-        const unsigned first = *it;
-        unsigned last = first;
-        for (++it; it != glyphs_.end() && *it == last + 1; ++it)
-            last = *it;
-        ranges_.push_back(static_cast<unsigned short>(first));
-        ranges_.push_back(static_cast<unsigned short>(last));
+    if (wholeFont) {
+        ranges_ = {0x20, 0xFFFF};
+    } else {
+        std::set<unsigned> wanted;
+        for (unsigned cp : DecodeUtf8(GameCharacters()))
+            wanted.insert(cp);
+        for (unsigned cp : DecodeUtf8(BaseCharacters()))
+            wanted.insert(cp);
+        for (auto it = wanted.begin(); it != wanted.end();) {
+            const unsigned first = *it;
+            unsigned last = first;
+            for (++it; it != wanted.end() && *it == last + 1; ++it)
+                last = *it;
+            ranges_.push_back(static_cast<unsigned short>(first));
+            ranges_.push_back(static_cast<unsigned short>(last));
+        }
     }
     ranges_.push_back(0);
     io.Fonts->Clear();
     font_ = nullptr;
-    if (fontOk_) {
+    fontFile_.clear();
+    glyphs_.clear();
+    if (!path.empty()) {
         ImFontConfig cfg;
         cfg.FontNo = 0;
         cfg.OversampleH = 1;
         cfg.OversampleV = 1;
         cfg.PixelSnapH = true;
-        font_ = io.Fonts->AddFontFromFileTTF(fontPath_.c_str(), kFontPixels, &cfg, ranges_.data());
+        font_ = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontPixels, &cfg, ranges_.data());
+        // A file ImGui cannot read as a font adds nothing (and asserts in a debug build of ImGui).
+        if (font_ && !io.Fonts->Build()) font_ = nullptr;
         if (!font_) {
-            LogError("ui: font " + fontPath_ + " cannot be read; Chinese texts will not show");
-            fontOk_ = false;
+            LogError("ui: the font " + path + " cannot be read");
+            io.Fonts->Clear();
+            return false;
         }
-    }
-    if (!font_) {
+        fontFile_ = path;
+    } else {
         ImFontConfig cfg;
         cfg.SizePixels = 26;
         font_ = io.Fonts->AddFontDefault(&cfg);
+        io.Fonts->Build();
     }
-    return io.Fonts->Build();
+    for (const ImFontGlyph& g : font_->Glyphs)
+        glyphs_.insert(g.Codepoint);
+    ++atlasBuilds_;
+    return true;
 }
 
-bool UiDrawer::PrepareFonts(const std::vector<render::ProjectedLabel>& labels) {
+void UiDrawer::Check(const std::string& text) {
+    for (unsigned cp : DecodeUtf8(text)) {
+        if (cp < 0x20 || glyphs_.count(cp) || !reported_.insert(cp).second) continue;
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", cp);
+        LogWarning(std::string("ui: the font has no glyph for ") + code + " (in \"" + text + "\")");
+    }
+}
+
+void UiDrawer::Prepare(const std::vector<render::ProjectedLabel>& labels) {
     elements_.clear();
     int order = 0;
     for (Scene* s : Scene::Loaded())
@@ -290,15 +340,13 @@ bool UiDrawer::PrepareFonts(const std::vector<render::ProjectedLabel>& labels) {
             Gather(*r, 0, order, elements_);
     std::stable_sort(elements_.begin(), elements_.end(),
                      [](const Element& a, const Element& b) { return a.sortOrder < b.sortOrder; });
-    if (!fontOk_) return false;
-    for (const Element& e : elements_)
-        for (auto* t : e.object->GetComponents<Text>())
-            Collect(t->text);
-    for (const auto& l : labels)
-        Collect(l.text);
-    if (wanted_.empty()) return false;
-    Build();
-    return true;
+    if (!fontFile_.empty()) {
+        for (const Element& e : elements_)
+            for (auto* t : e.object->GetComponents<Text>())
+                Check(t->text);
+        for (const auto& l : labels)
+            Check(l.text);
+    }
 }
 
 // -------------------------------------------------------------------------------------------- drawing

@@ -15,8 +15,9 @@
 // - Toggle: its Image (the pointer needs one to hit), dimmed while off unless it is a "switch"; on an
 //   object without an Image, a switch.
 // - OpacityGroup alpha multiplies everything below it.
-// The font atlas holds the glyphs of the game's own texts; a text with a glyph not in it adds the
-// glyph before the next frame.
+// The font atlas is built once, at Init, from the game's cut-down font: every glyph the game can show
+// (cut from the system's CJK font at build time). It is never rebuilt while the game runs; a text with
+// a character the atlas lacks shows ImGui's fallback glyph and logs a warning once for that character.
 #include <set>
 #include <string>
 #include <vector>
@@ -33,13 +34,18 @@ namespace present {
 
 class UiDrawer {
 public:
-    // Loads the font into the current ImGui context (false, logged, when the font file is missing:
-    // ImGui's own font is used and Chinese glyphs do not show).
-    bool Init(const std::string& fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
-    // Before ImGui::NewFrame: gathers this frame's UI elements and adds the glyphs of texts (and of the
-    // world labels) seen for the first time; returns true when the font atlas was rebuilt (the caller
-    // renews the font texture).
-    bool PrepareFonts(const std::vector<render::ProjectedLabel>& labels);
+    // The game's cut-down font, made by the build (every glyph it has goes into the atlas), and the
+    // system font used when that file is missing (with the glyphs of kGameGlyphs).
+    static const char* GameFontPath();
+    static const char* SystemFontPath();
+    // Loads the font into the current ImGui context and builds the atlas. Without the game's font it
+    // warns and uses `fallbackPath`; without either it logs an error, ImGui's own font is used, Chinese
+    // glyphs do not show and Init returns false.
+    bool Init(const std::string& fontPath = GameFontPath(),
+              const std::string& fallbackPath = SystemFontPath());
+    // Before ImGui::NewFrame: gathers this frame's UI elements, and warns once for each character of a
+    // text (or a world label) that the atlas lacks.
+    void Prepare(const std::vector<render::ProjectedLabel>& labels);
     // Inside an ImGui frame, after PrepareFonts: the UI, in the game's view whose top-left corner is at
     // `origin` (window pixels). `pressedAt` is where the pointer is held down (pixels of the view), if
     // it is.
@@ -49,8 +55,17 @@ public:
 
     int glyphCount() const { return static_cast<int>(glyphs_.size()); }
     bool HasGlyph(unsigned codepoint) const { return glyphs_.count(codepoint) > 0; }
-    // The texts' characters that the game writes or may write (also the start-up atlas).
+    const std::set<unsigned>& glyphs() const { return glyphs_; }
+    // The path of the font the atlas was built from (empty: ImGui's own).
+    const std::string& fontFile() const { return fontFile_; }
+    // How many times the atlas was built (once per Init).
+    int atlasBuilds() const { return atlasBuilds_; }
+    // The texts' characters that the game writes or may write (the build's glyph scan reads them here
+    // too, with every other text of the sources).
     static const char* BaseCharacters();
+    // Every character of the game's sources and assets, as the build collected them: what the game
+    // can show, and what the cut-down font was cut to.
+    static const char* GameCharacters();
 
     struct Element {
         engine::SceneObject* object;
@@ -59,15 +74,15 @@ public:
     };
 
 private:
-    bool Build();
-    void Collect(const std::string& text);
+    bool Build(const std::string& path, bool wholeFont);
+    void Check(const std::string& text);
 
-    std::string fontPath_;
-    bool fontOk_ = false;
+    std::string fontFile_;
     std::set<unsigned> glyphs_;
-    std::set<unsigned> wanted_;
+    std::set<unsigned> reported_;
     std::vector<unsigned short> ranges_;
     ImFont* font_ = nullptr;
+    int atlasBuilds_ = 0;
     std::vector<Element> elements_;
 };
 

@@ -30,9 +30,6 @@ void main() {
 )";
 
 const char* kFragment = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uAtlas;

@@ -207,13 +207,19 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
     if (!cached) {
         gStatus = LastFetchStatus::Pending;
         f->read = std::make_shared<Read>();
-        std::thread([read = f->read, path = Application::dataPath() / kFile] {
+        auto work = [read = f->read, path = Application::dataPath() / kFile] {
             FetchResult result = ReadFile(path);
             std::lock_guard lock(read->mutex);
             read->result = std::move(result);
             read->done = true;
             read->doneChanged.notify_all();
-        }).detach();
+        };
+        // Without threads the bounded local file is read here, on the main thread; the answer still
+        // comes at its fixed time.
+        if constexpr (kThreads)
+            std::thread(std::move(work)).detach();
+        else
+            work();
     }
     RunOnMainThread([f] { Poll(f); });
 }

@@ -39,7 +39,7 @@ long DataFolderLock::HolderOf(int fd) {
         unsigned major = 0, minor = 0;
         unsigned long long inode = 0;
         if (std::sscanf(device.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
-        if (major == ::major(st.st_dev) && minor == ::minor(st.st_dev) && inode == st.st_ino) return pid;
+        if (major == major(st.st_dev) && minor == minor(st.st_dev) && inode == st.st_ino) return pid;
     }
     return 0;
 }

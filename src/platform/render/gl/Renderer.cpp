@@ -25,11 +25,9 @@
 
 namespace render {
 
-static constexpr const char* kVersion = "#version 330 core\n";
-
 static GLuint Compile(GLenum type, const char* body, const char* what) {
     GLuint s = glCreateShader(type);
-    const char* parts[] = {kVersion, body};
+    const char* parts[] = {kShaderHeader, body};
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -136,7 +134,6 @@ void main() {
 
 const char* kMeshFragment = R"(
 #ifdef GL_ES
-precision mediump float;
 precision mediump sampler2DShadow;
 #endif
 in vec4 vShade;
@@ -182,9 +179,6 @@ void main() {
 )";
 
 const char* kShadowFragment = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
 out vec4 fragColor;
 void main() {
     fragColor = vec4(1.0);
@@ -212,9 +206,6 @@ void main() {
 )";
 
 const char* kRibbonFragment = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
 in vec4 vColor;
 in float vDepth;
 uniform vec3 uFog;
