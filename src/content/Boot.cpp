@@ -25,7 +25,8 @@ bool Boot(const BootOptions& o) {
     }
     engine::Application::SetDataPath(o.dataDir);
     if (ok && o.logToFile) engine::SetLogFile(o.dataDir / "log.txt");
-    engine::Engine::Get().Reset(o.realClock
+    engine::Engine::Get().Reset(o.makeClock ? o.makeClock()
+                                : o.realClock
                                     ? std::unique_ptr<engine::Clock>(new engine::RealClock())
                                     : std::unique_ptr<engine::Clock>(new engine::VirtualClock(1.0 / 60.0)));
     engine::FrameRuntime::Install();

@@ -21,6 +21,7 @@
 #include "platform/present/Synth.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/services/AdMediation.h"
+#include "platform/services/UserInput.h"
 
 namespace present {
 namespace {
@@ -172,10 +173,10 @@ void Presenter::PollEvents() {
             quit_ = true;
             break;
         case WindowEvent::Pause:
-            engine::Engine::Get().AppPause(true);
+            engine::UserInput::Pause(true);
             break;
         case WindowEvent::Resume:
-            engine::Engine::Get().AppPause(false);
+            engine::UserInput::Pause(false);
             break;
         default:
             break;
