@@ -92,7 +92,10 @@ std::optional<std::filesystem::path> ReplayDataDir(const std::string& given, std
 }
 
 LastLevelReplay::LastLevelReplay(engine::Recorder& recorder, const std::filesystem::path& dataDir)
-    : recorder_(recorder), path_(dataDir / kFileName), pauses_(recorder.pauseCount()) {
+    : recorder_(recorder), pauses_(recorder.pauseCount()) {
+    std::error_code ec;
+    path_ = std::filesystem::absolute(dataDir / kFileName, ec);
+    if (ec) path_ = dataDir / kFileName;
     sceneToken_ = engine::SceneManager::ActiveSceneChanged().Subscribe(
         [this](const std::string&, const std::string& next) {
             if (next == "Main") {
