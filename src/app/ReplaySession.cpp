@@ -37,7 +37,8 @@ bool ApplySession(const nlohmann::json& s, Options& o, std::string& error) {
     auto text = [&](const char* key, std::string& out, std::initializer_list<const char*> allowed) {
         if (!s.contains(key) || !s[key].is_string()) return false;
         const std::string v = s[key].get<std::string>();
-        if (allowed.size() > 0 && std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return v == a; }))
+        if (allowed.size() > 0 &&
+            std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return v == a; }))
             return false;
         out = v;
         return true;
@@ -49,7 +50,8 @@ bool ApplySession(const nlohmann::json& s, Options& o, std::string& error) {
         !flag("autoplayUpgrades", r.autoplayUpgrades) || !flag("debug", r.debug) ||
         !text("levelSource", levelSource, {"rounds", "generated"}) ||
         !text("consentRegion", r.consentRegion, {"", "applies", "not-applies", "unknown"}) ||
-        !text("autoplayConsent", r.autoplayConsent, {"both", "analytics-only", "none"}) || !text("ads", ads, {})) {
+        !text("autoplayConsent", r.autoplayConsent, {"both", "analytics-only", "none"}) ||
+        !text("ads", ads, {})) {
         error = "the session's options are not those of a game";
         return false;
     }
@@ -109,7 +111,9 @@ LastLevelReplay::LastLevelReplay(engine::Recorder& recorder, const std::filesyst
     note.category = "Replay";
     note.name = "LastLevelReplay";
     note.kind = engine::DebugOption::Kind::Note;
-    note.text = [this] { return path_.string() + (written_.empty() ? " (none yet)" : " (" + written_ + ")"); };
+    note.text = [this] {
+        return path_.string() + (written_.empty() ? " (none yet)" : " (" + written_ + ")");
+    };
     engine::DebugPanel::Register(kPanelName, {note});
 }
 

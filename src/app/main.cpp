@@ -19,6 +19,7 @@
 #include "app/ReplaySession.h"
 #include "content/Boot.h"
 #include "content/GeneratedLevel.h"
+#include "content/IconScene.h"
 #include "content/PresentationTestScene.h"
 #include "game/MainController.h"
 #include "platform/engine/Application.h"
@@ -226,6 +227,12 @@ int main(int argc, char** argv) {
         windowed && scene && std::string(scene) == "1") {
         content::RegisterPresentationTestScene();
         engine::SceneManager::LoadScene("PresentationTest");
+    }
+    // PEOPLEWHEEL_TEST_SCENE=icon shows the wheel posed for the game's icons (scripts/make-icons).
+    if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE");
+        windowed && scene && std::string(scene) == "icon") {
+        content::RegisterIconScene();
+        engine::SceneManager::LoadScene("IconPose");
     }
 
     int rc = -1;

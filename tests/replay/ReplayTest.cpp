@@ -121,7 +121,8 @@ void PlayWindowedSession(const fs::path& data, const fs::path& file) {
     boot.seed = header.seed;
     boot.logToFile = false;
     boot.makeClock = [&] {
-        return recorder.MakeRealClock([&] { return ticks += 4'000'000 + (++reading * 7919 % 25) * 1'000'000; });
+        return recorder.MakeRealClock(
+            [&] { return ticks += 4'000'000 + (++reading * 7919 % 25) * 1'000'000; });
     };
     content::Boot(boot);
     recorder.Start();
@@ -152,7 +153,8 @@ void PlayWindowedSession(const fs::path& data, const fs::path& file) {
         if (scene == "Main" && f == 900) UserInput::Release();
         if ((scene == "Win" || scene == "Lose") && resultAt == 0) resultAt = f;
         if (resultAt > 0 && f == resultAt + 90 && !AdMediation::IsFullscreenAdOnScreen())
-            for (const char* b : {"ExtraRewardButton", "SkipLevelButton", "BaseRewardButton", "ContinueButton"})
+            for (const char* b :
+                 {"ExtraRewardButton", "SkipLevelButton", "BaseRewardButton", "ContinueButton"})
                 if (auto at = Centre(b)) {
                     UserInput::Press(*at);
                     UserInput::Release();
@@ -201,7 +203,8 @@ TEST_F(ReplayTest, AWindowedSessionPlaysBackToTheSameRecordAndStore) {
                                "\"move\",", "\ne "})
         EXPECT_NE(text.find(record), std::string::npos) << "no " << record << " in the recording";
 
-    const Outcome r = Program({"--headless", "--replay", file.string(), "--data-dir", replayed.string()}, dir);
+    const Outcome r =
+        Program({"--headless", "--replay", file.string(), "--data-dir", replayed.string()}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Slurp(replayed / "analytics.jsonl"), Slurp(played / "analytics.jsonl"));
     EXPECT_NE(Slurp(played / "analytics.jsonl").find("OfflineEarnings"), std::string::npos);
@@ -217,9 +220,10 @@ TEST_F(ReplayTest, AnAutoplayedSessionPlaysBackToTheSameLines) {
     const auto noWall = [](const std::string& s) {
         return std::regex_replace(s, std::regex(R"("wall_seconds": [0-9.]+)"), "");
     };
-    const Outcome rec = Program({"--headless", "--autoplay", "--levels", "3", "--seed", "4", "--ads",
-                             "reward-close,close,display-fail", "--data-dir", "a", "--record", "s.replay"},
-                            dir);
+    const Outcome rec =
+        Program({"--headless", "--autoplay", "--levels", "3", "--seed", "4", "--ads",
+                 "reward-close,close,display-fail", "--data-dir", "a", "--record", "s.replay"},
+                dir);
     ASSERT_EQ(rec.code, 0) << rec.err;
     const Outcome play = Program({"--headless", "--replay", "s.replay", "--data-dir", "b"}, dir);
     ASSERT_EQ(play.code, 0) << play.err;
@@ -245,9 +249,11 @@ TEST_F(ReplayTest, AnAutoplayedSessionPlaysBackToTheSameLines) {
 }
 
 TEST_F(ReplayTest, ARecordingDoesNotChangeWhatItRecords) {
-    const Outcome plain = Program({"--headless", "--autoplay", "--levels", "2", "--seed", "9", "--data-dir", "a"}, dir);
-    const Outcome recorded = Program(
-        {"--headless", "--autoplay", "--levels", "2", "--seed", "9", "--data-dir", "b", "--record", "r.replay"}, dir);
+    const Outcome plain =
+        Program({"--headless", "--autoplay", "--levels", "2", "--seed", "9", "--data-dir", "a"}, dir);
+    const Outcome recorded = Program({"--headless", "--autoplay", "--levels", "2", "--seed", "9",
+                                      "--data-dir", "b", "--record", "r.replay"},
+                                     dir);
     const auto noWall = [](const std::string& s) {
         return std::regex_replace(s, std::regex(R"("wall_seconds": [0-9.]+)"), "");
     };
@@ -322,8 +328,9 @@ TEST(ReplayFileTest, DamagedAndForeignFilesAreRefused) {
         {"another version", Replace(good, std::string("\"") + kVersion + "\"", "\"0.9.0\""), P::OtherVersion,
          "version 0.9.0"},
         {"header not JSON", Replace(good, "{\"autoClose\"", "{autoClose"), P::Damaged, "header"},
-        {"header nested too deep", Replace(good, "\"session\":{", "\"session\":{\"x\":" + std::string(40, '[') +
-                                                                    std::string(40, ']') + ","),
+        {"header nested too deep",
+         Replace(good, "\"session\":{",
+                 "\"session\":{\"x\":" + std::string(40, '[') + std::string(40, ']') + ","),
          P::Damaged, "header"},
         {"cut short", good.substr(0, good.size() - 10), P::Damaged, "cut short"},
         {"cut in a line", good.substr(0, good.size() - 9), P::Damaged, "not a record"},
@@ -336,12 +343,13 @@ TEST(ReplayFileTest, DamagedAndForeignFilesAreRefused) {
         {"store entry of no type", Replace(good, "\"int\",5", "\"long\",5"), P::Damaged, "store entry"},
         {"store int too large", Replace(good, "\"int\",5", "\"int\",5000000000"), P::Damaged, "store entry"},
         {"unknown action", Replace(good, "[\"press\",0.0,0.0]", "[\"jump\"]"), P::Damaged, "user action"},
-        {"pointer far away", Replace(good, "[\"press\",0.0,0.0]", "[\"press\",1e30,0]"), P::Damaged, "user action"},
+        {"pointer far away", Replace(good, "[\"press\",0.0,0.0]", "[\"press\",1e30,0]"), P::Damaged,
+         "user action"},
         {"unknown key", Replace(good, "[\"press\",0.0,0.0]", "[\"key\",\"F13\"]"), P::Damaged, "user action"},
         {"action after the end", Replace(good, "i 3 b", "i 30 b"), P::Damaged, "after the end"},
-        {"actions out of order", Replace(good, "i 3 b [\"press\",0.0,0.0]",
-                                         "i 3 b [\"release\"]\ni 2 b [\"release\"]"),
-         P::Damaged, "out of order"},
+        {"actions out of order",
+         Replace(good, "i 3 b [\"press\",0.0,0.0]", "i 3 b [\"release\"]\ni 2 b [\"release\"]"), P::Damaged,
+         "out of order"},
         {"unknown phase", Replace(good, "i 3 b", "i 3 q"), P::Damaged, "phase"},
         {"bad ad decision", Replace(good, "w 17", "a [\"load\",\"u\",true,0,\"maybe\"]\nw 17"), P::Damaged,
          "ad decision"},

@@ -19,6 +19,7 @@
 #include "platform/present/AdOverlay.h"
 #include "platform/present/DebugPanelDrawer.h"
 #include "platform/present/Synth.h"
+#include "platform/present/WindowIcon.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/UserInput.h"
@@ -84,6 +85,7 @@ bool Presenter::Open(const WindowOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    SetWindowIcon(window_);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         engine::LogWarning(std::string("window: no OpenGL 3.3 core context (") + SDL_GetError() + ")");

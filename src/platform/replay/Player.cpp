@@ -121,9 +121,8 @@ void Player::Start() {
                 return d;
             }
         }
-        s->Diverged("the ad network was asked for " + std::string(scripted.kind == AdDecision::Kind::Load
-                                                                      ? "a load of "
-                                                                      : "a show of ") +
+        s->Diverged("the ad network was asked for " +
+                    std::string(scripted.kind == AdDecision::Kind::Load ? "a load of " : "a show of ") +
                     scripted.adUnitId + ", which the recording did not hold next");
         return scripted;
     });

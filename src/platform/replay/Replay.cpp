@@ -30,10 +30,14 @@ bool IsUtf8(std::string_view s) {
             ++i;
             continue;
         }
-        if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07;
-        else return false;
+        if ((c & 0xE0) == 0xC0)
+            more = 1, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0)
+            more = 2, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0)
+            more = 3, cp = c & 0x07;
+        else
+            return false;
         if (i + static_cast<std::size_t>(more) >= s.size()) return false;
         for (int k = 1; k <= more; ++k) {
             const auto d = static_cast<unsigned char>(s[i + k]);
@@ -374,8 +378,8 @@ std::string ReplayFile::AdLine(const AdDecision& d) {
 }
 
 std::string ReplayFile::InputLine(const ReplayInput& in) {
-    return "i " + std::to_string(in.frame) + " " + std::string(1, in.phase) + " " + Dump(ActionJson(in.action)) +
-           "\n";
+    return "i " + std::to_string(in.frame) + " " + std::string(1, in.phase) + " " +
+           Dump(ActionJson(in.action)) + "\n";
 }
 
 std::string ReplayFile::EndLines(long long levelStart, long long frames, bool quit) {
@@ -452,15 +456,16 @@ std::optional<Replay> ReplayFile::Parse(std::string_view text, std::string& erro
     }
     if (!h.contains("session") || !h["session"].is_object()) return fail("the header has no session object");
     r.session = h["session"];
-    if (!h.contains("seed") || !h["seed"].is_number_unsigned()) return fail("the header's seed is not a number >= 0");
+    if (!h.contains("seed") || !h["seed"].is_number_unsigned())
+        return fail("the header's seed is not a number >= 0");
     r.seed = h["seed"].get<unsigned long long>();
-    if (!h.contains("window") || !h["window"].is_boolean()) return fail("the header's window is not true or false");
+    if (!h.contains("window") || !h["window"].is_boolean())
+        return fail("the header's window is not true or false");
     r.window = h["window"].get<bool>();
     if (!h.contains("autoClose") || !h["autoClose"].is_boolean())
         return fail("the header's autoClose is not true or false");
     r.autoClose = h["autoClose"].get<bool>();
-    if (!h.contains("clock") || !h["clock"].is_string() ||
-        (h["clock"] != "real" && h["clock"] != "virtual"))
+    if (!h.contains("clock") || !h["clock"].is_string() || (h["clock"] != "real" && h["clock"] != "virtual"))
         return fail("the header's clock is neither real nor virtual");
     r.realClock = h["clock"] == "real";
     if (!h.contains("store") || !h["store"].is_array()) return fail("the header has no store list");
@@ -517,7 +522,8 @@ std::optional<Replay> ReplayFile::Parse(std::string_view text, std::string& erro
             if (!ParseWhole(frame, n) || n < 0) return fail("a user action has no frame");
             if (phase.size() != 1 || std::string_view("obpr").find(phase[0]) == std::string_view::npos)
                 return fail("a user action's phase is not o, b, p or r");
-            if ((phase[0] == 'o') != (n == 0)) return fail("a user action before the first scene is at frame 0");
+            if ((phase[0] == 'o') != (n == 0))
+                return fail("a user action before the first scene is at frame 0");
             if (n < lastInputFrame) return fail("user actions out of order");
             lastInputFrame = n;
             json j;
@@ -528,7 +534,8 @@ std::optional<Replay> ReplayFile::Parse(std::string_view text, std::string& erro
             break;
         }
         case 'm':
-            if (r.levelStart != 0 || !ParseWhole(rest, n) || n < 1) return fail("a level start is not a frame");
+            if (r.levelStart != 0 || !ParseWhole(rest, n) || n < 1)
+                return fail("a level start is not a frame");
             r.levelStart = n;
             break;
         case 'e': {
@@ -568,7 +575,8 @@ std::optional<Replay> ReplayFile::Parse(std::string_view text, std::string& erro
 
 // ---- loading ----
 
-std::optional<Replay> ReplayFile::Load(const std::filesystem::path& path, std::string& error, Problem& problem) {
+std::optional<Replay> ReplayFile::Load(const std::filesystem::path& path, std::string& error,
+                                       Problem& problem) {
     problem = Problem::Unreadable;
     error.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -17,21 +17,21 @@ namespace engine {
 
 struct UserAction {
     enum class Kind {
-        Press,           // position: window pixels of the game's view
-        Move,            // position
-        Release,         //
-        Click,           // name: the object whose button or toggle is clicked (scripts)
-        KeyPress,        // key
-        ScreenSize,      // size: the game's view in window pixels
-        Pause,           // on: paused (true) or resumed (false)
-        AdClick,         // a press on the full-screen ad
-        AdClose,         // its close button
-        BannerClick,     // a press on the banner
-        DebuggerClose,   // the mediation debugger's close button
-        DebugSetValue,   // name, number: a debug option's field set in the panel
-        DebugFocus,      // number: the panel's focused item
-        DebugPress,      // name: a debug option's button
-        DebugHide,       // the panel's close button
+        Press,         // position: window pixels of the game's view
+        Move,          // position
+        Release,       //
+        Click,         // name: the object whose button or toggle is clicked (scripts)
+        KeyPress,      // key
+        ScreenSize,    // size: the game's view in window pixels
+        Pause,         // on: paused (true) or resumed (false)
+        AdClick,       // a press on the full-screen ad
+        AdClose,       // its close button
+        BannerClick,   // a press on the banner
+        DebuggerClose, // the mediation debugger's close button
+        DebugSetValue, // name, number: a debug option's field set in the panel
+        DebugFocus,    // number: the panel's focused item
+        DebugPress,    // name: a debug option's button
+        DebugHide,     // the panel's close button
     };
     Kind kind = Kind::Press;
     Vec2 position{0, 0};

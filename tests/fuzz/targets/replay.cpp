@@ -1,8 +1,8 @@
 // The replay reader (--replay FILE, at most kMaxBytes): any text is read as a replay or refused with a
 // reason and the kind of problem, never with a crash, a hang or a blown stack; a replay read writes
 // back to text that reads as the same replay.
-#include "FuzzSupport.h"
 #include "platform/replay/Replay.h"
+#include "FuzzSupport.h"
 
 using namespace engine;
 
