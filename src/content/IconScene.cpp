@@ -61,7 +61,8 @@ void Build(Scene&) {
     for (int i = 0; i < n; ++i) {
         const float theta = static_cast<float>(i) * 6.2831853f / n;
         auto& member = SceneObject::Create("member" + std::to_string(i), wheel);
-        member.transform.SetLocalPosition({0, (radius - 0.35f) * std::cos(theta), (radius - 0.35f) * std::sin(theta)});
+        member.transform.SetLocalPosition(
+            {0, (radius - 0.35f) * std::cos(theta), (radius - 0.35f) * std::sin(theta)});
         member.transform.SetLocalEulerAngles({static_cast<float>(i) * 360.0f / n, 0, 0});
         member.transform.SetLocalScale(Vec3(size));
         BuildFigure(member, i % kFigureModelCount);
