@@ -7,6 +7,9 @@
 #   share/icons/hicolor/NxN/apps/peoplewheel.png       N = 16 ... 512, drawn by scripts/make-icons
 #   share/man/man6/peoplewheel.6.gz
 #   share/doc/peoplewheel/copyright, changelog.gz
+# Installing (and packaging) takes what is built and builds nothing more: a package wants the program,
+# not every test and benchmark of the build folder (build the program first).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(pw_packaging ${CMAKE_SOURCE_DIR}/packaging)
 set(pw_app_id org.peoplewheel.PeopleWheel)
 
