@@ -275,7 +275,12 @@ int main(int argc, char** argv) {
     }
     if (bot && bot->Stuck()) rc = 1;
     const long long framesRun = engine::Time::frame();
-    if (player) player->End();
+    if (player) {
+        if (player->StoppedEarly())
+            std::fprintf(stderr, "peoplewheel: the replay stopped at frame %lld of %lld\n", framesRun,
+                         player->replay().frames);
+        player->End();
+    }
     content::Shutdown();
     if (recorder) {
         recorder->Stop();

@@ -142,12 +142,17 @@ bool Player::Done() const {
 }
 
 void Player::End() {
-    if (!state_->replay.quit) state_->ended = true;
+    // A cut replay, or one stopped before its end (the window closed), has nothing more to follow.
+    if (!state_->replay.quit || Time::frame() < state_->replay.frames) state_->ended = true;
+}
+
+bool Player::StoppedEarly() const {
+    return Time::frame() < state_->replay.frames;
 }
 
 void Player::Finish() {
     State& s = *state_;
-    if (!s.divergence.empty() || !s.replay.quit) return;
+    if (!s.divergence.empty() || s.ended) return;
     const char* left = s.clock < s.replay.clock.size()     ? "clock readings"
                        : s.wall < s.replay.wall.size()     ? "calendar readings"
                        : s.remote < s.replay.remote.size() ? "remote configuration answers"

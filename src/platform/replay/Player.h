@@ -29,9 +29,11 @@ public:
     void BeforeFrame();
     // The recorded frames have all run.
     bool Done() const;
-    // The frames have run and the game is about to quit: for a replay that was cut at a level's end,
-    // what the quit asks for is no longer followed.
+    // The game is about to quit: for a replay that was cut at a level's end, or stopped before its
+    // end, what the quit asks for is no longer followed.
     void End();
+    // Fewer frames ran than were recorded (the window was closed, the program told to quit).
+    bool StoppedEarly() const;
     // After the game quit: records the game never asked for are a divergence too (for a replay that
     // ended with a quit).
     void Finish();
