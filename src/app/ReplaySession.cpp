@@ -137,7 +137,7 @@ void LastLevelReplay::Quit(long long frames) {
 }
 
 void LastLevelReplay::Write(long long frames, bool quit) {
-    if (tooLong_) return;
+    if (tooLong_ || unwritable_) return;
     if (recorder_.overflowed() || recorder_.size() > kMaxBytes) {
         tooLong_ = true;
         engine::LogWarning("replay: this session is too long to keep its last level's replay (over " +
@@ -147,7 +147,9 @@ void LastLevelReplay::Write(long long frames, bool quit) {
     }
     std::string error;
     if (!recorder_.Write(path_, levelStart_, frames, quit, error)) {
-        engine::LogError("replay: " + error);
+        // A data folder that cannot be written is said once (the store says so too); it is not tried again.
+        engine::LogError("replay: " + error + "; the last level's replay is not kept");
+        unwritable_ = true;
         return;
     }
     written_ = "level " + std::to_string(levelNumber_) + ", frames " + std::to_string(levelStart_) + " to " +

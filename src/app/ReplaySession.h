@@ -52,6 +52,7 @@ private:
     bool due_ = false;
     int pauses_ = 0;
     bool tooLong_ = false;
+    bool unwritable_ = false;
     std::string written_; // what the panel shows
 };
 

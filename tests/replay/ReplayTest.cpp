@@ -393,3 +393,23 @@ TEST_F(ReplayTest, TheProgramStopsOnABadReplayWithExitTwo) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("already holds a game"), std::string::npos) << r.err;
 }
+
+TEST(RecorderTest, ARecordStopsAtItsLimitAndStillReads) {
+    Replay header;
+    header.version = kVersion;
+    header.session = app::SessionOf(app::Options{});
+    Recorder recorder(header);
+    recorder.SetLimit(1000);
+    recorder.Start();
+    for (int i = 0; i < 200; ++i)
+        WallClock::NowNanos(); // each reading is noted
+    recorder.Stop();
+    EXPECT_TRUE(recorder.overflowed());
+    EXPECT_LE(recorder.size(), 1000u);
+    EXPECT_GT(recorder.size(), 900u);
+    std::string error;
+    ReplayFile::Problem problem{};
+    const auto r = ReplayFile::Parse(recorder.Text(0, 0, false), error, problem);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->wall.size(), recorder.size() / ReplayFile::WallLine(WallClock::SystemNanos()).size());
+}
