@@ -392,6 +392,11 @@ TEST_F(ReplayTest, TheProgramStopsOnABadReplayWithExitTwo) {
     const Outcome r = Program({"--headless", "--replay", "good.replay", "--data-dir", "game"}, dir);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("already holds a game"), std::string::npos) << r.err;
+    // A sound file that does not hold what its game asks for (the remote configuration's answer): exit 1.
+    const Outcome other = Program({"--headless", "--replay", "good.replay", "--data-dir", "fresh"}, dir);
+    EXPECT_EQ(other.code, 1);
+    EXPECT_NE(other.err.find("took another path than the recording"), std::string::npos) << other.err;
+    EXPECT_NE(other.err.find("frame 2: a remote configuration fetch"), std::string::npos) << other.err;
 }
 
 TEST(RecorderTest, ARecordStopsAtItsLimitAndStillReads) {
