@@ -80,9 +80,7 @@ private:
     bool lookAgain_ = true;
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::string error;
     auto opts = app::ParseOptions(argc, argv, error);
     if (!opts) {
@@ -300,4 +298,18 @@ int main(int argc, char** argv) {
         }
     }
     return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // What nothing inside caught (no memory, say) ends the program with a message, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "peoplewheel: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "peoplewheel: stopped by an unknown error\n");
+    }
+    return 1;
 }

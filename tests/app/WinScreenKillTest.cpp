@@ -47,6 +47,7 @@ std::string Slurp(const fs::path& p) {
 pid_t Spawn(std::vector<std::string> args, const fs::path& out, int errFd = -1) {
     args.insert(args.begin(), PEOPLEWHEEL);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

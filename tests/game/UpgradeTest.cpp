@@ -29,7 +29,7 @@ protected:
     static std::vector<std::string> Spent() { return ResourceEvents("sink"); }
     // Stores an upgrade's level and price; returns the word of its keys ("income" or "units").
     static std::string StoreUpgrade(bool income, int level, int cost) {
-        const std::string key = income ? "income" : "units";
+        std::string key = income ? "income" : "units";
         Settings::SetInt("up_" + key + "_level", level);
         Settings::SetInt("up_" + key + "_cost", cost);
         return key;

@@ -54,6 +54,7 @@ Outcome Program(const std::vector<std::string>& args, const fs::path& cwd) {
     std::vector<std::string> all{PEOPLEWHEEL};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);

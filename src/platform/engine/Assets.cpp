@@ -16,7 +16,7 @@ std::filesystem::path FindRoot() {
     if (!ec) {
 #ifdef PW_INSTALLED_ASSETS
         // An installed game: the data folder of its install prefix, found from the program's folder.
-        const auto installed = (exe.parent_path() / PW_INSTALLED_ASSETS).lexically_normal();
+        auto installed = (exe.parent_path() / PW_INSTALLED_ASSETS).lexically_normal();
         if (std::filesystem::is_directory(installed / "config", ec)) return installed;
 #endif
         // A build: the build folder's link to the assets, or the assets of the tree it lies in.
