@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
+#include "platform/engine/WallClock.h"
 #include "platform/storage/Settings.h"
 
 using namespace engine;
@@ -19,7 +20,7 @@ constexpr const char* kNames[] = {"TESTA_1", "TESTA_2", "TESTA_3",       "TESTB_
 constexpr int kGroups = static_cast<int>(Group::COUNT);
 
 int LocalSecond() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(WallClock::NowNanos() / 1000000000LL);
     std::tm local{};
     localtime_r(&now, &local);
     return std::clamp(local.tm_sec, 0, 59);

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -67,6 +68,9 @@ const char* Usage() {
            "                   [--autoplay-consent analytics-only|none] [--debug] [--stats] [--window WxH]\n"
            "                   [--level-source rounds|generated] [--autoplay-upgrades on|off]\n"
            "                   [--autoplay-profile perfect|human]\n"
+           "                   [--record FILE]\n"
+           "       peoplewheel --replay FILE [--headless] [--data-dir DIR] [--stats] [--window WxH]\n"
+           "                   [--screenshot FILE --frames N]\n"
            "       peoplewheel prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir "
            "DIR]\n"
            "       peoplewheel --help\n"
@@ -106,6 +110,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         }
         return std::string(argv[++i]);
     };
+    std::vector<std::string> given; // the options named, for --replay's check
     for (; i < argc; ++i) {
         const std::string a = argv[i];
         long long n = 0;
@@ -208,10 +213,28 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             }
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
+        } else if (a == "--record" || a == "--replay") {
+            auto v = need(a.c_str());
+            if (!v || v->empty()) {
+                if (error.empty()) error = a + " needs a file";
+                return std::nullopt;
+            }
+            (a == "--record" ? o.record : o.replay) = *v;
         } else {
             error = "unknown argument: " + a;
             return std::nullopt;
         }
+        if (a.rfind("--", 0) == 0) given.push_back(a);
+    }
+    if (!o.replay.empty()) {
+        static const char* const kWithReplay[] = {"--replay", "--headless",   "--data-dir", "--stats",
+                                                  "--window", "--screenshot", "--frames",   "--help"};
+        for (const std::string& flag : given)
+            if (std::find(std::begin(kWithReplay), std::end(kWithReplay), flag) == std::end(kWithReplay)) {
+                error = "--replay plays the session with the options it was recorded with; " + flag +
+                        " cannot go with it";
+                return std::nullopt;
+            }
     }
     if (o.prefs && !o.help && o.prefsArgs.empty()) {
         error = "prefs needs a command: list, get, set or delete";
@@ -221,7 +244,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         error = "--screenshot needs --frames N";
         return std::nullopt;
     }
-    if (o.headless && !o.autoplay && o.frames < 0) {
+    if (o.headless && !o.autoplay && o.frames < 0 && o.replay.empty()) {
         error = "--headless needs --frames N (or --autoplay)";
         return std::nullopt;
     }

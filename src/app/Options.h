@@ -31,6 +31,12 @@ struct Options {
     bool debug = false;
     int windowWidth = 720, windowHeight = 1280;
     bool help = false;
+    // ---- replays ----
+    // --record FILE writes the session to FILE; --replay FILE plays a recorded one back, with the options
+    // it was recorded with (only --headless, --data-dir, --stats, --window and --screenshot FILE --frames N
+    // go with it).
+    std::string record;
+    std::string replay;
     // prefs subcommand
     bool prefs = false;
     std::vector<std::string> prefsArgs;

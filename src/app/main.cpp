@@ -17,8 +17,10 @@
 #include "app/HeadlessStats.h"
 #include "app/Options.h"
 #include "app/Prefs.h"
+#include "app/ReplaySession.h"
 #include "content/Boot.h"
 #include "content/GeneratedLevel.h"
+#include "content/IconScene.h"
 #include "content/PresentationTestScene.h"
 #include "game/MainController.h"
 #include "platform/engine/Application.h"
@@ -27,7 +29,11 @@
 #include "platform/engine/Scene.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/present/Present.h"
+#include "platform/replay/Player.h"
+#include "platform/replay/Recorder.h"
+#include "platform/replay/Replay.h"
 #include "platform/services/AdMediation.h"
+#include "platform/services/UserInput.h"
 #include "platform/storage/DataFolderLock.h"
 
 namespace {
@@ -75,9 +81,7 @@ private:
     bool lookAgain_ = true;
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::string error;
     auto opts = app::ParseOptions(argc, argv, error);
     if (!opts) {
@@ -88,7 +92,36 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
-    const std::string dataDir = opts->dataDir.empty() ? app::DefaultDataDir() : opts->dataDir;
+    // ---- replays: a replay brings its own options, and plays into a data folder of its own ----
+    std::optional<engine::Replay> replayed;
+    std::string replayDataDir;
+    if (!opts->replay.empty()) {
+        engine::ReplayFile::Problem problem = engine::ReplayFile::Problem::None;
+        replayed = engine::ReplayFile::Load(opts->replay, error, problem);
+        if (replayed && !app::ApplySession(replayed->session, *opts, error)) {
+            replayed.reset();
+            problem = engine::ReplayFile::Problem::Damaged;
+        }
+        if (!replayed) {
+            const char* what = problem == engine::ReplayFile::Problem::OtherVersion ? "cannot be played here"
+                               : problem == engine::ReplayFile::Problem::Damaged    ? "is a damaged replay"
+                                                                                    : "cannot be read";
+            std::fprintf(stderr, "peoplewheel: %s %s: %s\n", opts->replay.c_str(), what, error.c_str());
+            return 2;
+        }
+        opts->seed = replayed->seed;
+        const auto folder = app::ReplayDataDir(opts->dataDir, error);
+        if (!folder) {
+            std::fprintf(stderr, "peoplewheel: %s\n", error.c_str());
+            return 1;
+        }
+        replayDataDir = folder->string();
+        if (opts->dataDir.empty())
+            std::fprintf(stderr, "peoplewheel: replaying in %s\n", replayDataDir.c_str());
+    }
+    const std::string dataDir = !replayDataDir.empty()  ? replayDataDir
+                                : opts->dataDir.empty() ? app::DefaultDataDir()
+                                                        : opts->dataDir;
     if (opts->prefs) return app::RunPrefs(dataDir, opts->prefsArgs);
     // The terminal shows warnings and errors; the log file keeps every line.
     engine::SetLogStderrLevel(engine::LogLevel::Warning);
@@ -130,12 +163,44 @@ int main(int argc, char** argv) {
 
     content::BootOptions boot;
     boot.dataDir = dataDir;
-    boot.seeded = opts->seed.has_value();
-    boot.seed = opts->seed.value_or(0);
+    // The seed is chosen here, as the boot would choose it, so that a recording can name it.
+    boot.seeded = true;
+    boot.seed = opts->seed.value_or(
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
     const bool windowed = !opts->headless;
     boot.realClock = windowed && opts->screenshot.empty();
     if (opts->generatedLevels) content::SetLevelSource(content::LevelSource::Generated);
+
+    // ---- replays: every session but a replay is recorded (its last level is kept in the data folder,
+    // the whole of it in --record's file); a replay is played ----
+    std::optional<engine::Recorder> recorder;
+    std::optional<engine::Player> player;
+    if (replayed) {
+        player.emplace(*replayed);
+        boot.makeClock = [&] { return player->MakeClock(); };
+    } else {
+        engine::Replay header;
+        header.version = engine::Application::version();
+        header.session = app::SessionOf(*opts);
+        header.seed = boot.seed;
+        header.window = windowed;
+        header.autoClose = !windowed;
+        recorder.emplace(std::move(header));
+        if (opts->record.empty()) recorder->SetLimit(app::LastLevelReplay::kMaxBytes);
+        if (boot.realClock) boot.makeClock = [&] { return recorder->MakeRealClock(); };
+    }
     content::Boot(boot);
+    std::optional<app::LastLevelReplay> lastLevel;
+    if (recorder) {
+        recorder->Start();
+        lastLevel.emplace(*recorder, dataDir);
+    }
+    if (player) {
+        player->Start();
+        engine::AdMediation::SetAutoClose(player->replay().autoClose);
+        // A session recorded in a window had its first scene built before the first frame.
+        if (player->replay().window && opts->headless) engine::Engine::Get().LoadQueuedScene();
+    }
 
     std::optional<app::AutoPlayer> bot;
     if (opts->autoplay) {
@@ -146,16 +211,30 @@ int main(int argc, char** argv) {
             bot->SetProfile(*profile, opts->seed.value_or(std::random_device{}()));
     }
     auto beforeFrame = [&] {
-        if (script) script->Apply(engine::Time::frame() + 1);
+        if (lastLevel) lastLevel->BeforeFrame();
+        if (player) {
+            // The window turns its ads' auto close off; the recording says how they closed.
+            engine::AdMediation::SetAutoClose(player->replay().autoClose);
+            player->BeforeFrame();
+        }
+        if (script)
+            for (const engine::ScriptAction& a : script->Take(engine::Time::frame() + 1))
+                engine::UserInput::Deliver(engine::UserInput::FromScript(a));
         if (bot) bot->BeforeFrame();
     };
-    auto finished = [&] { return (bot && bot->Done()) || gQuitSignal != 0; };
+    auto finished = [&] { return (bot && bot->Done()) || gQuitSignal != 0 || (player && player->Done()); };
 
     // PEOPLEWHEEL_TEST_SCENE=1 shows the renderer's test scene (400 objects, 40 running figures).
     if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE");
         windowed && scene && std::string(scene) == "1") {
         content::RegisterPresentationTestScene();
         engine::SceneManager::LoadScene("PresentationTest");
+    }
+    // PEOPLEWHEEL_TEST_SCENE=icon shows the wheel posed for the game's icons (scripts/make-icons).
+    if (const char* scene = std::getenv("PEOPLEWHEEL_TEST_SCENE");
+        windowed && scene && std::string(scene) == "icon") {
+        content::RegisterIconScene();
+        engine::SceneManager::LoadScene("IconPose");
     }
 
     int rc = -1;
@@ -166,10 +245,13 @@ int main(int argc, char** argv) {
         w.screenshot = opts->screenshot;
         w.frames = opts->frames;
         w.stats = opts->stats;
-        w.virtualClock = !boot.realClock;
+        // A replay in a window keeps the pace of a played game, unless it only takes a picture.
+        w.virtualClock = player ? !opts->screenshot.empty() : !boot.realClock;
+        w.loadSceneFirst = !player || player->replay().window;
         w.beforeFrame = beforeFrame;
         w.shouldStop = finished;
-        engine::Application::urlOpener = engine::Application::OpenWithDesktop;
+        // A replay opens no web pages (its presses on links are logged).
+        if (!player) engine::Application::urlOpener = engine::Application::OpenWithDesktop;
         rc = present::RunWindowed(w);
         if (rc < 0) {
             // Nothing to show the game on: say so at once rather than play where nobody can see.
@@ -194,6 +276,44 @@ int main(int argc, char** argv) {
         rc = 0;
     }
     if (bot && bot->Stuck()) rc = 1;
+    const long long framesRun = engine::Time::frame();
+    if (player) {
+        if (player->StoppedEarly())
+            std::fprintf(stderr, "peoplewheel: the replay stopped at frame %lld of %lld\n", framesRun,
+                         player->replay().frames);
+        player->End();
+    }
     content::Shutdown();
+    if (recorder) {
+        recorder->Stop();
+        lastLevel->Quit(framesRun);
+        if (!opts->record.empty() && !recorder->Write(opts->record, 0, framesRun, true, error)) {
+            std::fprintf(stderr, "peoplewheel: --record: %s\n", error.c_str());
+            rc = 1;
+        }
+    }
+    if (player) {
+        player->Finish();
+        player->Stop();
+        if (!player->divergence().empty()) {
+            std::fprintf(stderr, "peoplewheel: the replay took another path than the recording (%s)\n",
+                         player->divergence().c_str());
+            rc = 1;
+        }
+    }
     return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // What nothing inside caught (no memory, say) ends the program with a message, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "peoplewheel: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "peoplewheel: stopped by an unknown error\n");
+    }
+    return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "content/Content.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -25,7 +26,9 @@ bool Boot(const BootOptions& o) {
     }
     engine::Application::SetDataPath(o.dataDir);
     if (ok && o.logToFile) engine::SetLogFile(o.dataDir / "log.txt");
-    engine::Engine::Get().Reset(o.realClock
+    engine::Log("assets: " + engine::Assets::Root().string());
+    engine::Engine::Get().Reset(o.makeClock ? o.makeClock()
+                                : o.realClock
                                     ? std::unique_ptr<engine::Clock>(new engine::RealClock())
                                     : std::unique_ptr<engine::Clock>(new engine::VirtualClock(1.0 / 60.0)));
     engine::FrameRuntime::Install();

@@ -3,6 +3,7 @@
 // the engine's clock, the physics world, the game's scenes and templates; then the first scene
 // ("Main", build index 0) is queued.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/engine/Time.h"
@@ -15,6 +16,8 @@ struct BootOptions {
     bool seeded = false;    // false: seeded from the clock
     bool realClock = false; // windowed play; otherwise a virtual clock of 1/60 s frames
     bool logToFile = true;
+    // The clock to run on instead (a recording's or a replay's); empty: realClock decides.
+    std::function<std::unique_ptr<engine::Clock>()> makeClock;
 };
 
 // Returns false when the data folder cannot be made (the game then runs with an in-memory store).

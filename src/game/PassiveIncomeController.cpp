@@ -13,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Saturating.h"
+#include "platform/engine/WallClock.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -69,10 +70,7 @@ void PassiveIncomeController::OnAppQuit() {
 }
 
 long long PassiveIncomeController::NowTicks() {
-    using namespace std::chrono;
-    return kUnixEpochTicks +
-           duration_cast<duration<long long, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch())
-               .count();
+    return kUnixEpochTicks + engine::WallClock::NowNanos() / 100;
 }
 
 void PassiveIncomeController::StoreIncomeTime() {

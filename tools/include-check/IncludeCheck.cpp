@@ -22,6 +22,7 @@ const std::vector<Layer>& ProjectLayers() {
         {"frame runtime", 5, {"platform/frame"}},
         {"local services", 6, {"platform/services"}},
         {"game components", 7, {"game", "wheel", "level", "services", "abtest", "common"}},
+        {"replay", 7, {"platform/replay"}},
         {"content", 8, {"content"}},
         {"renderer", 9, {"platform/render/gl"}},
         {"presentation", 10, {"platform/present"}},

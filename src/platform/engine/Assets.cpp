@@ -14,6 +14,12 @@ std::filesystem::path FindRoot() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+#ifdef PW_INSTALLED_ASSETS
+        // An installed game: the data folder of its install prefix, found from the program's folder.
+        auto installed = (exe.parent_path() / PW_INSTALLED_ASSETS).lexically_normal();
+        if (std::filesystem::is_directory(installed / "config", ec)) return installed;
+#endif
+        // A build: the build folder's link to the assets, or the assets of the tree it lies in.
         for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
             if (std::filesystem::is_directory(dir / "assets" / "config", ec)) return dir / "assets";
         }

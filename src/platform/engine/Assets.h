@@ -1,6 +1,8 @@
 #pragma once
 // Read-only game data (round tables, pieces, levels, palettes, service configuration) from the assets
-// folder: $PEOPLEWHEEL_ASSETS when set, else assets/ beside the executable, else the source tree's.
+// folder: $PEOPLEWHEEL_ASSETS when set; else, for an installed game, its install prefix's data folder
+// (share/games/peoplewheel beside the program's games/); else the first assets/ found from the program's
+// folder upwards (a build folder links its tree's assets); else assets/ in the working folder.
 #include <filesystem>
 #include <optional>
 #include <string>

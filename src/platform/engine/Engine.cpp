@@ -124,7 +124,9 @@ void Engine::Reset(std::unique_ptr<Clock> clock) {
     physicsStep = nullptr;
     pollInput = nullptr;
     render = nullptr;
+    replayInput = nullptr;
     beforeSceneTeardown = nullptr;
+    phase_ = Phase::Between;
 }
 
 void Engine::BeginBuild() {
@@ -265,7 +267,10 @@ void Engine::Frame() {
     Time::delta_ = static_cast<float>(d * Time::scale_);
     Time::now_ += d * Time::scale_;
 
+    phase_ = Phase::Poll;
     if (pollInput) pollInput();
+    if (replayInput) replayInput(Phase::Poll);
+    phase_ = Phase::Step;
     if (deliverInput) deliverInput();
     RunStarts();
 
@@ -286,7 +291,10 @@ void Engine::Frame() {
     RunRoutines();
     ForEachLive(st.postUpdate, [](Component& c) { c.PostUpdate(); });
 
+    phase_ = Phase::Render;
     if (render) render();
+    if (replayInput) replayInput(Phase::Render);
+    phase_ = Phase::Between;
 
     // End of frame.
     auto destroys = std::move(st.destroyQueue);

@@ -65,6 +65,13 @@ public:
     std::function<void()> pollInput;
     std::function<void(float)> physicsStep;
     std::function<void()> render;
+    // Where the frame stands, for input that arrives from outside it (a recording notes the phase of
+    // each input): between frames, polling input, stepping the game, drawing.
+    enum class Phase { Between, Poll, Step, Render };
+    Phase phase() const { return phase_; }
+    // A replay's input, called right after input is polled (Phase::Poll) and right after the frame is
+    // drawn (Phase::Render, also when nothing is drawn): the moments a window delivers input. One run.
+    std::function<void(Phase)> replayInput;
     // Called when a scene is about to be torn down (physics uses it).
     std::function<void()> beforeSceneTeardown;
 
@@ -95,6 +102,7 @@ private:
     double accumulator_ = 0;
     double lastClock_ = 0;
     bool firstFrame_ = true;
+    Phase phase_ = Phase::Between;
 };
 
 } // namespace engine

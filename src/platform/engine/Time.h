@@ -21,8 +21,15 @@ class RealClock : public Clock {
 public:
     RealClock() : start_(std::chrono::steady_clock::now()) {}
     double BeginFrame() override { return Now(); }
-    double Now() const override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    double Now() const override { return Seconds(Ticks()); }
+    // Nanoseconds since the clock was made; every reading is Seconds() of one of these, so a recording
+    // of the ticks gives back the very same readings.
+    long long Ticks() const {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+    static double Seconds(long long ticks) {
+        return std::chrono::duration<double>(std::chrono::nanoseconds(ticks)).count();
     }
 
 private:

@@ -118,4 +118,11 @@ void ScriptedInput::Apply(long long frame) {
     }
 }
 
+std::vector<ScriptAction> ScriptedInput::Take(long long frame) {
+    std::vector<ScriptAction> due;
+    while (next_ < actions_.size() && actions_[next_].frame <= frame)
+        due.push_back(actions_[next_++]);
+    return due;
+}
+
 } // namespace engine

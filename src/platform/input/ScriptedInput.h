@@ -31,6 +31,8 @@ public:
     static constexpr size_t kMaxBytes = 1 << 20;
     // Sends the actions due at `frame` to the pointer dispatcher and the keyboard.
     void Apply(long long frame);
+    // The actions due at `frame`, taken off the script (for a caller that delivers them itself).
+    std::vector<ScriptAction> Take(long long frame);
     bool Finished() const { return next_ >= actions_.size(); }
     const std::vector<ScriptAction>& actions() const { return actions_; }
 

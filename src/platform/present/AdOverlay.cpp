@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/services/AdMediation.h"
+#include "platform/services/UserInput.h"
 
 namespace present {
 namespace {
@@ -72,7 +73,7 @@ void DrawBanner(ImFont* font, float s, ImVec2 o, ImVec2 size) {
         CenteredText(dl, font, 26 * s, ImVec2(cta.x + 55 * s, cta.y + 24 * s), Rgba(1, 1, 1), "OPEN");
         ImGui::SetCursorScreenPos(min);
         if (ImGui::InvisibleButton("##banner-click", ImVec2(max.x - min.x, max.y - min.y)))
-            AdMediation::ClickBanner();
+            engine::UserInput::BannerClick();
     }
     ImGui::End();
 }
@@ -101,7 +102,7 @@ void DrawFullscreen(ImFont* font, float s, ImVec2 o, ImVec2 size) {
                      "Not a real ad: the local test network");
         ImGui::SetCursorScreenPos(cmin);
         if (ImGui::InvisibleButton("##ad-click", ImVec2(cmax.x - cmin.x, cmax.y - cmin.y)))
-            AdMediation::ClickAd();
+            engine::UserInput::AdClick();
 
         // The countdown bar and, for a rewarded ad, what it pays.
         const float done = ad->seconds > 0 ? static_cast<float>(1.0 - ad->secondsLeft / ad->seconds) : 1.0f;
@@ -132,7 +133,7 @@ void DrawFullscreen(ImFont* font, float s, ImVec2 o, ImVec2 size) {
             dl.AddLine(ImVec2(c.x - k, c.y - k), ImVec2(c.x + k, c.y + k), Rgba(0.1f, 0.1f, 0.15f), 6 * s);
             dl.AddLine(ImVec2(c.x - k, c.y + k), ImVec2(c.x + k, c.y - k), Rgba(0.1f, 0.1f, 0.15f), 6 * s);
             ImGui::SetCursorScreenPos(ImVec2(c.x - r, c.y - r));
-            if (ImGui::InvisibleButton("##ad-close", ImVec2(2 * r, 2 * r))) AdMediation::CloseAd();
+            if (ImGui::InvisibleButton("##ad-close", ImVec2(2 * r, 2 * r))) engine::UserInput::AdClose();
         } else {
             dl.AddCircle(c, r, Rgba(1, 1, 1, 0.8f), 0, 4 * s);
             CenteredText(dl, font, 40 * s, c, Rgba(1, 1, 1),
@@ -184,7 +185,7 @@ void DrawDebugger(float s, ImVec2 o, ImVec2 size) {
         if (ImGui::Button("Close")) open = false;
     }
     ImGui::End();
-    if (!open) AdMediation::HideMediationDebugger();
+    if (!open) engine::UserInput::DebuggerClose();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/services/DebugPanel.h"
+#include "platform/services/UserInput.h"
 
 namespace present {
 
@@ -46,8 +47,8 @@ void DrawDebugPanel(const Viewport& view) {
                     int v = o.get ? o.get() : o.min;
                     ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x * 0.55f));
                     if (ImGui::InputInt(o.name.c_str(), &v, std::max(1, o.step), std::max(1, o.step) * 10))
-                        DebugPanel::SetValue(o.name, v);
-                    if (ImGui::IsItemActivated()) DebugPanel::SetFocus(index);
+                        engine::UserInput::DebugSetValue(o.name, v);
+                    if (ImGui::IsItemActivated()) engine::UserInput::DebugFocus(index);
                     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
                     ImGui::SameLine();
                     if (focused && DebugPanel::IsEditing())
@@ -58,10 +59,17 @@ void DrawDebugPanel(const Viewport& view) {
                         ImGui::GetWindowDrawList()->AddRect({a.x - 4 * k, a.y - 4 * k},
                                                             {b.x + 4 * k, b.y + 4 * k}, focusColour, 6 * k, 0,
                                                             std::max(1.5f, 3 * k));
+                } else if (o.kind == DebugOption::Kind::Note) {
+                    ImGui::TextWrapped("%s: %s", o.name.c_str(), o.text ? o.text().c_str() : "");
+                    if (focused)
+                        ImGui::GetWindowDrawList()->AddRect(
+                            {ImGui::GetItemRectMin().x - 4 * k, ImGui::GetItemRectMin().y - 4 * k},
+                            {ImGui::GetItemRectMax().x + 4 * k, ImGui::GetItemRectMax().y + 4 * k},
+                            focusColour, 6 * k, 0, std::max(1.5f, 3 * k));
                 } else {
                     if (ImGui::Button(o.name.c_str(), {-1, 0})) {
-                        DebugPanel::SetFocus(index);
-                        DebugPanel::Press(o.name);
+                        engine::UserInput::DebugFocus(index);
+                        engine::UserInput::DebugPress(o.name);
                     }
                     if (focused)
                         ImGui::GetWindowDrawList()->AddRect(
@@ -79,7 +87,7 @@ void DrawDebugPanel(const Viewport& view) {
     }
     ImGui::End();
     ImGui::PopStyleVar(5);
-    if (!open) DebugPanel::Hide();
+    if (!open) engine::UserInput::DebugHide();
 }
 
 } // namespace present

@@ -7,6 +7,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Pointer.h"
+#include "platform/services/UserInput.h"
 
 namespace present {
 
@@ -73,7 +74,7 @@ void InputMapper::SetWindowSize(int width, int height) {
     width_ = width;
     height_ = height;
     view_ = FitPortrait(width, height);
-    engine::Screen::SetSize(view_.w, view_.h);
+    engine::UserInput::ScreenSize(view_.w, view_.h);
 }
 
 Vec2 InputMapper::ToView(float windowX, float windowY) const {
@@ -87,7 +88,7 @@ bool InputMapper::InView(Vec2 p) const {
 void InputMapper::MoveTo(Vec2 p) {
     if (p == pointer_) return;
     pointer_ = p;
-    PointerDispatcher::Move(p);
+    engine::UserInput::Move(p);
 }
 
 WindowEvent InputMapper::SetPaused(bool paused) {
@@ -112,7 +113,7 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCap
         // Held keys repeat for moving and typing, not for opening and closing.
         if (!key || (e.key.repeat && (*key == Key::Escape || *key == Key::F1 || *key == Key::Backquote)))
             break;
-        engine::Keyboard::Press(*key);
+        engine::UserInput::KeyPress(*key);
         break;
     }
     case SDL_QUIT:
@@ -154,7 +155,7 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCap
             break;
         pointer_ = ToView(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         mousePressed_ = true;
-        PointerDispatcher::Press(pointer_);
+        engine::UserInput::Press(pointer_);
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -168,7 +169,7 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCap
             break;
         MoveTo(ToView(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         mousePressed_ = false;
-        PointerDispatcher::Release();
+        engine::UserInput::Release();
         break;
     case SDL_FINGERDOWN:
         if (fingerPressed_ || mousePressed_ || uiCapture ||
@@ -177,7 +178,7 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCap
         fingerPressed_ = true;
         finger_ = e.tfinger.fingerId;
         pointer_ = ToView(e.tfinger.x * width_, e.tfinger.y * height_);
-        PointerDispatcher::Press(pointer_);
+        engine::UserInput::Press(pointer_);
         break;
     case SDL_FINGERMOTION:
         if (!fingerPressed_ || e.tfinger.fingerId != finger_) break;
@@ -187,7 +188,7 @@ WindowEvent InputMapper::Handle(const SDL_Event& e, bool uiCapture, bool textCap
         if (!fingerPressed_ || e.tfinger.fingerId != finger_) break;
         MoveTo(ToView(e.tfinger.x * width_, e.tfinger.y * height_));
         fingerPressed_ = false;
-        PointerDispatcher::Release();
+        engine::UserInput::Release();
         break;
     default:
         break;

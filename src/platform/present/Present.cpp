@@ -59,7 +59,7 @@ int RunWindowed(const WindowOptions& options) {
     }
     // The first scene is built before the first frame (its shaders were compiled on opening), so
     // the first frame on screen shows the game rather than an empty window.
-    engine::Engine::Get().LoadQueuedScene();
+    if (options.loadSceneFirst) engine::Engine::Get().LoadQueuedScene();
     FrameStats stats;
     const bool screenshot = !options.screenshot.empty();
     const int frames = screenshot ? std::max(options.frames, 1) : options.frames;

@@ -19,6 +19,8 @@ struct WindowOptions {
     int samples = 1;
     // Called inside the UI pass of every frame, for ImGui windows of other layers (debug panel).
     std::function<void()> overlay;
+    // Builds the first scene before the first frame (a replay of a headless session does not).
+    bool loadSceneFirst = true;
 };
 
 // Runs the engine's frames in a window until closed (or for `frames` frames), capped at the engine's

@@ -21,8 +21,10 @@
 #include "platform/present/AdOverlay.h"
 #include "platform/present/DebugPanelDrawer.h"
 #include "platform/present/Synth.h"
+#include "platform/present/WindowIcon.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/services/AdMediation.h"
+#include "platform/services/UserInput.h"
 
 namespace present {
 namespace {
@@ -88,6 +90,7 @@ bool Presenter::Open(const WindowOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    SetWindowIcon(window_);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         engine::LogWarning(std::string("window: no OpenGL 3.3 core context (") + SDL_GetError() + ")");
@@ -188,10 +191,10 @@ WindowEvent Presenter::HandleEvent(const SDL_Event& e) {
         quit_ = true;
         break;
     case WindowEvent::Pause:
-        engine::Engine::Get().AppPause(true);
+        engine::UserInput::Pause(true);
         break;
     case WindowEvent::Resume:
-        engine::Engine::Get().AppPause(false);
+        engine::UserInput::Pause(false);
         break;
     default:
         break;

@@ -80,6 +80,15 @@ struct State {
 
 const AdReward kReward{"Coins", 1};
 
+std::function<AdDecision(const AdDecision&)>& DecisionHook() {
+    static std::function<AdDecision(const AdDecision&)> hook;
+    return hook;
+}
+
+AdDecision Decide(const AdDecision& scripted) {
+    return DecisionHook() ? DecisionHook()(scripted) : scripted;
+}
+
 // The engine going (a restart, the tests' next game) takes the network's session with it: nothing stays
 // loaded or on screen, and the game's input is no longer held. What the command line set stays.
 void ForgetSession() {
@@ -193,6 +202,18 @@ void StartLoad(Unit& u) {
             u.failCode = AdMediation::kErrorNoFill;
         }
     }
+    if (DecisionHook()) {
+        AdDecision d;
+        d.kind = AdDecision::Kind::Load;
+        d.adUnitId = u.id;
+        d.fill = u.willFill;
+        d.errorCode = u.willFill ? 0 : u.failCode;
+        d.outcome = u.outcome;
+        d = Decide(d);
+        u.willFill = d.fill;
+        u.failCode = d.errorCode;
+        u.outcome = d.outcome;
+    }
     u.answerAt = Now() + (u.willFill ? AdMediation::kLoadSeconds : AdMediation::kFailSeconds);
 }
 
@@ -237,6 +258,16 @@ void Show(const std::string& id, AdFormat format) {
     g.screen.outcome = format == AdFormat::Rewarded ? u.outcome : RewardedOutcome::RewardClose;
     g.screen.failDisplay = g.script.mode == AdNetworkMode::Fail ||
                            (format == AdFormat::Rewarded && u.outcome == RewardedOutcome::DisplayFail);
+    if (DecisionHook()) {
+        AdDecision d;
+        d.kind = AdDecision::Kind::Show;
+        d.adUnitId = id;
+        d.outcome = g.screen.outcome;
+        d.failDisplay = g.screen.failDisplay;
+        d = Decide(d);
+        g.screen.outcome = format == AdFormat::Rewarded ? d.outcome : RewardedOutcome::RewardClose;
+        g.screen.failDisplay = d.failDisplay;
+    }
     g.screen.failCode = AdMediation::kErrorDisplayFailed;
     g.screen.seconds =
         format == AdFormat::Rewarded ? AdMediation::kRewardedSeconds : AdMediation::kInterstitialSeconds;
@@ -620,6 +651,10 @@ void AdMediation::ClickAd() {
 
 void AdMediation::ClickBanner() {
     if (auto b = VisibleBanner()) BannerEvents().clicked.Raise(b->adUnitId);
+}
+
+void AdMediation::SetDecisionHook(std::function<AdDecision(const AdDecision& scripted)> hook) {
+    DecisionHook() = std::move(hook);
 }
 
 void AdMediation::SetAutoClose(bool autoClose) {

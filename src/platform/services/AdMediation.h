@@ -22,6 +22,7 @@
 // The network keeps unscaled game time: it does not stand still while the game is paused. Its clock is
 // an object kept across scene loads; when the engine tears everything down (a restart) the network
 // forgets what it had loaded or on screen, keeping its script.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,18 @@ struct AdUnitInfo {
     int retryCount = 0;         // consecutive failed loads
     int loads = 0, shows = 0;   // loads taken on, shows asked for
     bool bannerVisible = false; // banner: shown (drawn once loaded)
+};
+
+// What the network decided for one load or show it took on. A recording notes each decision; a replay
+// hands the recorded ones back, so the ads answer as they did (see AdMediation::SetDecisionHook).
+struct AdDecision {
+    enum class Kind { Load, Show };
+    Kind kind = Kind::Load;
+    std::string adUnitId;
+    bool fill = true;  // load: the unit becomes ready (else the load fails with errorCode)
+    int errorCode = 0; // load
+    RewardedOutcome outcome = RewardedOutcome::RewardClose; // rewarded load, and show
+    bool failDisplay = false;                               // show
 };
 
 // The full-screen ad on screen, for the overlay that draws it.
@@ -212,6 +225,9 @@ public:
     static void ClickBanner();
     static void SetAutoClose(bool autoClose);
     static bool AutoClose();
+    // Every decision goes through the hook, which returns the decision to take (the script's own, or a
+    // replay's recorded one); nullptr: the script decides. Kept across Reset.
+    static void SetDecisionHook(std::function<AdDecision(const AdDecision& scripted)> hook);
     // Advances the network to the current time: called once a frame by the network's own clock object
     // (made on first use, kept across scene loads), or directly by tests.
     static void Tick();

@@ -169,6 +169,7 @@ bool DebugPanel::SetValue(const std::string& option, int value) {
 
 bool DebugPanel::Press(const std::string& option) {
     const auto o = Find(option);
+    if (o && o->kind == DebugOption::Kind::Note) return false;
     if (!o || o->kind != DebugOption::Kind::Button || !o->action) {
         LogWarning("debug panel: no button '" + option + "'");
         return false;

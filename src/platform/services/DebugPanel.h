@@ -4,8 +4,8 @@
 // it as an ImGui window (present/DebugPanelDrawer); the model here is the same headless, so a script
 // can drive it with keys.
 //
-// Order: categories by name; in a category the integer fields first, then the buttons, each in the
-// order their containers listed them. A value set through the panel (typed, stepped or set by code
+// Order: categories by name; in a category the integer fields first, then the buttons and notes, each
+// in the order their containers listed them. A value set through the panel (typed, stepped or set by code
 // through SetValue) is snapped to the field's step from its minimum and clamped to its range before
 // the container sees it; a value outside the range is never stored.
 //
@@ -26,14 +26,16 @@
 namespace engine {
 
 struct DebugOption {
-    enum class Kind { Integer, Button };
+    // A note is a line of information (its name, then its text); pressing it does nothing.
+    enum class Kind { Integer, Button, Note };
     std::string category;
     std::string name; // the label
     Kind kind = Kind::Button;
-    int min = 0, max = 0, step = 1; // integer fields
-    std::function<int()> get;       // integer fields
-    std::function<void(int)> set;   // integer fields, with a value already clamped
-    std::function<void()> action;   // buttons
+    int min = 0, max = 0, step = 1;    // integer fields
+    std::function<int()> get;          // integer fields
+    std::function<void(int)> set;      // integer fields, with a value already clamped
+    std::function<void()> action;      // buttons
+    std::function<std::string()> text; // notes
 };
 
 class DebugPanel {

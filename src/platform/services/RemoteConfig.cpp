@@ -28,12 +28,10 @@ constexpr const char* kFile = "remote_config.json";
 
 DependencyStatus gDependencyStatus = DependencyStatus::Available;
 
-struct FetchResult {
-    bool ok = false;
-    bool missing = false; // no file: the usual case, logged as information
-    std::string error;
-    std::map<std::string, nlohmann::json> values;
-};
+using FetchResult = FetchAnswer;
+
+std::function<void(const FetchAnswer&)> gAnswerObserver;
+RemoteConfig::AnswerSource gAnswerSource;
 
 // Main-thread state.
 std::map<std::string, nlohmann::json> gDefaults, gFetched, gActive;
@@ -112,9 +110,12 @@ struct Fetch {
     double answerAt = 0, timeoutAt = 0; // unscaled game time
     std::shared_ptr<Read> read;         // none: answered from the cache
     std::function<void()> done;
+    // A replay's answer and its frame.
+    std::optional<std::pair<long long, FetchAnswer>> replayed;
 };
 
 void Answer(const Fetch& f, FetchResult result) {
+    if (gAnswerObserver) gAnswerObserver(result);
     if (f.read) ++gFileReads;
     if (result.ok) {
         gFetched = std::move(result.values);
@@ -134,6 +135,13 @@ void Answer(const Fetch& f, FetchResult result) {
 // Runs once a frame (from the main-thread queue) until the fetch is answered.
 void Poll(const std::shared_ptr<Fetch>& f) {
     if (f->generation != gGeneration.load()) return; // reset meanwhile: never answered
+    if (f->replayed) {
+        if (Time::frame() < f->replayed->first)
+            RunOnMainThread([f] { Poll(f); });
+        else
+            Answer(*f, f->replayed->second);
+        return;
+    }
     const double now = Time::unscaledNow();
     if (now + 1e-9 < f->answerAt) {
         RunOnMainThread([f] { Poll(f); });
@@ -201,6 +209,12 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
     f->answerAt = Time::unscaledNow() + kAnswerSeconds;
     f->timeoutAt = Time::unscaledNow() + kTimeoutSeconds;
     f->done = std::move(done);
+    if (gAnswerSource) {
+        gStatus = LastFetchStatus::Pending;
+        f->replayed = gAnswerSource();
+        if (f->replayed) RunOnMainThread([f] { Poll(f); });
+        return;
+    }
     const auto now = std::chrono::steady_clock::now();
     const bool cached =
         gLastSuccess && std::chrono::duration<double>(now - *gLastSuccess).count() < cacheExpirationSeconds;
@@ -275,6 +289,14 @@ ConfigValue RemoteConfig::GetValue(const std::string& key) {
         v.value = d->second;
     }
     return v;
+}
+
+void RemoteConfig::SetAnswerObserver(std::function<void(const FetchAnswer&)> observer) {
+    gAnswerObserver = std::move(observer);
+}
+
+void RemoteConfig::SetAnswerSource(AnswerSource source) {
+    gAnswerSource = std::move(source);
 }
 
 int RemoteConfig::fileReads() {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +63,14 @@ struct ConfigValue {
     std::string Describe() const;
 };
 
+// The answer to one fetch, as the main thread receives it.
+struct FetchAnswer {
+    bool ok = false;
+    bool missing = false; // failed because there is no file (logged as information)
+    std::string error;
+    std::map<std::string, nlohmann::json> values;
+};
+
 class RemoteConfig {
 public:
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
@@ -85,6 +94,12 @@ public:
     static void FetchAndActivateAsync();
     static bool Activate();
     static ConfigValue GetValue(const std::string& key);
+    // A recording sees every answer as it is handed to the main thread (Time::frame() is its frame).
+    static void SetAnswerObserver(std::function<void(const FetchAnswer&)> observer);
+    // A replay answers every fetch from its record, reading no file: the source gives the answer and
+    // the frame it is due at (nullopt: the fetch is never answered). nullptr: the file is read.
+    using AnswerSource = std::function<std::optional<std::pair<long long, FetchAnswer>>()>;
+    static void SetAnswerSource(AnswerSource source);
     // Fetches that read the file (tests).
     static int fileReads();
     // Lets go of a fetch in progress (it is never answered), forgets defaults, values, cache and status
