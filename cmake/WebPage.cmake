@@ -36,6 +36,8 @@ target_link_options(peoplewheel PRIVATE
 add_custom_target(peoplewheel_web ALL
     COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${pw_page}/index.html" "${PW_WEB_OUT}/index.html"
     COMMAND "${CMAKE_COMMAND}" -E copy_directory "${CMAKE_SOURCE_DIR}/assets/docs" "${PW_WEB_OUT}/assets/docs"
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${CMAKE_SOURCE_DIR}/packaging/icons/256x256/peoplewheel.png"
+            "${PW_WEB_OUT}/icon.png"
     DEPENDS peoplewheel "${pw_page}/index.html"
     COMMENT "Writing the page to ${PW_WEB_OUT}"
     VERBATIM)
