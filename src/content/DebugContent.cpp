@@ -5,6 +5,7 @@
 #include "abtest/ABManager_Old.h"
 #include "content/MainScene.h"
 #include "game/KeyboardShortcuts.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
@@ -114,7 +115,7 @@ void ForwardEngineLog() {
     AddLogListener([](LogLevel level, const std::string& message) {
         if (level == LogLevel::Info || Quorvex::Logger::IsWriting()) return;
         RunOnMainThread([level, message] {
-            if (Settings::GetString("debug", "off") != "on") return;
+            if (Settings::GetString(keys::kDebug, "off") != "on") return;
             if (level == LogLevel::Warning)
                 Quorvex::Logger::LogWarning(message);
             else

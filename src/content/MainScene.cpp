@@ -24,6 +24,7 @@
 #include "game/PassiveIncomeController.h"
 #include "game/PauseScreen.h"
 #include "game/ScreenTapForPlay.h"
+#include "game/SettingsKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -510,7 +511,7 @@ class GameMusic : public Component {
 public:
     static constexpr float kVolume = 0.32f;
     void Update() override {
-        const bool on = Settings::GetInt("audio", 1) == 1;
+        const bool on = Settings::GetInt(keys::kAudio, 1) == 1;
         AudioListener::SetMusic(AudioClips::Get("music"), on ? kVolume * AudioListener::volume() : 0.0f);
     }
 };
@@ -672,7 +673,7 @@ public:
     static constexpr int kLevels = 3;
     Ref<CirlceMover> mover;
     void Start() override {
-        if (Settings::GetInt("level", 0) >= kLevels) object().SetActive(false);
+        if (Settings::GetInt(keys::kLevel, 0) >= kLevels) object().SetActive(false);
     }
     void Update() override {
         if (!mover) return;
@@ -860,7 +861,7 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
         auto& pop = u->button->object().AddComponent<UiPop>();
         Ref<UiPop> popRef(pop);
         Ref<MoneyCountDown> counter(countDown);
-        u->button->onClick.Subscribe([moneyBefore] { *moneyBefore = Settings::GetInt("money", 0); });
+        u->button->onClick.Subscribe([moneyBefore] { *moneyBefore = Settings::GetInt(keys::kMoney, 0); });
         const bool people = u == &units;
         u->button->onClick.Subscribe([cntrl, people] {
             if (!cntrl) return;
@@ -870,7 +871,7 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
                 cntrl->ClickOnUpgradeIncome();
         });
         u->button->onClick.Subscribe([moneyBefore, popRef, counter] {
-            const int after = Settings::GetInt("money", 0);
+            const int after = Settings::GetInt(keys::kMoney, 0);
             if (after >= *moneyBefore) return;
             if (popRef) popRef.get()->Pop();
             if (counter) counter.get()->Start(*moneyBefore, after);
@@ -1019,7 +1020,7 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     // Turning debug mode on opens the debug options panel; turning it off closes it.
     debugSwitch.onClick.Subscribe([cntrl] {
         if (cntrl) cntrl->clickOnDebug();
-        if (Settings::GetString("debug", "off") == "on")
+        if (Settings::GetString(keys::kDebug, "off") == "on")
             DebugPanel::Show();
         else
             DebugPanel::Hide();

@@ -21,6 +21,7 @@
 #include "game/LoadSceneScript.h"
 #include "game/LoseController.h"
 #include "game/LoseLevelUI.h"
+#include "game/SettingsKeys.h"
 #include "game/WinController.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
@@ -56,9 +57,9 @@ constexpr float kLoseBannerLift = 65;
 
 // The level's people colour (stored by the palette), or a friendly blue when there is none yet.
 Color PeopleColour() {
-    if (!Settings::HasKey("rColor")) return kBlue;
-    return {Settings::GetFloat("rColor", 0), Settings::GetFloat("gColor", 0), Settings::GetFloat("bColor", 0),
-            1};
+    if (!Settings::HasKey(keys::kRColor)) return kBlue;
+    return {Settings::GetFloat(keys::kRColor, 0), Settings::GetFloat(keys::kGColor, 0),
+            Settings::GetFloat(keys::kBColor, 0), 1};
 }
 
 // ---- the stage ----

@@ -6,6 +6,7 @@
 #include "game/Money.h"
 #include "game/NumberFormat.h"
 #include "game/ResultScreen.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Saturating.h"
 #include "platform/storage/Settings.h"
@@ -58,7 +59,7 @@ Routine LevelUI::CheckForRewardedAvailable() {
 
 void LevelUI::Start() {
     StartRoutine("labelMover");
-    const float income = Settings::GetFloat("income", 0);
+    const float income = Settings::GetFloat(keys::kIncome, 0);
     baseMoneyIncome = RoundEarnings(income);
     isStop = false;
     direction = false;
@@ -68,10 +69,12 @@ void LevelUI::Start() {
     ResultScreen::FadeOut(fadeController);
     if (txtBaseMoney) txtBaseMoney->text = Money::Format(baseMoneyIncome);
     if (txtExtraMoney)
-        txtExtraMoney->text = Money::Format(std::trunc(income * Settings::GetFloat("moneyMultiplier", 0)));
+        txtExtraMoney->text =
+            Money::Format(std::trunc(income * Settings::GetFloat(keys::kMoneyMultiplier, 0)));
     if (txtExtraMulti)
-        txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt("moneyMultiplier", 0)));
-    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt("money", 0));
+        txtExtraMulti->text =
+            Money::Prefixed("x", std::to_string(Settings::GetInt(keys::kMoneyMultiplier, 0)));
+    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
 }
 
 Routine LevelUI::WaitToShowBaseMoney() {
@@ -127,15 +130,15 @@ void LevelUI::OnReward() {
     isPaid = true;
     // A label without an amount pays nothing here; the reward owed is then paid as the base reward by
     // the game scene.
-    if (GetExtraMoney()) Settings::DeleteKey(kPendingKey);
+    if (GetExtraMoney()) Settings::DeleteKey(keys::kRewardPending);
     if (getExtraRewardButton)
         if (auto* load = getExtraRewardButton->GetComponent<LoadSceneScript>()) {
             load->SetScene();
             load->ClickOnButtonSound();
         }
-    const int level = Settings::GetInt("level", 0);
-    Settings::SetInt("LastBuyingLevelIncome", level);
-    Settings::SetInt("LastBuyingLevelUnits", level);
+    const int level = Settings::GetInt(keys::kLevel, 0);
+    Settings::SetInt(keys::kLastBuyingLevelIncome, level);
+    Settings::SetInt(keys::kLastBuyingLevelUnits, level);
 }
 
 bool LevelUI::GetExtraMoney() {
@@ -145,8 +148,9 @@ bool LevelUI::GetExtraMoney() {
         LogError("win screen: the extra amount \"" + label + "\" is not a number; nothing is added");
         return false;
     }
-    const int before = Settings::GetInt("money", 0);
-    const int added = static_cast<int>(static_cast<long long>(Settings::AddInt("money", *amount)) - before);
+    const int before = Settings::GetInt(keys::kMoney, 0);
+    const int added =
+        static_cast<int>(static_cast<long long>(Settings::AddInt(keys::kMoney, *amount)) - before);
     if (added != *amount)
         LogWarning("win screen: the money is at its limit; " + std::to_string(added) + " of the extra " +
                    std::to_string(*amount) + " added");
@@ -161,29 +165,32 @@ void LevelUI::GetBaseMoney() {
 }
 
 void LevelUI::PayBaseReward(int amount) {
-    const int before = Settings::GetInt("money", 0);
-    const long long added = static_cast<long long>(Settings::AddInt("money", amount)) - before;
+    const int before = Settings::GetInt(keys::kMoney, 0);
+    const long long added = static_cast<long long>(Settings::AddInt(keys::kMoney, amount)) - before;
     const int reported =
-        added == amount ? SaturatingInt(Settings::GetFloat("income", 0)) : static_cast<int>(added);
+        added == amount ? SaturatingInt(Settings::GetFloat(keys::kIncome, 0)) : static_cast<int>(added);
     if (auto* hub = Quorvex::SDKManager::Instance.get())
         hub->SendCurencyEarnedEvent("CompleteLevel", reported,
-                                    "level_win_" + NumberFormat::Pad(Settings::GetInt("level", 0), 4), true);
-    Settings::DeleteKey(kPendingKey);
+                                    "level_win_" + NumberFormat::Pad(Settings::GetInt(keys::kLevel, 0), 4),
+                                    true);
+    Settings::DeleteKey(keys::kRewardPending);
 }
 
 void LevelUI::StorePendingReward() {
-    Settings::SetInt(kPendingKey, SaturatingInt(RoundEarnings(Settings::GetFloat("income", 0))));
+    Settings::SetInt(keys::kRewardPending,
+                     SaturatingInt(RoundEarnings(Settings::GetFloat(keys::kIncome, 0))));
 }
 
 void LevelUI::PayPendingReward() {
-    const auto owed = Settings::Find(kPendingKey);
+    const auto owed = Settings::Find(keys::kRewardPending);
     if (!owed) return;
     if (owed->type != Settings::Type::Int || owed->intValue < 0) {
-        LogError(std::string("win screen: \"") + kPendingKey + "\" holds no amount; nothing is paid");
-        Settings::DeleteKey(kPendingKey);
+        LogError(std::string("win screen: \"") + keys::kRewardPending +
+                 "\" holds no amount; nothing is paid");
+        Settings::DeleteKey(keys::kRewardPending);
         return;
     }
-    Log("win screen: the reward of level " + std::to_string(Settings::GetInt("level", 0)) +
+    Log("win screen: the reward of level " + std::to_string(Settings::GetInt(keys::kLevel, 0)) +
         " was not taken before the game ended; " + std::to_string(owed->intValue) + " paid now");
     PayBaseReward(owed->intValue);
 }

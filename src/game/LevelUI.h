@@ -68,7 +68,6 @@ public:
     // Adds the base amount to "money" (once per visit) and reports it as "CompleteLevel" earnings.
     void GetBaseMoney();
 
-    static constexpr const char* kPendingKey = "reward_pending";
     // Stores the base amount of the stored earnings as the reward owed for the level just won.
     static void StorePendingReward();
     // Pays a reward left owed by an earlier visit of the win screen as the base reward, and clears it.

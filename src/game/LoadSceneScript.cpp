@@ -1,5 +1,6 @@
 #include "game/LoadSceneScript.h"
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Scene.h"
 #include "platform/storage/Settings.h"
 
@@ -8,5 +9,5 @@ void LoadSceneScript::SetScene() {
 }
 
 void LoadSceneScript::ClickOnButtonSound() {
-    if (engine::Settings::GetInt("audio", 1) == 1 && auSource) auSource->PlayOneShot(auClip);
+    if (engine::Settings::GetInt(keys::kAudio, 1) == 1 && auSource) auSource->PlayOneShot(auClip);
 }

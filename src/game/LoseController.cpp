@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/NumberFormat.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Saturating.h"
 #include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
@@ -21,9 +22,9 @@ std::string LoseController::ProgressText(float lastProgress) {
 }
 
 void LoseController::Start() {
-    if (txtMain) txtMain->text = ProgressText(Settings::GetFloat("lastProgress", 0.0f));
+    if (txtMain) txtMain->text = ProgressText(Settings::GetFloat(keys::kLastProgress, 0.0f));
     engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Fail,
-                                           NumberFormat::LevelName(Settings::GetInt("level", 0)));
+                                           NumberFormat::LevelName(Settings::GetInt(keys::kLevel, 0)));
     if (auto* hub = Quorvex::SDKManager::Instance.get())
-        hub->OnLevelFail(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
+        hub->OnLevelFail(engine::SaturatingAdd(Settings::GetInt(keys::kLevel, 0), 1));
 }

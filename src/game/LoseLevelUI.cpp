@@ -4,6 +4,7 @@
 #include "game/LoadSceneScript.h"
 #include "game/Money.h"
 #include "game/ResultScreen.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
@@ -35,12 +36,13 @@ void LoseLevelUI::Start() {
     StartRoutine("WaitToShowContinueButton");
     ResultScreen::ApplyStoredColour();
     ResultScreen::FadeOut(fadeController);
-    const std::string earnings = Money::Format(Settings::GetFloat("income", 0));
+    const std::string earnings = Money::Format(Settings::GetFloat(keys::kIncome, 0));
     if (txtBaseMoney) txtBaseMoney->text = earnings;
     if (txtExtraMoney) txtExtraMoney->text = earnings;
     if (txtExtraMulti)
-        txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt("moneyMultiplier", 0)));
-    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt("money", 0));
+        txtExtraMulti->text =
+            Money::Prefixed("x", std::to_string(Settings::GetInt(keys::kMoneyMultiplier, 0)));
+    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
 }
 
 Routine LoseLevelUI::WaitToShowContinueButton() {
@@ -74,10 +76,10 @@ void LoseLevelUI::OnContinueButtonPressed() {
 void LoseLevelUI::Skip() {
     if (isSkipped) return;
     isSkipped = true;
-    if (Settings::HasKey("level"))
-        Settings::AddInt("level", 1);
+    if (Settings::HasKey(keys::kLevel))
+        Settings::AddInt(keys::kLevel, 1);
     else
-        Settings::SetInt("level", 1);
+        Settings::SetInt(keys::kLevel, 1);
     if (skipLevelButton)
         if (auto* load = skipLevelButton->GetComponent<LoadSceneScript>()) load->SetScene();
 }

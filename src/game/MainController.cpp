@@ -9,6 +9,7 @@
 #include "game/NumberFormat.h"
 #include "game/PassiveIncomeController.h"
 #include "game/ResultScreen.h"
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Application.h"
@@ -52,22 +53,22 @@ void MainController::OnCreate() {
     yLevel = 0;
     isGame = false;
     if (levelNumberText)
-        levelNumberText->text = LevelLabel(Settings::HasKey("level"), Settings::GetInt("level", 0));
+        levelNumberText->text = LevelLabel(Settings::HasKey(keys::kLevel), Settings::GetInt(keys::kLevel, 0));
 }
 
 void MainController::Start() {
     LevelUI::PayPendingReward();
     UpdateUpgradesValues();
     UpdateMoneyText();
-    if (!Settings::HasKey("vibro")) Settings::SetInt("vibro", 1);
-    if (!Settings::HasKey("audio")) Settings::SetInt("audio", 1);
+    if (!Settings::HasKey(keys::kVibro)) Settings::SetInt(keys::kVibro, 1);
+    if (!Settings::HasKey(keys::kAudio)) Settings::SetInt(keys::kAudio, 1);
     SetAudioCorrectly();
     SetVibrationCorrectly();
-    if (!Settings::HasKey("level")) Settings::SetInt("level", 0);
-    if (!Settings::HasKey("debug")) Settings::SetString("debug", "off");
-    if (debugBttns) debugBttns->SetActive(Settings::GetString("debug", "off") == "on");
+    if (!Settings::HasKey(keys::kLevel)) Settings::SetInt(keys::kLevel, 0);
+    if (!Settings::HasKey(keys::kDebug)) Settings::SetString(keys::kDebug, "off");
+    if (debugBttns) debugBttns->SetActive(Settings::GetString(keys::kDebug, "off") == "on");
     if (auto* hub = Quorvex::SDKManager::Instance.get())
-        hub->OnLevelStart(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
+        hub->OnLevelStart(engine::SaturatingAdd(Settings::GetInt(keys::kLevel, 0), 1));
     StartRoutine("SetLevelStartProgression");
     CheckByColorPpl();
 }
@@ -79,7 +80,7 @@ engine::Routine MainController::SetLevelStartProgression() {
         if (!ServicesReady()) co_return;
     }
     engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Start,
-                                           NumberFormat::LevelName(Settings::GetInt("level", 0)));
+                                           NumberFormat::LevelName(Settings::GetInt(keys::kLevel, 0)));
 }
 
 void MainController::StartGame() {
@@ -97,7 +98,7 @@ void MainController::StartGame() {
 
 engine::Routine MainController::WaitForAnimation() {
     if (crclMover) {
-        if (Settings::GetInt("audio", 1) == 1 && crclMover->auSource)
+        if (Settings::GetInt(keys::kAudio, 1) == 1 && crclMover->auSource)
             crclMover->auSource->PlayOneShot(crclMover->startSound);
         crclMover->linearSpeed = 15.0f;
     }
@@ -117,7 +118,7 @@ engine::Routine MainController::WaitForCircle() {
 }
 
 void MainController::UpdateMoneyText() {
-    if (moneyTxt) moneyTxt->text = std::to_string(Settings::GetInt("money", 0));
+    if (moneyTxt) moneyTxt->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
     if (crclMover) crclMover->UpdateTextMoney(); // the run's label, read once when the wheel was made
     UpdateUpgradesValues();
 }
@@ -132,33 +133,33 @@ void MainController::ClickOnCloseSettings() {
 }
 
 void MainController::ClickOnAudio() {
-    Settings::SetInt("audio", audioToggle && audioToggle->isOn() ? 1 : 0);
+    Settings::SetInt(keys::kAudio, audioToggle && audioToggle->isOn() ? 1 : 0);
     if (auChecker) auChecker->SetAudio();
 }
 
 void MainController::ClickOnVibrations() {
-    Settings::SetInt("vibro", vibrationToggle && vibrationToggle->isOn() ? 1 : 0);
+    Settings::SetInt(keys::kVibro, vibrationToggle && vibrationToggle->isOn() ? 1 : 0);
 }
 
 void MainController::SetAudioCorrectly() {
-    if (audioToggle) audioToggle->SetIsOn(Settings::GetInt("audio", 1) == 1);
+    if (audioToggle) audioToggle->SetIsOn(Settings::GetInt(keys::kAudio, 1) == 1);
 }
 
 void MainController::SetVibrationCorrectly() {
-    if (vibrationToggle) vibrationToggle->SetIsOn(Settings::GetInt("vibro", 1) == 1);
+    if (vibrationToggle) vibrationToggle->SetIsOn(Settings::GetInt(keys::kVibro, 1) == 1);
 }
 
 void MainController::CheckByColorPpl() {
     if (!pplsColorBttn) return;
-    pplsColorBttn->color = Settings::GetInt("pplsColor", 0) != 0 ? OffPplsColor : OnPplsColor;
+    pplsColorBttn->color = Settings::GetInt(keys::kPplsColor, 0) != 0 ? OffPplsColor : OnPplsColor;
 }
 
 void MainController::ClickOnChangeColorPppls() {
-    if (Settings::GetInt("pplsColor", 0) != 0) {
-        Settings::SetInt("pplsColor", 0);
+    if (Settings::GetInt(keys::kPplsColor, 0) != 0) {
+        Settings::SetInt(keys::kPplsColor, 0);
         if (pplsColorBttn) pplsColorBttn->color = OnPplsColor;
     } else {
-        Settings::SetInt("pplsColor", 1);
+        Settings::SetInt(keys::kPplsColor, 1);
         if (pplsColorBttn) pplsColorBttn->color = OffPplsColor;
     }
     ResetLevel();
@@ -167,28 +168,28 @@ void MainController::ClickOnChangeColorPppls() {
 // ---- debug buttons ----
 
 void MainController::clickOnDebug() {
-    if (Settings::GetString("debug", "off") == "on") {
-        Settings::SetString("debug", "off");
+    if (Settings::GetString(keys::kDebug, "off") == "on") {
+        Settings::SetString(keys::kDebug, "off");
         if (debugBttns) debugBttns->SetActive(false);
     } else {
-        Settings::SetString("debug", "on");
+        Settings::SetString(keys::kDebug, "on");
         if (debugBttns) debugBttns->SetActive(true);
     }
 }
 
 void MainController::clickNext() {
-    Settings::AddInt("level", 1);
+    Settings::AddInt(keys::kLevel, 1);
     engine::SceneManager::LoadScene(0);
 }
 
 void MainController::clickPrevios() {
     // The level builder cannot index a negative counter: the first level stays the first.
-    Settings::SetInt("level", std::max(0, Settings::GetInt("level", 0) - 1));
+    Settings::SetInt(keys::kLevel, std::max(0, Settings::GetInt(keys::kLevel, 0) - 1));
     engine::SceneManager::LoadScene(0);
 }
 
 void MainController::deleteLevels() {
-    Settings::DeleteKey("level");
+    Settings::DeleteKey(keys::kLevel);
     engine::SceneManager::LoadScene(0);
 }
 
@@ -197,7 +198,7 @@ void MainController::ResetLevel() {
 }
 
 void MainController::AddCoins() {
-    Settings::AddInt("money", 1000);
+    Settings::AddInt(keys::kMoney, 1000);
     UpdateMoneyText();
 }
 
@@ -235,19 +236,19 @@ int MainController::StoredUpgradeCost(const char* key) {
 }
 
 bool MainController::IsFreeAvailableForUnits() {
-    return StoredUpgradeLevel("up_units_level") == 1 &&
-           static_cast<long long>(Settings::GetInt("level", 0)) -
-                   Settings::GetInt("LastBuyingLevelUnits", 0) >=
+    return StoredUpgradeLevel(keys::kUpUnitsLevel) == 1 &&
+           static_cast<long long>(Settings::GetInt(keys::kLevel, 0)) -
+                   Settings::GetInt(keys::kLastBuyingLevelUnits, 0) >=
                3 &&
-           Settings::GetInt("money", 0) < 750;
+           Settings::GetInt(keys::kMoney, 0) < 750;
 }
 
 bool MainController::IsFreeAvailableForIncome() {
-    return StoredUpgradeLevel("up_income_level") == 1 &&
-           static_cast<long long>(Settings::GetInt("level", 0)) -
-                   Settings::GetInt("LastBuyingLevelIncome", 0) >=
+    return StoredUpgradeLevel(keys::kUpIncomeLevel) == 1 &&
+           static_cast<long long>(Settings::GetInt(keys::kLevel, 0)) -
+                   Settings::GetInt(keys::kLastBuyingLevelIncome, 0) >=
                3 &&
-           Settings::GetInt("money", 0) < 750;
+           Settings::GetInt(keys::kMoney, 0) < 750;
 }
 
 namespace {
@@ -260,11 +261,11 @@ void MainController::UpdateUpgradesValues() {
     if (freeUnitsObject) freeUnitsObject->SetActive(false);
     if (freeIncomeObject) freeIncomeObject->SetActive(false);
 
-    const int money = Settings::GetInt("money", 0);
-    const int incomeLevel = StoredUpgradeLevel("up_income_level");
-    const int unitsLevel = StoredUpgradeLevel("up_units_level");
-    const int incomeCost = StoredUpgradeCost("up_income_cost");
-    const int unitsCost = StoredUpgradeCost("up_units_cost");
+    const int money = Settings::GetInt(keys::kMoney, 0);
+    const int incomeLevel = StoredUpgradeLevel(keys::kUpIncomeLevel);
+    const int unitsLevel = StoredUpgradeLevel(keys::kUpUnitsLevel);
+    const int incomeCost = StoredUpgradeCost(keys::kUpIncomeCost);
+    const int unitsCost = StoredUpgradeCost(keys::kUpUnitsCost);
 
     if (txtUpgradeIncomeCost)
         txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
@@ -315,21 +316,21 @@ void MainController::UpdateUpgradesValues() {
 // item prefix. Returns true when a level was granted.
 bool MainController::BuyUpgrade(const char* levelKey, const char* costKey, const char* lastKey,
                                 const char* prefix, bool freeOffer) {
-    const int money = Settings::GetInt("money", 0);
+    const int money = Settings::GetInt(keys::kMoney, 0);
     const int level = StoredUpgradeLevel(levelKey);
     const int cost = StoredUpgradeCost(costKey);
     if ((money < cost && !freeOffer) || level > 4) return false;
     if (freeOffer) {
         ShowRewardedAds();
     } else {
-        Settings::AddInt("money", -static_cast<long long>(cost));
+        Settings::AddInt(keys::kMoney, -static_cast<long long>(cost));
         if (auto* hub = Quorvex::SDKManager::Instance.get())
             hub->SendPurchaseEvent("Upgrade", cost, prefix + NumberFormat::Pad(level + 1, 3), true);
     }
     const int next = level + 1;
     Settings::SetInt(levelKey, next);
     if (const int price = NextUpgradeCost(next); price > 0) Settings::SetInt(costKey, price);
-    Settings::SetInt(lastKey, Settings::GetInt("level", 0));
+    Settings::SetInt(lastKey, Settings::GetInt(keys::kLevel, 0));
     UpdateMoneyText();
     UpdateUpgradesValues();
     return true;
@@ -351,7 +352,7 @@ int MainController::NextUpgradeCost(int newLevel) {
 }
 
 void MainController::ClickOnUpgradeUnits() {
-    if (!BuyUpgrade("up_units_level", "up_units_cost", "LastBuyingLevelUnits", "people_",
+    if (!BuyUpgrade(keys::kUpUnitsLevel, keys::kUpUnitsCost, keys::kLastBuyingLevelUnits, "people_",
                     IsFreeAvailableForUnits()))
         return;
     if (auto* builder = engine::SceneObject::FindFirst<NewMapGenerator>())
@@ -363,7 +364,7 @@ void MainController::ClickOnUpgradeUnits() {
 }
 
 void MainController::ClickOnUpgradeIncome() {
-    if (!BuyUpgrade("up_income_level", "up_income_cost", "LastBuyingLevelIncome", "income_",
+    if (!BuyUpgrade(keys::kUpIncomeLevel, keys::kUpIncomeCost, keys::kLastBuyingLevelIncome, "income_",
                     IsFreeAvailableForIncome()))
         return;
     SaveIncomeTime();

@@ -3,6 +3,7 @@
 #include "game/FadeController.h"
 #include "game/MainController.h"
 #include "game/MoneyPrefab.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/data/Render.h"
@@ -30,7 +31,7 @@ engine::Routine MoneyEmitter::spawnMoney() {
     co_await engine::WaitSeconds(0.4);
     for (int i = 0; i < kPieces; ++i) {
         if (mover) mover->plusTextMoney();
-        if (engine::Settings::GetInt("vibro", 1) == 1) engine::Haptics::RigidImpact();
+        if (engine::Settings::GetInt(keys::kVibro, 1) == 1) engine::Haptics::RigidImpact();
         co_await engine::WaitSeconds(0.015);
         ThrowOne();
     }

@@ -57,7 +57,6 @@ public:
     int paidOut = 0;
 
     static constexpr int kCoins = 15;
-    static constexpr const char* kPendingKey = "income_pending";
 
     void OnCreate() override;
     void OnDestroy() override;

@@ -9,6 +9,7 @@
 
 #include "abtest/ABManager.h"
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "level/FloorConfig.h"
 #include "level/LevelController.h"
 #include "level/TrackStreamer.h"
@@ -90,7 +91,7 @@ void NewMapGenerator::ChangeMapAfterRemoteData(int index) {
     currentLevelDistance = -10;
     currentYPos = 0;
 
-    int level = Settings::GetInt("level", 0);
+    int level = Settings::GetInt(keys::kLevel, 0);
     if (level < 0) {
         WarnOnce("level counter " + std::to_string(level) + " is negative; level 0 is built");
         level = 0;
@@ -132,7 +133,7 @@ void NewMapGenerator::GenerateCharacters() {
     ring.myParticles.clear();
 
     // Read as the upgrade panel reads it: a level outside 0..5 counts as missing (0).
-    const int units = MainController::StoredUpgradeLevel("up_units_level");
+    const int units = MainController::StoredUpgradeLevel(keys::kUpUnitsLevel);
     const Vec3 at = ring.transform().position();
     for (int i = 0; i < 1 + units; ++i) {
         SceneObject* member = Spawn(humanPrefab, nullptr, at);
@@ -143,7 +144,7 @@ void NewMapGenerator::GenerateCharacters() {
 }
 
 void NewMapGenerator::ChangeRoundsVariants(int number) {
-    Settings::SetInt("RoundsVariantKey", number);
+    Settings::SetInt(keys::kRoundsVariantKey, number);
     SceneManager::LoadScene(0);
 }
 

@@ -1,5 +1,6 @@
 #include "wheel/CameraMover.h"
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
 #include "platform/storage/Settings.h"
 
@@ -7,7 +8,7 @@ using engine::Settings;
 using engine::Vec3;
 
 void CameraMover::OnCreate() {
-    Settings::SetInt("cam", 0);
+    Settings::SetInt(keys::kCam, 0);
     cumSpeed = 2.5f;
     myTransform = &object();
     finishMultiplier = 1;
@@ -15,16 +16,16 @@ void CameraMover::OnCreate() {
 }
 
 void CameraMover::Start() {
-    isCamFirst = Settings::GetInt("cam", 0) == 0;
+    isCamFirst = Settings::GetInt(keys::kCam, 0) == 0;
     UpdateStartPos();
 }
 
 void CameraMover::clickOnCameraChangePosition() {
-    if (Settings::HasKey("cam") && Settings::GetInt("cam", 0) == 1) {
-        Settings::SetInt("cam", 0);
+    if (Settings::HasKey(keys::kCam) && Settings::GetInt(keys::kCam, 0) == 1) {
+        Settings::SetInt(keys::kCam, 0);
         isCamFirst = true;
     } else {
-        Settings::SetInt("cam", 1);
+        Settings::SetInt(keys::kCam, 1);
         isCamFirst = false;
     }
     UpdateStartPos();

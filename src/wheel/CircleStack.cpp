@@ -6,6 +6,7 @@
 #include "game/FadeController.h"
 #include "game/MainController.h"
 #include "game/NumberFormat.h"
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -28,7 +29,7 @@ using engine::Vec3;
 
 namespace {
 bool SoundOn() {
-    return engine::Settings::GetInt("audio", 1) == 1;
+    return engine::Settings::GetInt(keys::kAudio, 1) == 1;
 }
 } // namespace
 
@@ -265,8 +266,8 @@ void CircleStack::SetWin() {
         if (crclMover) crclMover->moneyLevelIncome = 1;
     }
     const float multiplier = static_cast<float>(finishCounter) / 10.0f + 1.0f;
-    Settings::SetFloat("income", multiplier * static_cast<float>(income));
-    Settings::SetFloat("moneyMultiplier", multiplier);
+    Settings::SetFloat(keys::kIncome, multiplier * static_cast<float>(income));
+    Settings::SetFloat(keys::kMoneyMultiplier, multiplier);
     if (MainController* cntrl = Controller()) cntrl->isGame = false;
     if (auto* fade = SceneObject::FindFirst<FadeController>()) fade->SetAnimOn("Win");
 }
@@ -279,14 +280,14 @@ void CircleStack::SetLose() {
         crclMover->auSource->PlayOneShot(crclMover->loseSounds[static_cast<size_t>(pick)]);
     }
     const int picked = crclMover ? crclMover->moneyLevelIncome : 0;
-    Settings::SetInt("income", picked);
-    Settings::AddInt("money", picked);
+    Settings::SetInt(keys::kIncome, picked);
+    Settings::AddInt(keys::kMoney, picked);
     if (auto* hub = Quorvex::SDKManager::Instance.get())
         hub->SendCurencyEarnedEvent(
             "LoseLevel", picked,
-            "level_lose_" + NumberFormat::Pad(engine::SaturatingAdd(Settings::GetInt("level", 0), 1), 4),
+            "level_lose_" + NumberFormat::Pad(engine::SaturatingAdd(Settings::GetInt(keys::kLevel, 0), 1), 4),
             true);
-    Settings::SetFloat("lastProgress", Progress());
+    Settings::SetFloat(keys::kLastProgress, Progress());
     if (MainController* cntrl = Controller()) cntrl->isGame = false;
     StartRoutine("loseWaiter");
 }

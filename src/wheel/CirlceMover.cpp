@@ -2,6 +2,7 @@
 
 #include "game/MainController.h"
 #include "game/MoneyEmitter.h"
+#include "game/SettingsKeys.h"
 #include "level/BrickController.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Contact.h"
@@ -25,7 +26,7 @@ using engine::Vec3;
 
 namespace {
 bool SoundOn() {
-    return Settings::GetInt("audio", 1) == 1;
+    return Settings::GetInt(keys::kAudio, 1) == 1;
 }
 } // namespace
 
@@ -39,7 +40,7 @@ void CirlceMover::OnCreate() {
     isRecalculate = true;
     moveDir = moveDirection::forward;
     isHorizontalMoveEnable = true;
-    initMoney = Settings::GetInt("money", 0);
+    initMoney = Settings::GetInt(keys::kMoney, 0);
     if (txtMoney) txtMoney->text = std::to_string(initMoney);
 }
 
@@ -102,7 +103,7 @@ void CirlceMover::plusTextMoney() {
 }
 
 void CirlceMover::UpdateTextMoney() {
-    initMoney = Settings::GetInt("money", 0);
+    initMoney = Settings::GetInt(keys::kMoney, 0);
     if (txtMoney) txtMoney->text = std::to_string(static_cast<long long>(initMoney) + moneyLevelIncome);
 }
 
@@ -128,11 +129,11 @@ void CirlceMover::AddNewPartOnForward() {
 }
 
 void CirlceMover::HapticRigid() {
-    if (Settings::GetInt("vibro", 1) == 1) engine::Haptics::RigidImpact();
+    if (Settings::GetInt(keys::kVibro, 1) == 1) engine::Haptics::RigidImpact();
 }
 
 void CirlceMover::HapticSoft() {
-    if (Settings::GetInt("vibro", 1) == 1) engine::Haptics::SoftImpact();
+    if (Settings::GetInt(keys::kVibro, 1) == 1) engine::Haptics::SoftImpact();
 }
 
 // ---- contact rules ----
@@ -159,8 +160,8 @@ void CirlceMover::OnContactBegin(const engine::Contact& contact) {
             if (crclStack) crclStack->StartRoutine("SetWinAnimation");
         }
         const float tenths = static_cast<float>(crclStack ? crclStack->finishCounter : 0) / 10.0f;
-        Settings::SetFloat("income", tenths * static_cast<float>(moneyLevelIncome) + 1.0f);
-        Settings::SetFloat("moneyMultiplier", tenths + 1.0f);
+        Settings::SetFloat(keys::kIncome, tenths * static_cast<float>(moneyLevelIncome) + 1.0f);
+        Settings::SetFloat(keys::kMoneyMultiplier, tenths + 1.0f);
         linearSpeed = 0;
     }
 

@@ -1,5 +1,6 @@
 #include "wheel/PivotMover.h"
 
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -108,7 +109,7 @@ Routine PivotMover::SetNextRaceForm() {
     }
     Log("Set new wave " + std::to_string(builder->currentLevelDistance + 200) + " " + FloatText(target));
     int c = Random::Range(0, 200);
-    const int level = Settings::GetInt("level", 0);
+    const int level = Settings::GetInt(keys::kLevel, 0);
     bool curve = true;
     if (level < 20) {
         if (level % 3 == 0)

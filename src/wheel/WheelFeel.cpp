@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/storage/Settings.h"
@@ -63,7 +64,7 @@ void WheelFeel::Update() {
     if (mover->stackCounter > stack_ &&
         (mover->isLossesUp || mover->isLossesForward || mover->stackCounter > 0)) {
         ++thuds_;
-        if (sound && thud && Settings::GetInt("audio", 1) == 1) sound->PlayOneShot(thud, 0.8f);
+        if (sound && thud && Settings::GetInt(keys::kAudio, 1) == 1) sound->PlayOneShot(thud, 0.8f);
     }
     stack_ = mover->stackCounter;
 

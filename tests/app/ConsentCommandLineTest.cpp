@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include "app/Options.h"
+#include "game/SettingsKeys.h"
 #include "support/HeadlessGame.h"
 
 namespace {
@@ -119,10 +120,10 @@ TEST(ConsentCommandLine, FirstLaunchPlayedByTheBot) {
             RunProgram("--headless --autoplay --seed 1 --data-dir '" + dir.string() + "' " + row.args, rc);
         EXPECT_EQ(rc, 0) << out;
         auto prefs = Prefs(dir);
-        EXPECT_EQ(prefs["consentVerified"], row.verified);
-        EXPECT_EQ(prefs["consentState"], row.state);
-        EXPECT_EQ(prefs["hasAnalyticsConsent"], row.analytics);
-        EXPECT_EQ(prefs["hasAdvertisementConsent"], row.advertising);
+        EXPECT_EQ(prefs[keys::kConsentVerified], row.verified);
+        EXPECT_EQ(prefs[keys::kConsentState], row.state);
+        EXPECT_EQ(prefs[keys::kHasAnalyticsConsent], row.analytics);
+        EXPECT_EQ(prefs[keys::kHasAdvertisementConsent], row.advertising);
         EXPECT_EQ(CountLines(dir / "log.txt", "attribution: started"), row.attributionStarts);
         if (std::string(row.args).find("--debug") != std::string::npos) {
             EXPECT_EQ(CountLines(dir / "log.txt", "environment sandbox"), 1);

@@ -2,6 +2,7 @@
 
 #include "game/LevelUI.h"
 #include "game/Money.h"
+#include "game/SettingsKeys.h"
 #include "platform/storage/Settings.h"
 #include "support/HeadlessGame.h"
 
@@ -45,14 +46,14 @@ TEST_F(LevelUITest, AmountsReadBackFromLabels) {
 }
 
 TEST_F(LevelUITest, BaseRewardIsPaidOnce) {
-    Settings::SetFloat("income", 61.5f);
-    Settings::SetInt("money", 300);
+    Settings::SetFloat(keys::kIncome, 61.5f);
+    Settings::SetInt(keys::kMoney, 300);
     auto& ui = SceneObject::Create("LevelUI").AddComponent<LevelUI>();
     Frames(1);
     EXPECT_EQ(ui.baseMoneyIncome, 62.0f);
     ui.GetBaseMoney();
     ui.GetBaseMoney();
-    EXPECT_EQ(Settings::GetInt("money", 0), 362);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 362);
 }
 
 // Money near the top of the int range stops there instead of wrapping negative, whatever the stored
@@ -70,13 +71,13 @@ TEST_F(LevelUITest, ThePaidRewardSaturatesTheMoney) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.money);
-        Settings::SetFloat("income", c.income);
-        Settings::SetInt("money", c.money);
+        Settings::SetFloat(keys::kIncome, c.income);
+        Settings::SetInt(keys::kMoney, c.money);
         auto& o = SceneObject::Create("LevelUI");
         auto& ui = o.AddComponent<LevelUI>();
         Frames(1);
         ui.GetBaseMoney();
-        EXPECT_EQ(Settings::GetInt("money", 0), c.want);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), c.want);
         SceneObject::Destroy(o);
         Frames(1);
     }
