@@ -61,10 +61,11 @@ bool Visible(const SceneObject* o) {
 
 } // namespace
 
-AutoPlayer::ConsentAnswer AutoPlayer::ConsentAnswerFor(const std::string& option) {
+std::optional<AutoPlayer::ConsentAnswer> AutoPlayer::ConsentAnswerFor(const std::string& option) {
+    if (option == "both") return ConsentAnswer::Both;
     if (option == "analytics-only") return ConsentAnswer::AnalyticsOnly;
     if (option == "none") return ConsentAnswer::None;
-    return ConsentAnswer::Both;
+    return std::nullopt;
 }
 
 std::optional<AutoPlayer::Profile> AutoPlayer::ProfileFor(const std::string& name) {

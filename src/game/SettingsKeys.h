@@ -43,7 +43,7 @@ inline constexpr const char* kLastBuyingLevelUnits = "LastBuyingLevelUnits";
 inline constexpr const char* kLastBuyingLevelIncome = "LastBuyingLevelIncome";
 
 // Offline income.
-inline constexpr const char* kIncomeTime = "income_time"; // string: 100 ns ticks since 0001-01-01 UTC
+inline constexpr const char* kIncomeTime = "income_time";       // string: 100 ns ticks since 0001-01-01 UTC
 inline constexpr const char* kIncomePending = "income_pending"; // int: income computed, not yet paid
 // int, 0: 1 once the one-time report of the existing balance has been handled.
 inline constexpr const char* kIsPatchForCurrentCoinForUser = "isPatchForCurrentCoinForUser";
@@ -55,7 +55,7 @@ inline constexpr const char* kRoundsVariantKey = "RoundsVariantKey"; // int: wri
 // Services.
 inline constexpr const char* kTotalGames = "totalGames";           // int, 0: completions and failures
 inline constexpr const char* kSDKDetailsEntry = "SDKDetailsEntry"; // string, "": version of the last details
-inline constexpr const char* kIntAdDelay = "int_ad_delay";         // int, 25: last interstitial delay received
+inline constexpr const char* kIntAdDelay = "int_ad_delay"; // int, 25: last interstitial delay received
 inline constexpr const char* kConsentVerified = "consentVerified"; // int 1, absent: a decision is stored
 inline constexpr const char* kConsentState = "consentState";       // int, 0: the ConsentState
 inline constexpr const char* kHasAnalyticsConsent = "hasAnalyticsConsent";         // int 0/1, 0

@@ -28,22 +28,29 @@ std::optional<app::Options> Parse(std::vector<std::string> args, std::string& er
 }
 
 TEST(ConsentOptions, ValuesAndErrors) {
+    using Answer = app::AutoPlayer::ConsentAnswer;
+    using Region = engine::ConsentDialogState;
     struct Row {
         std::vector<std::string> args;
         bool ok;
-        const char* region;
-        const char* answer;
+        std::optional<Region> region;
+        Answer answer;
         bool debug;
     };
     const Row rows[] = {
-        {{}, true, "", "both", false},
-        {{"--consent-region", "applies"}, true, "applies", "both", false},
-        {{"--consent-region", "not-applies", "--debug"}, true, "not-applies", "both", true},
-        {{"--consent-region", "unknown", "--autoplay-consent", "none"}, true, "unknown", "none", false},
-        {{"--autoplay-consent", "analytics-only"}, true, "", "analytics-only", false},
-        {{"--consent-region", "eu"}, false, "", "", false},
-        {{"--consent-region"}, false, "", "", false},
-        {{"--autoplay-consent", "ads-only"}, false, "", "", false},
+        {{}, true, std::nullopt, Answer::Both, false},
+        {{"--consent-region", "applies"}, true, Region::Applies, Answer::Both, false},
+        {{"--consent-region", "not-applies", "--debug"}, true, Region::DoesNotApply, Answer::Both, true},
+        {{"--consent-region", "unknown", "--autoplay-consent", "none"},
+         true,
+         Region::Unknown,
+         Answer::None,
+         false},
+        {{"--autoplay-consent", "analytics-only"}, true, std::nullopt, Answer::AnalyticsOnly, false},
+        {{"--autoplay-consent", "both"}, true, std::nullopt, Answer::Both, false},
+        {{"--consent-region", "eu"}, false, std::nullopt, Answer::Both, false},
+        {{"--consent-region"}, false, std::nullopt, Answer::Both, false},
+        {{"--autoplay-consent", "ads-only"}, false, std::nullopt, Answer::Both, false},
     };
     for (const Row& row : rows) {
         std::string error;
