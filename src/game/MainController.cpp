@@ -235,20 +235,20 @@ int MainController::StoredUpgradeCost(const char* key) {
     return cost;
 }
 
+bool MainController::IsFreeAvailable(const char* levelKey, const char* lastBuyingKey) {
+    // In 64 bits: the counters may lie anywhere in the int range.
+    const long long levelsAfter =
+        static_cast<long long>(Settings::GetInt(keys::kLevel, 0)) - Settings::GetInt(lastBuyingKey, 0);
+    return StoredUpgradeLevel(levelKey) == kFreeOfferLevel && levelsAfter >= kFreeOfferLevelsAfter &&
+           Settings::GetInt(keys::kMoney, 0) < kFreeOfferMoneyBelow;
+}
+
 bool MainController::IsFreeAvailableForUnits() {
-    return StoredUpgradeLevel(keys::kUpUnitsLevel) == 1 &&
-           static_cast<long long>(Settings::GetInt(keys::kLevel, 0)) -
-                   Settings::GetInt(keys::kLastBuyingLevelUnits, 0) >=
-               3 &&
-           Settings::GetInt(keys::kMoney, 0) < 750;
+    return IsFreeAvailable(keys::kUpUnitsLevel, keys::kLastBuyingLevelUnits);
 }
 
 bool MainController::IsFreeAvailableForIncome() {
-    return StoredUpgradeLevel(keys::kUpIncomeLevel) == 1 &&
-           static_cast<long long>(Settings::GetInt(keys::kLevel, 0)) -
-                   Settings::GetInt(keys::kLastBuyingLevelIncome, 0) >=
-               3 &&
-           Settings::GetInt(keys::kMoney, 0) < 750;
+    return IsFreeAvailable(keys::kUpIncomeLevel, keys::kLastBuyingLevelIncome);
 }
 
 namespace {
