@@ -1,8 +1,5 @@
 #include "services/DebugOptions.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -74,8 +71,7 @@ void DebugOptions::ShowMediationDebugger() {
 
 void DebugOptions::AddFreeCash_1000() {
     // Saturates at the largest 32-bit amount rather than wrapping into debt.
-    const long long money = static_cast<long long>(Settings::GetInt(keys::kMoney, 0)) + 1000;
-    Settings::SetInt(keys::kMoney, static_cast<int>(std::min<long long>(money, INT_MAX)));
+    Settings::AddInt(keys::kMoney, 1000);
 }
 
 void DebugOptions::C_Controller() {
