@@ -100,7 +100,7 @@ engine::Routine MainController::WaitForAnimation() {
     if (crclMover) {
         if (Settings::GetInt(keys::kAudio, 1) == 1 && crclMover->auSource)
             crclMover->auSource->PlayOneShot(crclMover->startSound);
-        crclMover->linearSpeed = 15.0f;
+        crclMover->linearSpeed = kRunStartSpeed;
     }
     if (rttr) rttr->isRotate = false;
     isGame = true;

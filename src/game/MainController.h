@@ -79,6 +79,8 @@ public:
 
     // Begins the run (called once per scene by the touch input, on the first press).
     void StartGame();
+    // The wheel's speed as the run starts; its first motion step sets CirlceMover::kForwardSpeed.
+    static constexpr float kRunStartSpeed = 15.0f;
     // Shows the stored "money" in moneyTxt and on the run's money label (CirlceMover), then refreshes
     // the upgrade panel.
     void UpdateMoneyText();

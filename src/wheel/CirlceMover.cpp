@@ -47,27 +47,28 @@ void CirlceMover::OnCreate() {
 void CirlceMover::FixedUpdate() {
     if (!cntrl || !cntrl->isGame) return;
     runStarted_ = true;
-    linearSpeed = 17.0f;
+    linearSpeed = kForwardSpeed;
     if (isFinishMode && !isLossesForward) lastDeltaPos = 0;
-    if (isHorizontalMoveEnable) lastTargetPos = engine::Clamp(lastTargetPos + lastDeltaPos, -4.0f, 4.0f);
+    if (isHorizontalMoveEnable)
+        lastTargetPos = engine::Clamp(lastTargetPos + lastDeltaPos, -kSteerLimit, kSteerLimit);
     const float r = crclStack ? crclStack->radius : 0.0f;
     if (rotator) rotator->transform.SetLocalPosition({0, -r, 0});
     if (mainStack) mainStack->transform.SetLocalPosition({0, r, 0});
     const Vec3 pos = transform().position();
     const float d = lastTargetPos - pos.x;
-    if (rotator) rotator->transform.SetEulerAngles({0, 5.0f * d, -5.0f * d});
+    if (rotator) rotator->transform.SetEulerAngles({0, kTiltPerUnit * d, -kTiltPerUnit * d});
     if (!myRb) return;
     const float t = engine::Time::delta();
     const Vec3 v = myRb->velocity();
     if (moveDir == moveDirection::forward) {
         myRb->SetVelocity({v.x, v.y, linearSpeed});
         if (!isForwardExit) {
-            myRb->MoveTo({engine::Lerp(pos.x, lastTargetPos, 7.0f * t), pos.y, pos.z});
+            myRb->MoveTo({engine::Lerp(pos.x, lastTargetPos, kSteerRate * t), pos.y, pos.z});
             return;
         }
         myRb->MoveTo({engine::Lerp(pos.x, lastTargetPos, t), pos.y, pos.z});
         if (rotator) rotator->transform.SetEulerAngles({0, 0, -d});
-        if (pos.z > wallY + wallHeight * 0.5f + 1.0f) {
+        if (pos.z > wallY + wallHeight * 0.5f + kGapExitClearance) {
             isForwardExit = false;
             if (trail) trail->emitting = true;
             isRecalculate = true;
@@ -77,7 +78,7 @@ void CirlceMover::FixedUpdate() {
     myRb->SetVelocity({v.x, linearSpeed, 0});
     myRb->MoveTo({engine::Lerp(pos.x, lastTargetPos, t), pos.y, pos.z});
     if (rotator) rotator->transform.SetEulerAngles({0, d, -d});
-    if (!isLossesUp && pos.y > r + wallY + wallHeight * 0.5f + 0.5f) {
+    if (!isLossesUp && pos.y > r + wallY + wallHeight * 0.5f + kWallTopClearance) {
         SetForwardMove();
         isRecalculate = true;
         isHorizontalMoveEnable = true;
@@ -111,13 +112,13 @@ void CirlceMover::UpdateTextMoney() {
 void CirlceMover::AddNewPartOnHeight() {
     stackCounter += 1;
     HapticSoft();
-    if (wallHeight <= 2.0f * static_cast<float>(stackCounter)) isLossesUp = false;
+    if (wallHeight <= kUnitsPerMember * static_cast<float>(stackCounter)) isLossesUp = false;
 }
 
 void CirlceMover::AddNewPartOnForward() {
     stackCounter += 1;
     HapticSoft();
-    if (wallHeight <= 2.0f * static_cast<float>(stackCounter)) {
+    if (wallHeight <= kUnitsPerMember * static_cast<float>(stackCounter)) {
         isLossesForward = false;
         isRecalculate = true;
         isForwardExit = false;
@@ -185,7 +186,7 @@ void CirlceMover::OnContactBegin(const engine::Contact& contact) {
             }
             myCollider->SetMaterial(myMaterial);
         }
-        if (myRb) myRb->AddImpulse({0, 50, 0});
+        if (myRb) myRb->AddImpulse({0, kTrampolineImpulse, 0});
     }
 }
 
@@ -194,7 +195,7 @@ void CirlceMover::WallRule(SceneObject& wall) {
     const bool isStaircase = wall.GetComponent<FinishScript>() != nullptr;
     if (isStaircase) {
         crclStack->isFinish = true;
-        linearSpeed = linearSpeed / 3.0f;
+        linearSpeed = linearSpeed / kStaircaseSpeedDivisor;
     }
     auto* brick = wall.GetComponent<BrickController>();
     if (!brick) {
@@ -205,7 +206,8 @@ void CirlceMover::WallRule(SceneObject& wall) {
 
     const int members = static_cast<int>(crclStack->myParticles.size());
     if (members == 1 && mpGen &&
-        mpGen->targetLevelDistance - 10.0f > static_cast<float>(mpGen->currentLevelDistance) &&
+        mpGen->targetLevelDistance - kLoneMemberFinishReach >
+            static_cast<float>(mpGen->currentLevelDistance) &&
         wall.name != "Finish")
         crclStack->SetLose();
 
@@ -214,11 +216,11 @@ void CirlceMover::WallRule(SceneObject& wall) {
     if (cntrl) cntrl->yLevel = wallPos.y - scaleY * 0.5f;
     if (trail) trail->emitting = false;
     brick->SetMyFriendsOff();
-    wallHeight = scaleY - 0.6f;
+    wallHeight = scaleY - kWallHeightTrim;
     wallY = wallPos.y;
-    wallZ = isStaircase ? wallPos.z : transform().localPosition().z + crclStack->radius + 0.5f;
+    wallZ = isStaircase ? wallPos.z : transform().localPosition().z + crclStack->radius + kWallFrontGap;
     stackCounter = 0;
-    const int m = static_cast<int>(wallHeight) / 2;
+    const int m = static_cast<int>(wallHeight) / static_cast<int>(kUnitsPerMember);
     if (members == 1) {
         if (transform().position().z < wallPos.z) {
             isHorizontalMoveEnable = false;
@@ -261,7 +263,7 @@ void CirlceMover::GapRule(SceneObject& piece) {
     if (cntrl) cntrl->yLevel = wheelZ;
     if (trail) trail->emitting = false;
     brick->SetMyFriendsOff();
-    wallHeight = piecePos.z + (piece.transform.localScale().z - 0.1f) * 0.5f - wheelZ;
+    wallHeight = piecePos.z + (piece.transform.localScale().z - kGapEdgeTrim) * 0.5f - wheelZ;
     stackCounter = 0;
     moveDir = moveDirection::forward;
     isLossesForward = true;

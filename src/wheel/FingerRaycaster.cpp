@@ -13,8 +13,8 @@ void FingerRaycaster::OnCreate() {
 }
 
 float FingerRaycaster::DeltaFor(float dx, float screenWidth) {
-    if (!(std::abs(dx) > 2.0f) || !(screenWidth > 0)) return 0.0f;
-    return engine::Clamp(dx * 30.0f / screenWidth, -0.8f, 0.8f);
+    if (!(std::abs(dx) > kStillPixels) || !(screenWidth > 0)) return 0.0f;
+    return engine::Clamp(dx * kScreenWidthDelta / screenWidth, -kMaxDelta, kMaxDelta);
 }
 
 void FingerRaycaster::OnPointerDown(const engine::PointerEventData&) {
