@@ -25,9 +25,9 @@ bool Boot(const BootOptions& o) {
     }
     engine::Application::SetDataPath(o.dataDir);
     if (ok && o.logToFile) engine::SetLogFile(o.dataDir / "log.txt");
-    engine::Engine::Get().Reset(o.realClock
-                                    ? std::unique_ptr<engine::Clock>(new engine::RealClock())
-                                    : std::unique_ptr<engine::Clock>(new engine::VirtualClock(1.0 / 60.0)));
+    engine::Engine::Get().Reset(o.realClock ? std::unique_ptr<engine::Clock>(new engine::RealClock())
+                                            : std::unique_ptr<engine::Clock>(new engine::VirtualClock(
+                                                  engine::VirtualClock::kFrameSeconds)));
     engine::FrameRuntime::Install();
     engine::PhysicsWorld::Install(); // the reset above unplugged it
     engine::Settings::Close();
