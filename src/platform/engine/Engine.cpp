@@ -6,6 +6,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
+#include "platform/engine/Wiring.h"
 
 namespace engine {
 
@@ -141,6 +142,7 @@ void Engine::EndBuild() {
     for (auto& e : pending) {
         if (!e.alive()) continue;
         ComponentAccess::AwaitingWake(*e.c) = false;
+        AssertWired(*e.c); // the scene or template has set every field before anything wakes
     }
     for (auto& e : pending) {
         if (e.alive()) ComponentAccess::Wake(*e.c);
