@@ -9,6 +9,7 @@
 #include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Saturating.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -42,6 +43,18 @@ const LevelUI::Zone* LevelUI::ZoneAt(float a) {
     return nullptr;
 }
 
+void LevelUI::ListWiring(Wiring& w) const {
+    w.Need("fadeController", fadeController);
+    w.Need("getExtraRewardButton", getExtraRewardButton);
+    w.Need("moneyTextAll", moneyTextAll);
+    w.Need("txtExtraMoney", txtExtraMoney);
+    w.Need("txtBaseMoney", txtBaseMoney);
+    w.Need("txtExtraMulti", txtExtraMulti);
+    w.Need("baseMoneyPanel", baseMoneyPanel);
+    w.Need("labelParent", labelParent);
+    w.NeedAll("txtsMultiplier", txtsMultiplier);
+}
+
 void LevelUI::OnEnable() {
     if (ResultScreen::RewardedAvailable())
         StartRoutine("CheckForRewardedAvailable");
@@ -63,39 +76,32 @@ void LevelUI::Start() {
     baseMoneyIncome = RoundEarnings(income);
     isStop = false;
     direction = false;
-    if (baseMoneyPanel) baseMoneyPanel->SetActive(false);
+    baseMoneyPanel->SetActive(false);
     StartRoutine("WaitToShowBaseMoney");
     ResultScreen::ApplyStoredColour();
     ResultScreen::FadeOut(fadeController);
-    if (txtBaseMoney) txtBaseMoney->text = Money::Format(baseMoneyIncome);
-    if (txtExtraMoney)
-        txtExtraMoney->text =
-            Money::Format(std::trunc(income * Settings::GetFloat(keys::kMoneyMultiplier, 0)));
-    if (txtExtraMulti)
-        txtExtraMulti->text =
-            Money::Prefixed("x", std::to_string(Settings::GetInt(keys::kMoneyMultiplier, 0)));
-    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
+    txtBaseMoney->text = Money::Format(baseMoneyIncome);
+    txtExtraMoney->text = Money::Format(std::trunc(income * Settings::GetFloat(keys::kMoneyMultiplier, 0)));
+    txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt(keys::kMoneyMultiplier, 0)));
+    moneyTextAll->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
 }
 
 Routine LevelUI::WaitToShowBaseMoney() {
     co_await WaitSeconds(ResultScreen::RewardedAvailable() ? 3 : 1);
-    if (baseMoneyPanel) baseMoneyPanel->SetActive(true);
+    baseMoneyPanel->SetActive(true);
 }
 
 Routine LevelUI::labelMover() {
     while (!isStop) {
-        if (SceneObject* pointer = labelParent.get()) {
-            Transform& t = pointer->transform;
-            Vec3 e = t.localEulerAngles();
-            e.z += direction ? -kStep : kStep;
-            t.SetLocalEulerAngles(e);
-            if (t.localEulerAngles().z > kTurnLimit) direction = !direction;
-            if (const Zone* z = ZoneAt(t.localEulerAngles().z)) {
-                SetMultiplier(z->label);
-                if (txtExtraMoney)
-                    txtExtraMoney->text =
-                        Money::Prefixed("+", Money::Format(static_cast<double>(baseMoneyIncome) * z->factor));
-            }
+        Transform& t = labelParent->transform;
+        Vec3 e = t.localEulerAngles();
+        e.z += direction ? -kStep : kStep;
+        t.SetLocalEulerAngles(e);
+        if (t.localEulerAngles().z > kTurnLimit) direction = !direction;
+        if (const Zone* z = ZoneAt(t.localEulerAngles().z)) {
+            SetMultiplier(z->label);
+            txtExtraMoney->text =
+                Money::Prefixed("+", Money::Format(static_cast<double>(baseMoneyIncome) * z->factor));
         }
         co_await WaitSeconds(0.01);
     }
@@ -103,9 +109,8 @@ Routine LevelUI::labelMover() {
 
 void LevelUI::SetMultiplier(int num) {
     for (auto& label : txtsMultiplier)
-        if (label) label->color = clrOff;
-    if (num >= 0 && num < static_cast<int>(txtsMultiplier.size()) && txtsMultiplier[num])
-        txtsMultiplier[num]->color = clrOn;
+        label->color = clrOff;
+    if (num >= 0 && num < static_cast<int>(txtsMultiplier.size())) txtsMultiplier[num]->color = clrOn;
 }
 
 void LevelUI::StopMultiplier() {
@@ -131,18 +136,17 @@ void LevelUI::OnReward() {
     // A label without an amount pays nothing here; the reward owed is then paid as the base reward by
     // the game scene.
     if (GetExtraMoney()) Settings::DeleteKey(keys::kRewardPending);
-    if (getExtraRewardButton)
-        if (auto* load = getExtraRewardButton->GetComponent<LoadSceneScript>()) {
-            load->SetScene();
-            load->ClickOnButtonSound();
-        }
+    if (auto* load = getExtraRewardButton->GetComponent<LoadSceneScript>()) {
+        load->SetScene();
+        load->ClickOnButtonSound();
+    }
     const int level = Settings::GetInt(keys::kLevel, 0);
     Settings::SetInt(keys::kLastBuyingLevelIncome, level);
     Settings::SetInt(keys::kLastBuyingLevelUnits, level);
 }
 
 bool LevelUI::GetExtraMoney() {
-    const std::string label = txtExtraMoney ? txtExtraMoney->text : "";
+    const std::string label = txtExtraMoney->text;
     const auto amount = Money::Parse(label);
     if (!amount) {
         LogError("win screen: the extra amount \"" + label + "\" is not a number; nothing is added");

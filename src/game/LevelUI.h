@@ -60,6 +60,8 @@ public:
     // Set by the first payout of this visit.
     bool isPaid = false;
 
+    // Every reference above is set by the win scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnEnable() override;
     void Start() override;
 

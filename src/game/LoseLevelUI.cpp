@@ -6,6 +6,7 @@
 #include "game/ResultScreen.h"
 #include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 
@@ -14,6 +15,17 @@ using namespace engine;
 LoseLevelUI::LoseLevelUI() {
     RegisterRoutine("WaitToShowContinueButton", [this] { return WaitToShowContinueButton(); });
     RegisterRoutine("CheckForRewardedAvailable", [this] { return CheckForRewardedAvailable(); });
+}
+
+void LoseLevelUI::ListWiring(Wiring& w) const {
+    w.Need("fadeController", fadeController);
+    w.Need("skipLevelButton", skipLevelButton);
+    w.Need("continueButton", continueButton);
+    w.Need("moneyTextAll", moneyTextAll);
+    w.Need("txtExtraMoney", txtExtraMoney);
+    w.Need("txtBaseMoney", txtBaseMoney);
+    w.Need("txtExtraMulti", txtExtraMulti);
+    w.Need("baseMoneyPanel", baseMoneyPanel);
 }
 
 void LoseLevelUI::OnEnable() {
@@ -32,23 +44,21 @@ Routine LoseLevelUI::CheckForRewardedAvailable() {
 }
 
 void LoseLevelUI::Start() {
-    if (baseMoneyPanel) baseMoneyPanel->SetActive(false);
+    baseMoneyPanel->SetActive(false);
     StartRoutine("WaitToShowContinueButton");
     ResultScreen::ApplyStoredColour();
     ResultScreen::FadeOut(fadeController);
     const std::string earnings = Money::Format(Settings::GetFloat(keys::kIncome, 0));
-    if (txtBaseMoney) txtBaseMoney->text = earnings;
-    if (txtExtraMoney) txtExtraMoney->text = earnings;
-    if (txtExtraMulti)
-        txtExtraMulti->text =
-            Money::Prefixed("x", std::to_string(Settings::GetInt(keys::kMoneyMultiplier, 0)));
-    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
+    txtBaseMoney->text = earnings;
+    txtExtraMoney->text = earnings;
+    txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt(keys::kMoneyMultiplier, 0)));
+    moneyTextAll->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
 }
 
 Routine LoseLevelUI::WaitToShowContinueButton() {
     co_await WaitSeconds(0.5);
-    if (baseMoneyPanel) baseMoneyPanel->SetActive(true);
-    if (continueButton) continueButton->object().SetActive(true);
+    baseMoneyPanel->SetActive(true);
+    continueButton->object().SetActive(true);
 }
 
 void LoseLevelUI::OnSkipLevelButtonPressed() {
@@ -66,11 +76,10 @@ void LoseLevelUI::OnContinueButtonPressed() {
     if (isLeaving || acceptedFrame_ == Time::frame()) return;
     isLeaving = true;
     acceptedFrame_ = Time::frame();
-    if (continueButton)
-        if (auto* load = continueButton->GetComponent<LoadSceneScript>()) {
-            load->ClickOnButtonSound();
-            load->SetScene();
-        }
+    if (auto* load = continueButton->GetComponent<LoadSceneScript>()) {
+        load->ClickOnButtonSound();
+        load->SetScene();
+    }
 }
 
 void LoseLevelUI::Skip() {
@@ -80,6 +89,5 @@ void LoseLevelUI::Skip() {
         Settings::AddInt(keys::kLevel, 1);
     else
         Settings::SetInt(keys::kLevel, 1);
-    if (skipLevelButton)
-        if (auto* load = skipLevelButton->GetComponent<LoadSceneScript>()) load->SetScene();
+    if (auto* load = skipLevelButton->GetComponent<LoadSceneScript>()) load->SetScene();
 }

@@ -17,6 +17,7 @@
 #include "platform/engine/Saturating.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
@@ -46,14 +47,48 @@ std::string MainController::LevelLabel(bool hasLevel, int level) {
     return "关卡 " + std::to_string(static_cast<long long>(level) + 1);
 }
 
+void MainController::ListWiring(engine::Wiring& w) const {
+    w.Need("debugBttns", debugBttns);
+    w.Need("trailObject", trailObject);
+    w.Need("crclMover", crclMover);
+    w.Need("menuUI", menuUI);
+    w.Need("levelNumberText", levelNumberText);
+    w.Need("crclStack", crclStack);
+    w.Need("rttr", rttr);
+    w.Need("pplsColorBttn", pplsColorBttn);
+    w.Need("audioToggle", audioToggle);
+    w.Need("vibrationToggle", vibrationToggle);
+    w.Need("auChecker", auChecker);
+    w.Need("moneyTxt", moneyTxt);
+    w.Need("txtUpgradeStartUnitsCost", txtUpgradeStartUnitsCost);
+    w.Need("txtUpgradeIncomeCost", txtUpgradeIncomeCost);
+    w.Need("txtUpgradeStartUnitsLevel", txtUpgradeStartUnitsLevel);
+    w.Need("txtUpgradeIncomeLevel", txtUpgradeIncomeLevel);
+    w.Need("imgUnitsUpgrade", imgUnitsUpgrade);
+    w.Need("imgIncomeUpgrade", imgIncomeUpgrade);
+    w.Need("imgUnitsBackgroundUpgrade", imgUnitsBackgroundUpgrade);
+    w.Need("imgIncomeBackgroundUpgrade", imgIncomeBackgroundUpgrade);
+    w.Need("backBackgroundUnitsUpgrade", backBackgroundUnitsUpgrade);
+    w.Need("backBackgroundIncomeUpgrade", backBackgroundIncomeUpgrade);
+    w.Need("backBackgroundUnitsUpgrade_2", backBackgroundUnitsUpgrade_2);
+    w.Need("backBackgroundIncomeUpgrade_2", backBackgroundIncomeUpgrade_2);
+    w.Need("freeIncomeObject", freeIncomeObject);
+    w.Need("freeUnitsObject", freeUnitsObject);
+    w.NeedAll("txtsUnits", txtsUnits);
+    w.Need("imgArrowPeople", imgArrowPeople);
+    w.NeedAll("txtsIncome", txtsIncome);
+    w.Need("imgArrowIncome", imgArrowIncome);
+    w.NeedAll("UpgradeImgIncome", UpgradeImgIncome);
+    w.NeedAll("UpgradeImgUnits", UpgradeImgUnits);
+}
+
 void MainController::OnCreate() {
     engine::Time::SetTargetFps(60);
-    if (trailObject) trailObject->SetActive(false);
+    trailObject->SetActive(false);
     isTrailActive = false;
     yLevel = 0;
     isGame = false;
-    if (levelNumberText)
-        levelNumberText->text = LevelLabel(Settings::HasKey(keys::kLevel), Settings::GetInt(keys::kLevel, 0));
+    levelNumberText->text = LevelLabel(Settings::HasKey(keys::kLevel), Settings::GetInt(keys::kLevel, 0));
 }
 
 void MainController::Start() {
@@ -66,7 +101,7 @@ void MainController::Start() {
     SetVibrationCorrectly();
     if (!Settings::HasKey(keys::kLevel)) Settings::SetInt(keys::kLevel, 0);
     if (!Settings::HasKey(keys::kDebug)) Settings::SetString(keys::kDebug, "off");
-    if (debugBttns) debugBttns->SetActive(Settings::GetString(keys::kDebug, "off") == "on");
+    debugBttns->SetActive(Settings::GetString(keys::kDebug, "off") == "on");
     if (auto* hub = Quorvex::SDKManager::Instance.get())
         hub->OnLevelStart(engine::SaturatingAdd(Settings::GetInt(keys::kLevel, 0), 1));
     StartRoutine("SetLevelStartProgression");
@@ -84,42 +119,37 @@ engine::Routine MainController::SetLevelStartProgression() {
 }
 
 void MainController::StartGame() {
-    if (crclStack) {
-        const auto members = crclStack->myParticles; // a pose change never edits the list, but be safe
-        for (auto& m : members) {
-            if (!m) continue;
-            if (auto* p = m->GetComponent<ParticleController>()) p->SetRunPosition();
-        }
+    const auto members = crclStack->myParticles; // a pose change never edits the list, but be safe
+    for (auto& m : members) {
+        if (!m) continue;
+        if (auto* p = m->GetComponent<ParticleController>()) p->SetRunPosition();
     }
     StartRoutine("WaitForCircle");
-    if (menuUI) menuUI->SetActive(false);
+    menuUI->SetActive(false);
     StartRoutine("WaitForAnimation");
 }
 
 engine::Routine MainController::WaitForAnimation() {
-    if (crclMover) {
-        if (Settings::GetInt(keys::kAudio, 1) == 1 && crclMover->auSource)
-            crclMover->auSource->PlayOneShot(crclMover->startSound);
-        crclMover->linearSpeed = kRunStartSpeed;
-    }
-    if (rttr) rttr->isRotate = false;
+    if (Settings::GetInt(keys::kAudio, 1) == 1) crclMover->auSource->PlayOneShot(crclMover->startSound);
+    crclMover->linearSpeed = kRunStartSpeed;
+    rttr->isRotate = false;
     isGame = true;
     co_await engine::WaitSeconds(0);
-    if (trailObject) trailObject->SetActive(true);
-    if (rttr) rttr->isRotate = true;
+    trailObject->SetActive(true);
+    rttr->isRotate = true;
     isTrailActive = true;
 }
 
 engine::Routine MainController::WaitForCircle() {
     co_await engine::WaitSeconds(3);
-    if (crclStack) crclStack->isFirst = false;
-    if (crclMover) crclMover->isRecalculate = true;
-    if (crclStack) crclStack->UpdateParticlePositions();
+    crclStack->isFirst = false;
+    crclMover->isRecalculate = true;
+    crclStack->UpdateParticlePositions();
 }
 
 void MainController::UpdateMoneyText() {
-    if (moneyTxt) moneyTxt->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
-    if (crclMover) crclMover->UpdateTextMoney(); // the run's label, read once when the wheel was made
+    moneyTxt->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
+    crclMover->UpdateTextMoney(); // the run's label, read once when the wheel was made
     UpdateUpgradesValues();
 }
 
@@ -133,34 +163,33 @@ void MainController::ClickOnCloseSettings() {
 }
 
 void MainController::ClickOnAudio() {
-    Settings::SetInt(keys::kAudio, audioToggle && audioToggle->isOn() ? 1 : 0);
-    if (auChecker) auChecker->SetAudio();
+    Settings::SetInt(keys::kAudio, audioToggle->isOn() ? 1 : 0);
+    auChecker->SetAudio();
 }
 
 void MainController::ClickOnVibrations() {
-    Settings::SetInt(keys::kVibro, vibrationToggle && vibrationToggle->isOn() ? 1 : 0);
+    Settings::SetInt(keys::kVibro, vibrationToggle->isOn() ? 1 : 0);
 }
 
 void MainController::SetAudioCorrectly() {
-    if (audioToggle) audioToggle->SetIsOn(Settings::GetInt(keys::kAudio, 1) == 1);
+    audioToggle->SetIsOn(Settings::GetInt(keys::kAudio, 1) == 1);
 }
 
 void MainController::SetVibrationCorrectly() {
-    if (vibrationToggle) vibrationToggle->SetIsOn(Settings::GetInt(keys::kVibro, 1) == 1);
+    vibrationToggle->SetIsOn(Settings::GetInt(keys::kVibro, 1) == 1);
 }
 
 void MainController::CheckByColorPpl() {
-    if (!pplsColorBttn) return;
     pplsColorBttn->color = Settings::GetInt(keys::kPplsColor, 0) != 0 ? OffPplsColor : OnPplsColor;
 }
 
 void MainController::ClickOnChangeColorPppls() {
     if (Settings::GetInt(keys::kPplsColor, 0) != 0) {
         Settings::SetInt(keys::kPplsColor, 0);
-        if (pplsColorBttn) pplsColorBttn->color = OnPplsColor;
+        pplsColorBttn->color = OnPplsColor;
     } else {
         Settings::SetInt(keys::kPplsColor, 1);
-        if (pplsColorBttn) pplsColorBttn->color = OffPplsColor;
+        pplsColorBttn->color = OffPplsColor;
     }
     ResetLevel();
 }
@@ -170,10 +199,10 @@ void MainController::ClickOnChangeColorPppls() {
 void MainController::clickOnDebug() {
     if (Settings::GetString(keys::kDebug, "off") == "on") {
         Settings::SetString(keys::kDebug, "off");
-        if (debugBttns) debugBttns->SetActive(false);
+        debugBttns->SetActive(false);
     } else {
         Settings::SetString(keys::kDebug, "on");
-        if (debugBttns) debugBttns->SetActive(true);
+        debugBttns->SetActive(true);
     }
 }
 
@@ -251,15 +280,9 @@ bool MainController::IsFreeAvailableForIncome() {
     return IsFreeAvailable(keys::kUpIncomeLevel, keys::kLastBuyingLevelIncome);
 }
 
-namespace {
-void Tint(const engine::Ref<engine::Image>& img, const engine::Color& c) {
-    if (img) img->color = c;
-}
-} // namespace
-
 void MainController::UpdateUpgradesValues() {
-    if (freeUnitsObject) freeUnitsObject->SetActive(false);
-    if (freeIncomeObject) freeIncomeObject->SetActive(false);
+    freeUnitsObject->SetActive(false);
+    freeIncomeObject->SetActive(false);
 
     const int money = Settings::GetInt(keys::kMoney, 0);
     const int incomeLevel = StoredUpgradeLevel(keys::kUpIncomeLevel);
@@ -267,12 +290,10 @@ void MainController::UpdateUpgradesValues() {
     const int incomeCost = StoredUpgradeCost(keys::kUpIncomeCost);
     const int unitsCost = StoredUpgradeCost(keys::kUpUnitsCost);
 
-    if (txtUpgradeIncomeCost)
-        txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
-    if (txtUpgradeStartUnitsCost)
-        txtUpgradeStartUnitsCost->text = unitsLevel == 5 ? "max" : std::to_string(unitsCost);
-    if (txtUpgradeIncomeLevel) txtUpgradeIncomeLevel->text = "等级 " + std::to_string(incomeLevel + 1);
-    if (txtUpgradeStartUnitsLevel) txtUpgradeStartUnitsLevel->text = "等级 " + std::to_string(unitsLevel + 1);
+    txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
+    txtUpgradeStartUnitsCost->text = unitsLevel == 5 ? "max" : std::to_string(unitsCost);
+    txtUpgradeIncomeLevel->text = "等级 " + std::to_string(incomeLevel + 1);
+    txtUpgradeStartUnitsLevel->text = "等级 " + std::to_string(unitsLevel + 1);
 
     struct Button {
         bool available;
@@ -298,17 +319,17 @@ void MainController::UpdateUpgradesValues() {
          backBackgroundUnitsUpgrade_2, txtsUnits, imgArrowPeople, UpgradeImgUnits, freeUnitsObject},
     };
     for (const Button& b : buttons) {
-        Tint(b.face, b.available ? clrAvailableUpgrade : clrUnavailableUpgrade);
-        Tint(b.background, b.available ? b.availableBackground : clrUnavailableBackgroundUpgrade);
+        b.face->color = b.available ? clrAvailableUpgrade : clrUnavailableUpgrade;
+        b.background->color = b.available ? b.availableBackground : clrUnavailableBackgroundUpgrade;
         const engine::Color& back = b.available ? BackColorOn : BackColorOff;
-        Tint(b.back1, back);
-        Tint(b.back2, back);
+        b.back1->color = back;
+        b.back2->color = back;
         for (auto& t : b.texts)
-            if (t) t->color = back;
-        Tint(b.arrow, back);
+            t->color = back;
+        b.arrow->color = back;
         for (auto& i : b.icons)
-            Tint(i, b.available ? whiteColor : grayColor);
-        if (b.available && b.free && b.badge) b.badge->SetActive(true);
+            i->color = b.available ? whiteColor : grayColor;
+        if (b.available && b.free) b.badge->SetActive(true);
     }
 }
 

@@ -74,6 +74,8 @@ public:
     engine::Ref<engine::Image> imgArrowIncome;
     std::vector<engine::Ref<engine::Image>> UpgradeImgIncome, UpgradeImgUnits;
 
+    // Every reference above is set by the game scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
     void Start() override;
 

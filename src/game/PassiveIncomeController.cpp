@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Saturating.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -37,6 +38,12 @@ PassiveIncomeController::PassiveIncomeController() {
     RegisterCall("CalculateOfflineReward", [this] { CalculateOfflineReward(); });
     RegisterCall("ReportPreviousBalance", [this] { ReportPreviousBalance(); });
     RegisterRoutine("coinsSpawnAnimation", [this] { return coinsSpawnAnimation(); });
+}
+
+void PassiveIncomeController::ListWiring(Wiring& w) const {
+    w.Need("panelIncome", panelIncome);
+    w.Need("incomeTxt", incomeTxt);
+    w.Need("coinPrefab", coinPrefab);
 }
 
 void PassiveIncomeController::OnCreate() {
@@ -146,8 +153,8 @@ void PassiveIncomeController::CalculateOfflineReward() {
         income = static_cast<int>(total);
         if (total >= 1) {
             Settings::SetInt(keys::kIncomePending, income);
-            if (panelIncome) panelIncome->SetActive(true);
-            if (incomeTxt) incomeTxt->text = std::to_string(income);
+            panelIncome->SetActive(true);
+            incomeTxt->text = std::to_string(income);
             valueMain = income;
             baseMoney = Settings::GetInt(keys::kMoney, 0);
             StartRoutine("coinsSpawnAnimation");

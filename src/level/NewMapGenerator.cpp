@@ -17,6 +17,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 #include "wheel/CircleStack.h"
 #include "wheel/CirlceMover.h"
@@ -58,6 +59,13 @@ NewMapGenerator::NewMapGenerator() {
 }
 
 // ---- set-up and source choice ----
+
+void NewMapGenerator::ListWiring(Wiring& w) const {
+    w.Need("finishPrefab", finishPrefab);
+    w.Need("topFinish", topFinish);
+    w.Need("humanPrefab", humanPrefab);
+    w.Need("floorParent", floorParent);
+}
 
 void NewMapGenerator::Start() {
     current = 0;
@@ -163,7 +171,7 @@ void NewMapGenerator::OnValidate() {
 // ---- placing pieces and the finish ----
 
 Transform* NewMapGenerator::TrackParent() const {
-    return floorParent ? &floorParent->transform : nullptr;
+    return &floorParent->transform;
 }
 
 bool NewMapGenerator::SpawnNumberFloor(int number, const std::vector<floorPrefab>& list,
@@ -224,17 +232,12 @@ bool NewMapGenerator::SpawnNewFloor(const std::vector<floorPrefab>& list, const 
 
 void NewMapGenerator::SpawnFinish() {
     if (finishArea) SpawnPiece(finishArea, "the finish area");
-    if (!finishPrefab) {
-        WarnOnce("no finish template");
-        return;
-    }
     SceneObject* finish = Spawn(finishPrefab, TrackParent(), Vec3(0));
     if (!finish) return;
     const float h = finish->transform.localScale().y;
     finish->transform.SetPosition(Vec3(0, currentYPos + h / 2, static_cast<float>(currentLevelDistance)));
-    if (topFinish)
-        Spawn(topFinish, TrackParent(),
-              Vec3(0, currentYPos + h - 1.5f + 0.4f, static_cast<float>(currentLevelDistance + 5)));
+    Spawn(topFinish, TrackParent(),
+          Vec3(0, currentYPos + h - 1.5f + 0.4f, static_cast<float>(currentLevelDistance + 5)));
 }
 
 void NewMapGenerator::SpawnToken(const std::string& token) {
@@ -340,11 +343,9 @@ Routine NewMapGenerator::updateMap() {
 
     current += 1;
     if (current >= counts) co_return;
-    if (floorParent) {
-        std::vector<Transform*> children = floorParent->transform.children();
-        for (Transform* child : children)
-            SceneObject::Destroy(child->object());
-    }
+    std::vector<Transform*> children = floorParent->transform.children();
+    for (Transform* child : children)
+        SceneObject::Destroy(child->object());
     StartRoutine(updateMap());
 }
 

@@ -2,10 +2,15 @@
 
 #include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 
 using engine::Settings;
 using engine::Vec3;
+
+void CameraMover::ListWiring(engine::Wiring& w) const {
+    w.Need("mainCircle", mainCircle);
+}
 
 void CameraMover::OnCreate() {
     Settings::SetInt(keys::kCam, 0);
@@ -40,7 +45,6 @@ Vec3 CameraMover::LookPoint(const Vec3& c, float m) {
 }
 
 void CameraMover::FixedUpdate() {
-    if (!mainCircle || !myTransform) return;
     engine::Transform& cam = myTransform->transform;
     const Vec3 c = mainCircle->transform.position();
     const Vec3 p = cam.position();

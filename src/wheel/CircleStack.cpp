@@ -71,8 +71,7 @@ engine::Routine CircleStack::checkNewRadius() {
 void CircleStack::CalculateRadius() {
     const int n = static_cast<int>(myParticles.size());
     if (n <= 0 || isFinish) return;
-    SceneObject* colliderObject =
-        crclMover && crclMover->myCollider ? &crclMover->myCollider->object() : nullptr;
+    SceneObject* colliderObject = crclMover ? &crclMover->myCollider->object() : nullptr;
     if (n == 1 || isFirst) {
         if (n == 1 && !isFirst && crclMover && crclMover->myRb && crclMover->myRb->velocity().z > 1.0f) {
             const auto members = myParticles;
@@ -173,8 +172,7 @@ void CircleStack::RemoveMeFromCircle(SceneObject& obj) {
     if (isFinish) {
         if (crclMover) {
             crclMover->linearSpeed = 0;
-            if (SoundOn() && crclMover->auSource)
-                crclMover->auSource->PlayOneShot(crclMover->soundForEachFinishStack);
+            if (SoundOn()) crclMover->auSource->PlayOneShot(crclMover->soundForEachFinishStack);
         }
         if (auto* finish = SceneObject::FindFirst<FinishScript>())
             finish->SetTrueColorForNumberBlock(finishCounter);
@@ -182,8 +180,7 @@ void CircleStack::RemoveMeFromCircle(SceneObject& obj) {
     }
 
     if (myParticles.empty()) {
-        if (isFinish && SoundOn() && crclMover && crclMover->auSource)
-            crclMover->auSource->PlayOneShot(crclMover->basicFinish);
+        if (isFinish && SoundOn() && crclMover) crclMover->auSource->PlayOneShot(crclMover->basicFinish);
         auto* p = obj.GetComponent<ParticleController>();
         if (p) {
             p->ShowDownPose();
@@ -275,7 +272,7 @@ void CircleStack::SetWin() {
 void CircleStack::SetLose() {
     if (isCalledOtherPopup) return;
     isCalledOtherPopup = true;
-    if (crclMover && SoundOn() && crclMover->auSource && !crclMover->loseSounds.empty()) {
+    if (crclMover && SoundOn()) {
         const int pick = engine::Random::Range(0, static_cast<int>(crclMover->loseSounds.size()));
         crclMover->auSource->PlayOneShot(crclMover->loseSounds[static_cast<size_t>(pick)]);
     }
@@ -293,9 +290,7 @@ void CircleStack::SetLose() {
 }
 
 float CircleStack::Progress() const {
-    const float z = crclMover && crclMover->rotator ? crclMover->rotator->transform.position().z
-                    : crclMover                     ? crclMover->transform().position().z
-                                                    : transform().position().z;
+    const float z = crclMover ? crclMover->rotator->transform.position().z : transform().position().z;
     const float length = mapGen ? mapGen->targetLevelDistance : 0.0f;
     // A level of no length (no builder, or bad data) has no progress to show.
     if (!(length > 0) || !std::isfinite(z)) return 0.0f;
@@ -303,7 +298,7 @@ float CircleStack::Progress() const {
 }
 
 MainController* CircleStack::Controller() const {
-    if (crclMover && crclMover->cntrl) return crclMover->cntrl.get();
+    if (crclMover) return crclMover->cntrl.get();
     return SceneObject::FindFirst<MainController>();
 }
 

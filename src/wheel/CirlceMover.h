@@ -108,6 +108,10 @@ public:
     static constexpr float kWallFrontGap = 0.5f;
     static constexpr float kGapEdgeTrim = 0.1f;
 
+    // The clips, the source, the controller, the tilt transform and ring holder, the collider and its
+    // trampoline material, the trail, the level builder and the money label are set by the game scene;
+    // the ring and the body are found on creation.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
     // The motion step.
     void FixedUpdate() override;

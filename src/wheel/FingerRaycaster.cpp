@@ -4,6 +4,7 @@
 
 #include "game/MainController.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Wiring.h"
 #include "wheel/CircleStack.h"
 #include "wheel/CirlceMover.h"
 
@@ -17,10 +18,14 @@ float FingerRaycaster::DeltaFor(float dx, float screenWidth) {
     return engine::Clamp(dx * kScreenWidthDelta / screenWidth, -kMaxDelta, kMaxDelta);
 }
 
+void FingerRaycaster::ListWiring(engine::Wiring& w) const {
+    w.Need("cntrl", cntrl);
+}
+
 void FingerRaycaster::OnPointerDown(const engine::PointerEventData&) {
     if (isWasStarted) return;
     if (crclStack) crclStack->UpdateParticlePositions();
-    if (cntrl) cntrl->StartGame();
+    cntrl->StartGame();
     isWasStarted = true;
 }
 

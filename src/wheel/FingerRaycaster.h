@@ -22,6 +22,8 @@ public:
     bool isWasStarted = false;
     engine::Ref<CircleStack> crclStack;
 
+    // The controller is set by the scene; the wheel and the ring are found on creation.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
 
     void OnPointerDown(const engine::PointerEventData& e) override;
