@@ -80,12 +80,19 @@ TEST_P(SceneWiringTest, EverySceneSetsWhatItsComponentsRead) {
     ASSERT_TRUE(Quorvex::GdprConsentManager::Instance);
     EXPECT_TRUE(Quorvex::GdprConsentManager::Instance->consentSettingWindow) << "no consent windows built";
     ASSERT_TRUE(Quorvex::Logger::_instance) << "no on-screen log built";
-    std::vector<std::string> mainTypes = {
-        "MainController",  "CirlceMover",  "WheelFeel",
-        "FingerRaycaster", "CameraMover",  "SmoothTrail",
-        "PivotMover",      "PauseScreen",  "MoneyEmitter",
-        "NewMapGenerator", "PassiveIncomeController",
-        "Quorvex::Logger", "Quorvex::GDPR::ConsentSettingUI"};
+    std::vector<std::string> mainTypes = {"MainController",
+                                          "CirlceMover",
+                                          "WheelFeel",
+                                          "FingerRaycaster",
+                                          "CameraMover",
+                                          "SmoothTrail",
+                                          "PivotMover",
+                                          "PauseScreen",
+                                          "MoneyEmitter",
+                                          "NewMapGenerator",
+                                          "PassiveIncomeController",
+                                          "Quorvex::Logger",
+                                          "Quorvex::GDPR::ConsentSettingUI"};
     if (generated) mainTypes.push_back("MapGenerator");
     ExpectWired(main, mainTypes);
 
