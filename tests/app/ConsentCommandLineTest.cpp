@@ -1,71 +1,20 @@
-// The consent options of the command line, and what a first launch played by the autoplay bot leaves
-// in a fresh data folder for each consent-dialog state and each answer of the bot.
+// What a first launch played by the autoplay bot leaves in a fresh data folder for each consent-dialog
+// state and each answer of the bot (the options themselves: OptionsTest.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 
-#include "app/Options.h"
 #include "game/SettingsKeys.h"
 #include "support/HeadlessGame.h"
 
 namespace {
-
-std::optional<app::Options> Parse(std::vector<std::string> args, std::string& error) {
-    args.insert(args.begin(), "peoplewheel");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& a : args)
-        argv.push_back(a.data());
-    return app::ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
-}
-
-TEST(ConsentOptions, ValuesAndErrors) {
-    using Answer = app::AutoPlayer::ConsentAnswer;
-    using Region = engine::ConsentDialogState;
-    struct Row {
-        std::vector<std::string> args;
-        bool ok;
-        std::optional<Region> region;
-        Answer answer;
-        bool debug;
-    };
-    const Row rows[] = {
-        {{}, true, std::nullopt, Answer::Both, false},
-        {{"--consent-region", "applies"}, true, Region::Applies, Answer::Both, false},
-        {{"--consent-region", "not-applies", "--debug"}, true, Region::DoesNotApply, Answer::Both, true},
-        {{"--consent-region", "unknown", "--autoplay-consent", "none"},
-         true,
-         Region::Unknown,
-         Answer::None,
-         false},
-        {{"--autoplay-consent", "analytics-only"}, true, std::nullopt, Answer::AnalyticsOnly, false},
-        {{"--autoplay-consent", "both"}, true, std::nullopt, Answer::Both, false},
-        {{"--consent-region", "eu"}, false, std::nullopt, Answer::Both, false},
-        {{"--consent-region"}, false, std::nullopt, Answer::Both, false},
-        {{"--autoplay-consent", "ads-only"}, false, std::nullopt, Answer::Both, false},
-    };
-    for (const Row& row : rows) {
-        std::string error;
-        auto o = Parse(row.args, error);
-        const std::string trace = row.args.empty() ? "(none)" : row.args[0] + " ...";
-        ASSERT_EQ(o.has_value(), row.ok) << trace;
-        if (!row.ok) {
-            EXPECT_FALSE(error.empty()) << trace;
-            continue;
-        }
-        EXPECT_EQ(o->consentRegion, row.region) << trace;
-        EXPECT_EQ(o->autoplayConsent, row.answer) << trace;
-        EXPECT_EQ(o->debug, row.debug) << trace;
-    }
-}
 
 std::string RunProgram(const std::string& args, int& rc) {
     std::string out;
