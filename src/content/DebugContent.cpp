@@ -95,10 +95,7 @@ void AddOnScreenLog() {
     auto& logger = canvas.AddComponent<Quorvex::Logger>();
     logger.logLineTemplate = Templates::Get("LogLine");
     logger.loggerContent = &content;
-    Ref<Quorvex::Logger> live(logger);
-    clear.onClick.Subscribe([live] {
-        if (live) live->ClearLog();
-    });
+    ui::Bind(clear, Ref<Quorvex::Logger>(logger), &Quorvex::Logger::ClearLog);
     auto& layout = canvas.AddComponent<LogListLayout>();
     layout.content = &content;
     layout.panel = &group;

@@ -170,6 +170,7 @@ void KeepClearOfBanner(SceneObject& o, float lift) {
 
 namespace {
 
+using ui::Bind;
 using ui::Coin;
 using ui::Label;
 using ui::MoneyPill;
@@ -797,21 +798,6 @@ void AddIncomePanel(Text& money, SceneObject& coins, SceneObject& coinsTarget) {
     income.coinsParent = &coins;
     income.coinsTargetPosition = &coinsTarget;
     income.coinPrefab = Templates::Get(kCoinTemplate);
-}
-
-// Binds a control to an operation of its target, a component of the same scene (a member function,
-// or a callable taking the target): the target lives as long as the control.
-template <class T, class Op> void Bind(Button& button, Ref<T> target, Op op) {
-    button.onClick.Subscribe([target, op] {
-        PW_ASSERT(target, "a control's target lives as long as the control");
-        std::invoke(op, *target);
-    });
-}
-template <class T, class Op> void Bind(Toggle& toggle, Ref<T> target, Op op) {
-    toggle.onValueChanged.Subscribe([target, op](bool) {
-        PW_ASSERT(target, "a control's target lives as long as the control");
-        std::invoke(op, *target);
-    });
 }
 
 struct Ui {
