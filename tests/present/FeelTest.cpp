@@ -2,6 +2,7 @@
 // counts the money down while the label keeps the true amount, and the swipe hand goes at the first
 // drag. What the effects must never do (change the game) is checked by the recorded run.
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
@@ -69,7 +70,7 @@ TEST_F(FeelTest, ALaunchStretchesAndAHardLandingSquashesAndShakes) {
 }
 
 TEST_F(FeelTest, APurchasePopsAndCountsTheMoneyDown) {
-    Settings::SetInt("money", 1000);
+    Settings::SetInt(keys::kMoney, 1000);
     Launch();
     SceneObject* label = SceneObject::FindByName("MoneyPill");
     ASSERT_NE(label, nullptr);
@@ -78,7 +79,7 @@ TEST_F(FeelTest, APurchasePopsAndCountsTheMoneyDown) {
     ASSERT_NE(twinObject, nullptr);
     Text* twin = twinObject->GetComponent<Text>();
     ASSERT_TRUE(Click("UpgradeUnitsButton"));
-    const int left = Settings::GetInt("money", 0);
+    const int left = Settings::GetInt(keys::kMoney, 0);
     ASSERT_LT(left, 1000);
     Frames(10);
     EXPECT_EQ(amount->text, std::to_string(left)) << "the label holds the true amount throughout";
@@ -108,7 +109,7 @@ TEST_F(FeelTest, TheSwipeHandShowsOnEarlyLevelsUntilTheFirstDrag) {
 }
 
 TEST_F(FeelTest, NoSwipeHandFromTheFourthLevelOn) {
-    Settings::SetInt("level", 3);
+    Settings::SetInt(keys::kLevel, 3);
     Launch();
     SceneObject* hand = SceneObject::FindByName("SwipeHand");
     EXPECT_TRUE(!hand || !hand->IsActive());

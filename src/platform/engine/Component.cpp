@@ -5,6 +5,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 
 namespace engine {
 
@@ -163,6 +164,7 @@ void ComponentAccess::RunStart(Component& c) {
     c.startQueued_ = false;
     if (c.started_ || !c.live_ || c.destroyed_) return;
     c.started_ = true;
+    AssertWired(c); // a component added outside a build has had its fields set by now
     c.Start();
 }
 
