@@ -152,9 +152,7 @@ public:
     void Update() override {
         auto* r = GetComponent<UIRect>();
         if (!r) return;
-        const auto banner = AdMediation::VisibleBanner();
-        const bool bottom = banner && banner->position == BannerPosition::BottomCenter;
-        r->anchoredPosition.y = baseY_ - (bottom ? lift : 0.0f);
+        r->anchoredPosition.y = baseY_ - BannerLift(lift);
     }
 
 private:
@@ -164,6 +162,11 @@ private:
 
 void KeepClearOfBanner(SceneObject& o, float lift) {
     o.AddComponent<ClearOfBanner>().lift = lift;
+}
+
+float BannerLift(float lift) {
+    const auto banner = AdMediation::VisibleBanner();
+    return banner && banner->position == BannerPosition::BottomCenter ? lift : 0.0f;
 }
 
 } // namespace ui
@@ -176,6 +179,10 @@ using ui::Label;
 using ui::MoneyPill;
 using ui::Node;
 using ui::Panel;
+
+// How far the menu's lower half (the upgrade panels, the hints and the swipe hand) rises over a bottom
+// banner: the panels end at 1245 and the banner covers from 1180 down.
+constexpr float kMenuBannerLift = 75;
 
 // Palette of the interface.
 constexpr Color kWhite{1, 1, 1, 1};
@@ -688,8 +695,10 @@ public:
         auto* r = GetComponent<UIRect>();
         if (!r) return;
         const float t = static_cast<float>(Time::unscaledNow());
-        // On the menu above the upgrade panels; once running, low on the screen, clear of the ring.
-        const float y = mover->cntrl && mover->cntrl->isGame ? 1060.0f : 860.0f;
+        // On the menu above the upgrade panels (lifted with them over a bottom banner); once running, low
+        // on the screen, clear of the ring.
+        const float y =
+            mover->cntrl && mover->cntrl->isGame ? 1060.0f : 860.0f - ui::BannerLift(kMenuBannerLift);
         r->anchoredPosition = {360.0f + 150.0f * std::sin(t * 2.4f), y + 8.0f * std::cos(t * 4.8f)};
     }
 };
@@ -834,6 +843,9 @@ void AddMenu(World& w, Ui& ui) {
     hint.object().AddComponent<HintPulse>();
     auto& steer = Label(menu, "SteerHint", {360, 765}, {640, 50}, "左右滑动控制方向", 30, kWhite);
     steer.outline = Color(0.1f, 0.15f, 0.25f, 0.45f);
+    // Over a bottom banner the upgrade panels rise; the hints and the hand rise with them.
+    for (Text* t : {&hint, &steer})
+        ui::KeepClearOfBanner(t->object(), kMenuBannerLift);
     // The hand lives on the play canvas, above the play area, so it stays through the start of the run.
     auto& hand = Panel(*ui.canvas, "SwipeHand", {360, 860}, {130, 130}, kWhite);
     hand.sprite = "swipe_hand";
@@ -870,9 +882,8 @@ void AddUpgradePanel(MainController& mc, Ui& ui) {
     const Ref<MainController> cntrl(mc);
     Upgrade units = UpgradeButton(*ui.menu, "UpgradeUnitsButton", {190, 1095}, "人数", true);
     Upgrade income = UpgradeButton(*ui.menu, "UpgradeIncomeButton", {530, 1095}, "收入", false);
-    // The panels end at 1245; a bottom banner covers from 1180 down.
     for (Upgrade* u : {&units, &income})
-        ui::KeepClearOfBanner(u->button->object(), 75);
+        ui::KeepClearOfBanner(u->button->object(), kMenuBannerLift);
     // A purchase pops its button and counts the money down: the money is read before and after the
     // controller's own handler (subscribed between the two).
     Text& money = *ui.money;

@@ -75,6 +75,8 @@ engine::Text& MoneyPill(engine::SceneObject& parent, const std::string& name);
 // Lifts `o` by `lift` reference pixels while a banner is shown along the bottom of the screen (the
 // banner covers the bottom 100), so that it covers none of what sits at the bottom.
 void KeepClearOfBanner(engine::SceneObject& o, float lift);
+// `lift` while a banner is shown along the bottom of the screen, else 0.
+float BannerLift(float lift);
 
 // Binds a control to an operation of its target, a component of the same scene (a member function,
 // or a callable taking the target): the target lives as long as the control, which is asserted.
