@@ -193,7 +193,6 @@ const Color kBlue = Color::FromHex(0x3A86FF);
 const Color kRed = Color::FromHex(0xFF5A5F);
 const Color kGold = Color::FromHex(0xFFC93C);
 const Color kGrey = Color::FromHex(0x9AA0A6);
-const Color kShade{0, 0, 0, 0.35f};
 
 // ---- scene-data components ----
 
