@@ -266,6 +266,7 @@ struct Batch {
     const Material* material;
     std::vector<float> data;
     bool transparent;
+    float nearest; // the view depth of its nearest instance's centre
 };
 
 struct TrailPoint {
@@ -317,6 +318,7 @@ struct Renderer::Impl {
 
     // Per camera, reused.
     std::vector<Batch> batches;
+    std::vector<std::vector<float>> spareBatchData; // the last frame's batch buffers, emptied, for reuse
     std::unordered_map<unsigned long long, int> batchIndex;
     std::vector<float> upload;
     std::vector<float> ribbon;
@@ -609,8 +611,13 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
     }
     for (auto& p : planes)
         p /= glm::length(Vec3(p));
+    for (Batch& b : batches) {
+        b.data.clear();
+        spareBatchData.push_back(std::move(b.data));
+    }
     batches.clear();
     batchIndex.clear();
+    const Vec4 depthRow = -glm::row(v.view, 2); // view depth of a point: the view looks along -z
     for (const Item& it : items) {
         const Vec3 c = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
         bool inside = true;
@@ -626,18 +633,30 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         const unsigned long long key =
             (static_cast<unsigned long long>(it.mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(it.material);
         auto [slot, added] = batchIndex.try_emplace(key, static_cast<int>(batches.size()));
-        if (added) batches.push_back({it.mesh, it.material, {}, it.material->color.a < 0.999f});
-        auto& data = batches[slot->second].data;
+        const float depth = glm::dot(depthRow, Vec4(c, 1)) - it.radius;
+        if (added) {
+            std::vector<float> data;
+            if (!spareBatchData.empty()) {
+                data = std::move(spareBatchData.back());
+                spareBatchData.pop_back();
+            }
+            batches.push_back({it.mesh, it.material, std::move(data), it.material->color.a < 0.999f, depth});
+        }
+        Batch& batch = batches[slot->second];
+        batch.nearest = std::min(batch.nearest, depth);
+        auto& data = batch.data;
         const float* m = glm::value_ptr(it.model);
         data.insert(data.end(), m, m + 16);
         const float* n = glm::value_ptr(it.normal);
         data.insert(data.end(), n, n + 9);
         ++stats.instances;
     }
-    // Opaque first, then the see-through ones; within each, those that receive shadows together.
+    // Opaque first, front to back by their nearest instance, so that what lies behind fails the depth
+    // test before it is shaded (a software rasteriser then skips those pixels' shading); the
+    // see-through ones after them, in the order they were met.
     std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
-        const bool ra = a.material->receiveShadows, rb = b.material->receiveShadows;
-        return a.transparent != b.transparent ? a.transparent < b.transparent : ra < rb;
+        if (a.transparent != b.transparent) return b.transparent;
+        return !a.transparent && a.nearest < b.nearest;
     });
 
     upload.clear();
@@ -719,7 +738,9 @@ bool Renderer::Impl::SizeShadowMap(int size) {
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     glActiveTexture(kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    // 16 bits of depth: a step of under 2 mm over the map's depth range, and half the memory to clear
+    // and read of a 24-bit map (which a software rasteriser pays every frame).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
