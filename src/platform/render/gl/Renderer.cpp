@@ -494,7 +494,7 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (!comp->IsActiveAndEnabled()) continue;
-        if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+        if (auto* r = As<MeshRenderer>(comp)) {
             if (r->mesh.empty()) continue;
             const int id = MeshId(r->mesh);
             if (id < 0) continue;
@@ -505,17 +505,17 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
             const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
             items.push_back({r, id, r->material ? r->material.get() : &kDefault, model,
                              glm::inverseTranspose(m3), Vec3(model[3]), meshes[id].radius * scale});
-        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+        } else if (auto* cam = As<Camera>(comp)) {
             cameras.push_back(cam);
-        } else if (auto* l = dynamic_cast<Light*>(comp)) {
+        } else if (auto* l = As<Light>(comp)) {
             if (!light) light = l;
-        } else if (auto* t = dynamic_cast<WorldText*>(comp)) {
+        } else if (auto* t = As<WorldText>(comp)) {
             texts.push_back(t);
-        } else if (auto* tr = dynamic_cast<Trail*>(comp)) {
+        } else if (auto* tr = As<Trail>(comp)) {
             trails.push_back(tr);
-        } else if (auto* lod = dynamic_cast<LodMesh*>(comp)) {
+        } else if (auto* lod = As<LodMesh>(comp)) {
             lods.push_back(lod);
-        } else if (auto* wb = dynamic_cast<WorldBend*>(comp)) {
+        } else if (auto* wb = As<WorldBend>(comp)) {
             if (!bend) bend = wb;
         }
     }
