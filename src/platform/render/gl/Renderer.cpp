@@ -330,7 +330,8 @@ struct Renderer::Impl {
     // shadow pass still reads it would make the driver wait for that pass to finish.
     GLuint shadowFbo = 0, shadowTexture = 0, shadowInstanceVbo = 0;
     int shadowSize = 0;
-    bool shadowReady = false; // drawn this frame, for shadowCamera
+    long long framesDrawn = 0; // since Init
+    bool shadowReady = false;  // drawn this frame, for shadowCamera
     const Camera* shadowCamera = nullptr;
     Mat4 shadowVP{1.0f};
     float shadowTexel = 0;
@@ -369,6 +370,7 @@ bool Renderer::Init() {
 }
 
 bool Renderer::Impl::Init() {
+    framesDrawn = 0;
     const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
     const std::string shadows = "#define SHADOWS 1\n";
     meshProgram = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
@@ -966,7 +968,11 @@ void Renderer::Render(int width, int height, int x, int y) {
         const Camera* main = Camera::Main();
         if (!main && !m.cameras.empty()) main = m.cameras.front();
         m.shadowReady = false;
-        if (main && std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
+        // The first frame goes without: a software rasteriser compiles the code of the shadow pass
+        // and of the shadowed surfaces when they are first drawn, a fifth of a second with a cold
+        // shader cache, which the first picture of the game is not kept waiting for.
+        const bool first = m.framesDrawn++ == 0;
+        if (!first && main && std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
             m.DrawShadowMap(m.ViewOf(*main, aspect), stats_);
     }
 
