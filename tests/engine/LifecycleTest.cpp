@@ -223,19 +223,31 @@ TEST_F(LifecycleTest, FindFirstMatchesAScanAfterEveryKindOfChange) {
     same("reactivated");
     child.transform.SetParent(&b.transform);
     same("moved under another parent");
+    child.name = "renamed"; // a look-up by type does not depend on names
+    same("renamed");
     b.RemoveComponent(right);
     same("removed");
     b.AddComponent<Right>();
     SceneObject::KeepAcrossScenes(b);
     same("kept across scenes");
+    auto& x = SceneObject::Create("x");
+    auto& xLeft = x.AddComponent<Left>();
+    same("made in the active scene");
+    EXPECT_EQ(SceneObject::FindFirst<Left>(), &xLeft) << "the active scene is searched first";
+    x.transform.SetParent(&b.transform); // into the kept scene, after the child
+    same("moved into another scene");
+    EXPECT_NE(SceneObject::FindFirst<Left>(), &xLeft);
     SceneObject::Destroy(child);
     same("destroy pending");
     Frames(1);
     same("destroyed at frame end");
+    EXPECT_EQ(SceneObject::FindFirst<Left>(), &xLeft) << "the child is gone";
     auto& late = SceneObject::Create("late");
-    late.AddComponent<Left>();
-    SceneObject::DestroyNow(late);
+    auto& lateLeft = late.AddComponent<Left>();
+    same("another made");
+    SceneObject::DestroyNow(x); // the cached answer goes
     same("destroyed now");
+    EXPECT_EQ(SceneObject::FindFirst<Left>(), &lateLeft);
     LoadScene(1);
     Frames(2);
     same("next scene");
