@@ -46,6 +46,10 @@ fps = f(r"frames: \d+, ([\d.]+) fps")
 cpu = f(r"every thread \(rasteriser and audio included\): ([\d.]+), (\d+)% of one core")
 main = f(r"main thread's own cpu time: p50 ([\d.]+)  p95 [\d.]+  p99 ([\d.]+)")
 hitch = f(r"worst whole frame ([\d.]+) ms, (\d+) over twice the median \(([\d.]+) ms\); worst interval ([\d.]+) ms, (\d+) over")
+if not (fps and cpu and main):
+    sys.exit(f"bench/window.sh: no --stats figures in the run's output ({sys.argv[1]})")
+# A build from before the hitch figures has none: they are left out (nan).
+hitch = hitch or ("nan", "nan", "nan", "nan", "nan")
 values = [fps[0], cpu[0], cpu[1], main[0], main[1], hitch[0], hitch[1], hitch[3], hitch[4]]
 open(sys.argv[2], "a").write(" ".join(values) + "\n")
 print(f"fps {fps[0]}  process cpu {cpu[0]} ms/frame ({cpu[1]}% of a core)  main thread p50 {main[0]} p99 {main[1]} ms"
