@@ -6,6 +6,7 @@
 #include "content/Content.h"
 #include "content/LevelContent.h"
 #include "content/LevelData.h"
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/csv/CsvReader.h"
 #include "platform/engine/Engine.h"
@@ -40,9 +41,9 @@ void BuildOnce(benchmark::State& state, int level, bool wakeFrame = false) {
     Engine::Get().Reset(std::make_unique<VirtualClock>(1.0 / 60.0));
     Random::Seed(7);
     Settings::DeleteAll();
-    Settings::SetInt("level", level);
-    Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_Control");
-    Settings::SetFloat("FPSCount", 60);
+    Settings::SetInt(keys::kLevel, level);
+    Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_Control");
+    Settings::SetFloat(keys::kFPSCount, 60);
     SceneManager::LoadScene("Main");
     Engine::Get().RunFrames(wakeFrame ? 2 : 1); // the load happens at the end of the first frame
     const int before = Engine::Get().liveObjectCount();
@@ -66,9 +67,9 @@ void BM_LoadMainAndFirstFrame(benchmark::State& state) {
         PhysicsWorld::Install(); // as the game runs: colliders go into the physics world
         Random::Seed(7);
         Settings::DeleteAll();
-        Settings::SetInt("level", 5);
-        Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_Control");
-        Settings::SetFloat("FPSCount", 60);
+        Settings::SetInt(keys::kLevel, 5);
+        Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_Control");
+        Settings::SetFloat(keys::kFPSCount, 60);
         SceneManager::LoadScene("Main");
         state.ResumeTiming();
         Engine::Get().RunFrames(2);

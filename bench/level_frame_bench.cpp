@@ -24,6 +24,7 @@
 #include "BenchGame.h"
 #include "BenchSteering.h"
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -85,7 +86,7 @@ struct Game {
 
     // Queues the level's scene load and starts its run: the load happens at the end of the first frame.
     void Restart() {
-        Settings::SetInt("level", kLevel);
+        Settings::SetInt(keys::kLevel, kLevel);
         SceneManager::LoadScene("Main");
         for (int i = 0; i < 3; ++i)
             Frame();

@@ -19,6 +19,7 @@
 #include "BenchGame.h"
 #include "BenchSteering.h"
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
@@ -68,7 +69,7 @@ void BM_SameStretch(benchmark::State& state) {
     long long frames = 0, samples = 0;
     for (auto _ : state) {
         Random::Seed(11);
-        Settings::SetInt("level", 100000); // past the round table: generated
+        Settings::SetInt(keys::kLevel, 100000); // past the round table: generated
         SceneManager::LoadScene("Main");
         Engine::Get().RunFrames(2); // the load, then the first frame (the first 500 units)
         auto* gen = SceneObject::FindFirst<NewMapGenerator>();

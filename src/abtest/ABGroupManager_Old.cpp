@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneObject.h"
@@ -30,7 +31,7 @@ std::optional<ABVariant_Old> ABGroupManager_Old::GetCurrentABVariant(const std::
     }
     if (!test) return std::nullopt;
 
-    const std::string key = "AssignedGroup_" + test->ABGroupName;
+    const std::string key = keys::AssignedGroup(test->ABGroupName);
     if (Settings::HasKey(key)) {
         const std::string name = Settings::GetString(key, "");
         auto v = std::find_if(test->abVariants.begin(), test->abVariants.end(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -29,7 +30,8 @@ void ABManager::OnCreate() {
 
 void ABManager::Start() {
     if (duplicate_) return;
-    if (Settings::GetFloat("FPSCount", kFpsNotMeasured) == kFpsNotMeasured) StartRoutine(CheckForFPSCount());
+    if (Settings::GetFloat(keys::kFPSCount, kFpsNotMeasured) == kFpsNotMeasured)
+        StartRoutine(CheckForFPSCount());
 }
 
 void ABManager::Update() {
@@ -41,7 +43,7 @@ std::optional<ABVariant> ABManager::GetCurrentABVariant(const std::string& abTes
                               [&](const ABGroup& g) { return g.ABGroupName == abTestName; });
     if (group == abGroups.end()) return std::nullopt;
 
-    const std::string key = KeyFor(group->ABGroupName);
+    const std::string key = keys::AssignedGroup(group->ABGroupName);
     if (Settings::HasKey(key)) {
         const std::string stored = Settings::GetString(key, "");
         for (const ABVariant& v : group->abVariants)
@@ -102,7 +104,7 @@ Routine ABManager::CheckForFPSCount() {
                 if (samples == 0) co_return;
                 const float average = sum / static_cast<float>(samples);
                 if (Application::isDebugBuild()) Log("FPS = " + std::to_string(average));
-                Settings::SetFloat("FPSCount", average);
+                Settings::SetFloat(keys::kFPSCount, average);
                 co_return;
             }
         }

@@ -40,8 +40,6 @@ public:
     // draws later).
     std::optional<ABVariant> GetCurrentABVariant(const std::string& abTestName);
 
-    static std::string KeyFor(const std::string& groupName) { return "AssignedGroup_" + groupName; }
-
     engine::Routine CheckForFPSCount();
 
 private:

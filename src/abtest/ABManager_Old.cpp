@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -71,7 +72,7 @@ void ABManager_Old::Init() {
         if (!allGroups->emplace(v.group, v).second)
             LogError("AB groups: " + NameOf(v.group) + " is listed twice; the first entry is used");
     }
-    newPlayer = !Settings::HasKey(kKey);
+    newPlayer = !Settings::HasKey(keys::kGroupID);
     Log(std::string("AB GROUP INIT, New Player: ") + (newPlayer ? "True" : "False"));
     UpdateABGroups();
 }
@@ -88,11 +89,11 @@ void ABManager_Old::UpdateABGroups() {
         newPlayer = false;
         name = GroupNewPlayer();
         Log("New Player! Grouping to " + name);
-    } else if (!Settings::HasKey(kKey)) {
+    } else if (!Settings::HasKey(keys::kGroupID)) {
         abDebugText = "NO AB GROUP!";
         return;
     } else {
-        const std::string stored = Settings::GetString(kKey, "");
+        const std::string stored = Settings::GetString(keys::kGroupID, "");
         if (auto group = Parse(stored)) {
             SetGroup(*group);
             name = NameOf(*group);
@@ -113,7 +114,7 @@ std::string ABManager_Old::GroupNewPlayer() {
     const int n = static_cast<int>(activeGroups.size());
     const Group group = activeGroups[((s % n) + n) % n];
     std::string name = NameOf(group);
-    Settings::SetString(kKey, name);
+    Settings::SetString(keys::kGroupID, name);
     currentABGroup_ = group;
     Log("New Player grouped as: " + name);
     return name;
@@ -121,11 +122,11 @@ std::string ABManager_Old::GroupNewPlayer() {
 
 void ABManager_Old::SetGroup(ABTESTGROUP group) {
     currentABGroup_ = group;
-    Settings::SetString(kKey, NameOf(group));
+    Settings::SetString(keys::kGroupID, NameOf(group));
 }
 
 void ABManager_Old::ForceSaveGroupID() {
-    Settings::SetString(kKey, NameOf(currentABGroup_));
+    Settings::SetString(keys::kGroupID, NameOf(currentABGroup_));
 }
 
 void ABManager_Old::NextABGroup() {

@@ -83,7 +83,6 @@ public:
     // The seconds field (0 to 59) of the local wall-clock time; tests replace it.
     static inline std::function<int()> clockSecond;
 
-    static constexpr const char* kKey = "GroupID";
     static constexpr const char* kTemplate = "ABManager";
 
 private:

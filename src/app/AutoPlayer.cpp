@@ -7,6 +7,7 @@
 #include "game/LevelUI.h"
 #include "game/MainController.h"
 #include "game/PassiveIncomeController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -60,10 +61,11 @@ bool Visible(const SceneObject* o) {
 
 } // namespace
 
-AutoPlayer::ConsentAnswer AutoPlayer::ConsentAnswerFor(const std::string& option) {
+std::optional<AutoPlayer::ConsentAnswer> AutoPlayer::ConsentAnswerFor(const std::string& option) {
+    if (option == "both") return ConsentAnswer::Both;
     if (option == "analytics-only") return ConsentAnswer::AnalyticsOnly;
     if (option == "none") return ConsentAnswer::None;
-    return ConsentAnswer::Both;
+    return std::nullopt;
 }
 
 std::optional<AutoPlayer::Profile> AutoPlayer::ProfileFor(const std::string& name) {
@@ -189,12 +191,12 @@ void AutoPlayer::BeforeFrame() {
             started_ = reported_ = buyBlocked_ = false;
             plans_.clear();
             seenPlan_ = noise_ = 0;
-            level_ = Settings::GetInt("level", 0) + 1;
+            level_ = Settings::GetInt(keys::kLevel, 0) + 1;
             levelStart_ = Time::now();
             membersStart_ = membersMax_ = finishCounter_ = moneyPicked_ = 0;
             spent_ = 0;
             reward_ = "none";
-            moneyAtStart_ = Settings::GetInt("money", 0);
+            moneyAtStart_ = Settings::GetInt(keys::kMoney, 0);
             offlineAtScene_ = OfflinePaid();
             wallStart_ = std::chrono::steady_clock::now();
         } else if (scene_ == "Win" || scene_ == "Lose") {
@@ -226,10 +228,10 @@ bool AutoPlayer::BuyUpgrades() {
         bool free;
     };
     const Upgrade upgrades[] = {
-        {"UpgradeUnitsButton", "up_units_level", "up_units_cost", cntrl->IsFreeAvailableForUnits()},
-        {"UpgradeIncomeButton", "up_income_level", "up_income_cost", cntrl->IsFreeAvailableForIncome()},
+        {"UpgradeUnitsButton", keys::kUpUnitsLevel, keys::kUpUnitsCost, cntrl->IsFreeAvailableForUnits()},
+        {"UpgradeIncomeButton", keys::kUpIncomeLevel, keys::kUpIncomeCost, cntrl->IsFreeAvailableForIncome()},
     };
-    const int money = Settings::GetInt("money", 0);
+    const int money = Settings::GetInt(keys::kMoney, 0);
     for (const Upgrade& u : upgrades) {
         const int level = Settings::GetInt(u.levelKey, 0);
         if (level >= 5 || (money < Settings::GetInt(u.costKey, MainController::kFirstUpgradeCost) && !u.free))
@@ -246,7 +248,7 @@ bool AutoPlayer::BuyUpgrades() {
             buyBlocked_ = true;
             return false;
         }
-        spent_ += money - Settings::GetInt("money", 0);
+        spent_ += money - Settings::GetInt(keys::kMoney, 0);
         return true;
     }
     return false;
@@ -352,7 +354,7 @@ void AutoPlayer::InGame() {
         if (BuyUpgrades()) return;
         Vec2 p;
         if (!PlayAreaPoint(p)) return;
-        moneyAtRun_ = Settings::GetInt("money", 0);
+        moneyAtRun_ = Settings::GetInt(keys::kMoney, 0);
         offlineAtStart_ = OfflinePaid();
         membersStart_ = membersMax_ = LiveMembers(*stack);
         PressAt(p.x, p.y);
@@ -399,8 +401,8 @@ void AutoPlayer::OnResult(const std::string& scene) {
     pressed_ = false;
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     gameSeconds_ = Time::now() - levelStart_;
-    income_ = Settings::GetFloat("income", 0);
-    multiplier_ = win_ ? Settings::GetFloat("moneyMultiplier", 0) : 0.0f;
+    income_ = Settings::GetFloat(keys::kIncome, 0);
+    multiplier_ = win_ ? Settings::GetFloat(keys::kMoneyMultiplier, 0) : 0.0f;
     if (!win_) ++losses_[level_];
     lineDue_ = true;
 }
@@ -459,7 +461,7 @@ void AutoPlayer::OnLoseScreen() {
 void AutoPlayer::Report() {
     lineDue_ = false;
     const int offline = OfflinePaid() - offlineAtScene_;
-    const int paid = Settings::GetInt("money", 0) - moneyAtRun_ - (OfflinePaid() - offlineAtStart_);
+    const int paid = Settings::GetInt(keys::kMoney, 0) - moneyAtRun_ - (OfflinePaid() - offlineAtStart_);
     std::fprintf(
         out_,
         "{\"level\": %d, \"result\": \"%s\", \"members_start\": %d, \"members_max\": %d, "
@@ -467,8 +469,8 @@ void AutoPlayer::Report() {
         "\"reward\": \"%s\", \"paid\": %d, \"spent\": %d, \"upgrades\": {\"units\": %d, \"income\": %d}, "
         "\"offline\": %d, \"game_seconds\": %.2f, \"wall_seconds\": %.3f, \"money\": %d}\n",
         level_, win_ ? "win" : "lose", membersStart_, membersMax_, finishCounter_, moneyPicked_, income_,
-        multiplier_, reward_.c_str(), paid, spent_, Settings::GetInt("up_units_level", 0),
-        Settings::GetInt("up_income_level", 0), offline, gameSeconds_, wallSeconds_, moneyAtStart_);
+        multiplier_, reward_.c_str(), paid, spent_, Settings::GetInt(keys::kUpUnitsLevel, 0),
+        Settings::GetInt(keys::kUpIncomeLevel, 0), offline, gameSeconds_, wallSeconds_, moneyAtStart_);
     std::fflush(out_);
     ++played_;
     if (win_) ++wins_;

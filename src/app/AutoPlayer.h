@@ -60,8 +60,8 @@ namespace app {
 class AutoPlayer {
 public:
     enum class ConsentAnswer { Both, AnalyticsOnly, None };
-    // "analytics-only", "none"; anything else: Both.
-    static ConsentAnswer ConsentAnswerFor(const std::string& option);
+    // "both", "analytics-only" or "none"; nullopt for any other name.
+    static std::optional<ConsentAnswer> ConsentAnswerFor(const std::string& option);
 
     struct Profile {
         std::string name = "perfect";

@@ -138,11 +138,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.autoplayUpgrades = *v == "on";
         } else if (a == "--autoplay-profile") {
             auto v = need("--autoplay-profile");
-            if (!v || (*v != "perfect" && *v != "human")) {
+            const auto profile = v ? AutoPlayer::ProfileFor(*v) : std::nullopt;
+            if (!profile) {
                 if (error.empty()) error = "--autoplay-profile takes perfect or human";
                 return std::nullopt;
             }
-            o.autoplayProfile = *v;
+            o.autoplayProfile = *profile;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--seed") {
@@ -177,8 +178,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         } else if (a == "--ads") {
             auto v = need("--ads");
             if (!v) return std::nullopt;
-            if (!engine::AdMediation::ParseScript(*v, error)) return std::nullopt;
-            o.ads = *v;
+            auto script = engine::AdMediation::ParseScript(*v, error);
+            if (!script) return std::nullopt;
+            o.ads = *script;
+            o.adsText = *v;
         } else if (a == "--level-source") {
             auto v = need("--level-source");
             if (!v || (*v != "rounds" && *v != "generated")) {
@@ -188,18 +191,24 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.generatedLevels = *v == "generated";
         } else if (a == "--consent-region") {
             auto v = need("--consent-region");
-            if (!v || (*v != "applies" && *v != "not-applies" && *v != "unknown")) {
+            if (v && *v == "applies") {
+                o.consentRegion = engine::ConsentDialogState::Applies;
+            } else if (v && *v == "not-applies") {
+                o.consentRegion = engine::ConsentDialogState::DoesNotApply;
+            } else if (v && *v == "unknown") {
+                o.consentRegion = engine::ConsentDialogState::Unknown;
+            } else {
                 if (error.empty()) error = "--consent-region takes applies, not-applies or unknown";
                 return std::nullopt;
             }
-            o.consentRegion = *v;
         } else if (a == "--autoplay-consent") {
             auto v = need("--autoplay-consent");
-            if (!v || (*v != "analytics-only" && *v != "none" && *v != "both")) {
+            const auto answer = v ? AutoPlayer::ConsentAnswerFor(*v) : std::nullopt;
+            if (!answer) {
                 if (error.empty()) error = "--autoplay-consent takes analytics-only or none";
                 return std::nullopt;
             }
-            o.autoplayConsent = *v;
+            o.autoplayConsent = *answer;
         } else if (a == "--debug") {
             o.debug = true;
         } else if (a == "--window") {

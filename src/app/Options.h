@@ -1,8 +1,11 @@
 #pragma once
-// The command line of peoplewheel.
+// The command line of peoplewheel, parsed once into the values the program uses.
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/AutoPlayer.h"
+#include "platform/services/AdMediation.h"
 
 namespace app {
 
@@ -13,20 +16,23 @@ struct Options {
     bool autoplay = false;
     bool autoplayUpgrades = true; // --autoplay-upgrades on|off: whether the bot buys upgrades
     // --autoplay-profile perfect|human: how the bot steers (AutoPlayer::ProfileFor).
-    std::string autoplayProfile = "perfect";
+    AutoPlayer::Profile autoplayProfile;
     int levels = 1;
     std::string script;
     std::string screenshot;
     int frames = -1; // -1: run until quit (windowed) / required with --headless unless autoplay
-    std::string ads = "fill";
+    // --ads: what the local ad network does (AdMediation::ParseScript).
+    engine::AdNetworkScript ads;
+    std::string adsText = "fill"; // the --ads value as given: a recording keeps it
     bool generatedLevels = false; // --level-source generated: tracks made by the streaming generator
     bool stats = false;
-    // The consent-dialog state the ad mediation service reports: "applies", "not-applies", "unknown";
-    // empty: the service's configured state ("ads/consentDialogState" in services.json).
-    std::string consentRegion;
-    // How the autoplay bot answers the first consent window: "both" (accept both consents),
-    // "analytics-only" (advertising switched off, then accepted with that limitation), "none" (ignored).
-    std::string autoplayConsent = "both";
+    // --consent-region applies|not-applies|unknown: the consent-dialog state the ad mediation service
+    // reports; nullopt: the service's configured state ("ads/consentDialogState" in services.json).
+    std::optional<engine::ConsentDialogState> consentRegion;
+    // --autoplay-consent: how the autoplay bot answers the first consent window: both (accept both
+    // consents), analytics-only (advertising switched off, then accepted with that limitation), none
+    // (ignored).
+    AutoPlayer::ConsentAnswer autoplayConsent = AutoPlayer::ConsentAnswer::Both;
     // A debug build (the engine's debug-build flag).
     bool debug = false;
     int windowWidth = 720, windowHeight = 1280;

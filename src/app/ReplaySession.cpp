@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -14,17 +17,40 @@
 namespace app {
 namespace {
 constexpr const char* kPanelName = "Replay";
+
+// The options as a recording spells them: the command line's own words.
+constexpr std::pair<engine::ConsentDialogState, const char*> kRegionWords[] = {
+    {engine::ConsentDialogState::Applies, "applies"},
+    {engine::ConsentDialogState::DoesNotApply, "not-applies"},
+    {engine::ConsentDialogState::Unknown, "unknown"}};
+constexpr std::pair<AutoPlayer::ConsentAnswer, const char*> kAnswerWords[] = {
+    {AutoPlayer::ConsentAnswer::Both, "both"},
+    {AutoPlayer::ConsentAnswer::AnalyticsOnly, "analytics-only"},
+    {AutoPlayer::ConsentAnswer::None, "none"}};
+
+std::string RegionWord(const std::optional<engine::ConsentDialogState>& region) {
+    if (!region) return "";
+    for (const auto& [state, word] : kRegionWords)
+        if (state == *region) return word;
+    return "";
 }
+
+const char* AnswerWord(AutoPlayer::ConsentAnswer answer) {
+    for (const auto& [a, word] : kAnswerWords)
+        if (a == answer) return word;
+    return "both";
+}
+} // namespace
 
 nlohmann::json SessionOf(const Options& o) {
     return {{"headless", o.headless},
             {"autoplay", o.autoplay},
             {"levels", o.levels},
             {"autoplayUpgrades", o.autoplayUpgrades},
-            {"ads", o.ads},
+            {"ads", o.adsText},
             {"levelSource", o.generatedLevels ? "generated" : "rounds"},
-            {"consentRegion", o.consentRegion},
-            {"autoplayConsent", o.autoplayConsent},
+            {"consentRegion", RegionWord(o.consentRegion)},
+            {"autoplayConsent", AnswerWord(o.autoplayConsent)},
             {"debug", o.debug}};
 }
 
@@ -45,13 +71,12 @@ bool ApplySession(const nlohmann::json& s, Options& o, std::string& error) {
     };
     Options r = o;
     bool headless = false;
-    std::string levelSource, ads;
+    std::string levelSource, ads, region, answer;
     if (!flag("headless", headless) || !flag("autoplay", r.autoplay) ||
         !flag("autoplayUpgrades", r.autoplayUpgrades) || !flag("debug", r.debug) ||
         !text("levelSource", levelSource, {"rounds", "generated"}) ||
-        !text("consentRegion", r.consentRegion, {"", "applies", "not-applies", "unknown"}) ||
-        !text("autoplayConsent", r.autoplayConsent, {"both", "analytics-only", "none"}) ||
-        !text("ads", ads, {})) {
+        !text("consentRegion", region, {"", "applies", "not-applies", "unknown"}) ||
+        !text("autoplayConsent", answer, {"both", "analytics-only", "none"}) || !text("ads", ads, {})) {
         error = "the session's options are not those of a game";
         return false;
     }
@@ -62,11 +87,17 @@ bool ApplySession(const nlohmann::json& s, Options& o, std::string& error) {
     }
     r.levels = static_cast<int>(s["levels"].get<long long>());
     std::string adsError;
-    if (!engine::AdMediation::ParseScript(ads, adsError)) {
+    const auto script = engine::AdMediation::ParseScript(ads, adsError);
+    if (!script) {
         error = "the session's ads: " + adsError;
         return false;
     }
-    r.ads = ads;
+    r.ads = *script;
+    r.adsText = ads;
+    r.consentRegion.reset();
+    for (const auto& [state, word] : kRegionWords)
+        if (region == word) r.consentRegion = state;
+    r.autoplayConsent = *AutoPlayer::ConsentAnswerFor(answer);
     r.generatedLevels = levelSource == "generated";
     o = r;
     return true;
@@ -102,7 +133,7 @@ LastLevelReplay::LastLevelReplay(engine::Recorder& recorder, const std::filesyst
         [this](const std::string&, const std::string& next) {
             if (next == "Main") {
                 levelStart_ = engine::Time::frame() + 1;
-                levelNumber_ = engine::Settings::GetInt("level", 0) + 1;
+                levelNumber_ = engine::Settings::GetInt(keys::kLevel, 0) + 1;
             } else if (next == "Win" || next == "Lose") {
                 due_ = true;
             }

@@ -148,18 +148,12 @@ int Run(int argc, char** argv) {
     }
     QuitOnSignals();
 
-    // The local ad network answers as --ads says (the value was checked with the other arguments).
-    engine::AdMediation::SetScript(
-        engine::AdMediation::ParseScript(opts->ads, error).value_or(engine::AdNetworkScript{}));
+    // The local ad network answers as --ads says.
+    engine::AdMediation::SetScript(opts->ads);
 
     engine::Application::SetDebugBuild(opts->debug);
     // Whether consent rules apply, as the ad mediation service will report it (else its configured state).
-    if (opts->consentRegion == "applies")
-        engine::AdMediation::SetConsentDialogState(engine::ConsentDialogState::Applies);
-    else if (opts->consentRegion == "not-applies")
-        engine::AdMediation::SetConsentDialogState(engine::ConsentDialogState::DoesNotApply);
-    else if (opts->consentRegion == "unknown")
-        engine::AdMediation::SetConsentDialogState(engine::ConsentDialogState::Unknown);
+    if (opts->consentRegion) engine::AdMediation::SetConsentDialogState(*opts->consentRegion);
 
     content::BootOptions boot;
     boot.dataDir = dataDir;
@@ -204,11 +198,10 @@ int Run(int argc, char** argv) {
 
     std::optional<app::AutoPlayer> bot;
     if (opts->autoplay) {
-        bot.emplace(opts->levels, app::AutoPlayer::ConsentAnswerFor(opts->autoplayConsent));
+        bot.emplace(opts->levels, opts->autoplayConsent);
         bot->buysUpgrades = opts->autoplayUpgrades;
         // The human profile's noise repeats with --seed (without one, it is as random as the game).
-        if (auto profile = app::AutoPlayer::ProfileFor(opts->autoplayProfile))
-            bot->SetProfile(*profile, opts->seed.value_or(std::random_device{}()));
+        bot->SetProfile(opts->autoplayProfile, opts->seed.value_or(std::random_device{}()));
     }
     auto beforeFrame = [&] {
         if (lastLevel) lastLevel->BeforeFrame();

@@ -27,10 +27,10 @@ bool Boot(const BootOptions& o) {
     engine::Application::SetDataPath(o.dataDir);
     if (ok && o.logToFile) engine::SetLogFile(o.dataDir / "log.txt");
     engine::Log("assets: " + engine::Assets::Root().string());
-    engine::Engine::Get().Reset(o.makeClock ? o.makeClock()
-                                : o.realClock
-                                    ? std::unique_ptr<engine::Clock>(new engine::RealClock())
-                                    : std::unique_ptr<engine::Clock>(new engine::VirtualClock(1.0 / 60.0)));
+    engine::Engine::Get().Reset(o.makeClock   ? o.makeClock()
+                                : o.realClock ? std::unique_ptr<engine::Clock>(new engine::RealClock())
+                                              : std::unique_ptr<engine::Clock>(new engine::VirtualClock(
+                                                    engine::VirtualClock::kFrameSeconds)));
     engine::FrameRuntime::Install();
     engine::PhysicsWorld::Install(); // the reset above unplugged it
     engine::Settings::Close();

@@ -91,10 +91,6 @@ Button& FlatButton(SceneObject& parent, const std::string& name, Vec2 center, Ve
     return b;
 }
 
-void OnClick(Button& b, std::function<void()> fn) {
-    b.onClick.Subscribe(std::move(fn));
-}
-
 void Swap(const Ref<SceneObject>& hide, const Ref<SceneObject>& show) {
     if (hide) hide->SetActive(false);
     if (show) show->SetActive(true);
@@ -120,18 +116,16 @@ SceneObject& FirstWindow(SceneObject& root, const Manager& m) {
                            "两项都可以拒绝，游戏照常可玩。",
                            23);
     body.object().AddComponent<Quorvex::GDPR::AppNameUpdator>();
-    OnClick(ui::BigButton(sheet, "AcceptConsentButton", {180, 232}, {320, 72}, kGreen, "同意并继续", 32),
-            [m] {
-                if (m) m->OnConsentAccepted();
-            });
+    ui::Bind(ui::BigButton(sheet, "AcceptConsentButton", {180, 232}, {320, 72}, kGreen, "同意并继续", 32), m,
+             &GdprConsentManager::OnConsentAccepted);
     auto& manage =
         ui::BigButton(sheet, "ManageConsentButton", {431, 232}, {158, 72}, kLight, "管理选项", 26, kInk);
     auto& explain =
         ui::BigButton(sheet, "ExplainConsentButton", {601, 232}, {158, 72}, kLight, "了解更多", 26, kInk);
     PolicyLink(sheet, {350, 342}, 640);
     Ref<SceneObject> self(window);
-    OnClick(manage, [m, self] { Swap(self, m ? m->consentSettingWindow : Ref<SceneObject>()); });
-    OnClick(explain, [m, self] { Swap(self, m ? m->consentExplainWindow : Ref<SceneObject>()); });
+    ui::Bind(manage, m, [self](GdprConsentManager& c) { Swap(self, c.consentSettingWindow); });
+    ui::Bind(explain, m, [self](GdprConsentManager& c) { Swap(self, c.consentExplainWindow); });
     // Esc puts the question off to the next start.
     window.AddComponent<ClosableWindow>().onClose = [m] {
         if (m) m->Close();
@@ -171,7 +165,7 @@ SceneObject& ExplainWindow(SceneObject& root, const Manager& m) {
     auto& back = ui::BigButton(card, "ExplainBackButton", {330, 840}, {560, 84}, kLight, "返回", 34, kInk);
     PolicyLink(card, {330, 950}, 600);
     Ref<SceneObject> self(window);
-    OnClick(back, [m, self] { Swap(self, m ? m->consentWindow : Ref<SceneObject>()); });
+    ui::Bind(back, m, [self](GdprConsentManager& c) { Swap(self, c.consentWindow); });
     window.AddComponent<ClosableWindow>().closeButton = back;
     return window;
 }
@@ -215,20 +209,12 @@ SceneObject& SettingWindow(SceneObject& root, const Manager& m) {
     ui.btnAnalyticsConsentToggle = analytics;
     ui.btnAdvertiseConsentToggle = advertise;
     Ref<Quorvex::GDPR::ConsentSettingUI> settings(ui);
-    OnClick(analytics, [settings] {
-        if (settings) settings->OnAnalyticsConsentTogglePressed();
-    });
-    OnClick(advertise, [settings] {
-        if (settings) settings->OnAdvertiseConsentTogglePressed();
-    });
-    OnClick(save, [m] {
-        if (m) m->OnConsentAccepted();
-    });
+    ui::Bind(analytics, settings, &Quorvex::GDPR::ConsentSettingUI::OnAnalyticsConsentTogglePressed);
+    ui::Bind(advertise, settings, &Quorvex::GDPR::ConsentSettingUI::OnAdvertiseConsentTogglePressed);
+    ui::Bind(save, m, &GdprConsentManager::OnConsentAccepted);
     Ref<SceneObject> self(window);
-    OnClick(backButton, [m, self] { Swap(self, m ? m->consentWindow : Ref<SceneObject>()); });
-    OnClick(closeButton, [m] {
-        if (m) m->Close();
-    });
+    ui::Bind(backButton, m, [self](GdprConsentManager& c) { Swap(self, c.consentWindow); });
+    ui::Bind(closeButton, m, &GdprConsentManager::Close);
     // Esc does what the window's own back or close button does.
     Ref<Button> back(backButton), close(closeButton);
     window.AddComponent<ClosableWindow>().onClose = [back, close] {
@@ -267,15 +253,11 @@ SceneObject& FixAlert(SceneObject& root, const Manager& m) {
     wording.title = ui::Label(card, "Title", {300, 70}, {540, 60}, "只开启部分授权？", 44, kInk, true);
     wording.body = Paragraph(card, "Body", {300, 190}, {520, 150}, "", 27);
     auto& back = ui::BigButton(card, "FixAlertBackButton", {300, 340}, {520, 88}, kGreen, "返回修改", 36);
-    OnClick(back, [m] {
-        if (m && m->consentFixAlertWindow) m->consentFixAlertWindow->SetActive(false);
-    });
+    ui::Bind(back, m, [](GdprConsentManager& c) { c.consentFixAlertWindow->SetActive(false); });
     window.AddComponent<ClosableWindow>().closeButton = back;
-    OnClick(ui::BigButton(card, "AcceptLimitedButton", {300, 460}, {520, 80}, kLight, "仍然保存我的选择", 32,
-                          kInk),
-            [m] {
-                if (m) m->OnConsentAcceptedWithLimitation();
-            });
+    ui::Bind(ui::BigButton(card, "AcceptLimitedButton", {300, 460}, {520, 80}, kLight, "仍然保存我的选择", 32,
+                           kInk),
+             m, &GdprConsentManager::OnConsentAcceptedWithLimitation);
     return window;
 }
 
@@ -285,10 +267,9 @@ SceneObject& FixBanner(SceneObject& canvas, const Manager& m) {
     auto& banner = ui::Node(canvas, "ConsentFixBanner", {360, 980}, {660, 84});
     auto& b = ui::BigButton(banner, "ConsentFixBannerButton", {330, 42}, {660, 84}, kBlue,
                             "部分数据授权未开启 · 点此管理", 30);
-    OnClick(b, [m] {
-        if (!m) return;
-        m->HideConsentAlerBanner();
-        m->OpenConsentSettings();
+    ui::Bind(b, m, [](GdprConsentManager& c) {
+        c.HideConsentAlerBanner();
+        c.OpenConsentSettings();
     });
     return banner;
 }

@@ -5,6 +5,7 @@
 #include "abtest/ABManager_Old.h"
 #include "content/MainScene.h"
 #include "game/KeyboardShortcuts.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
@@ -94,10 +95,7 @@ void AddOnScreenLog() {
     auto& logger = canvas.AddComponent<Quorvex::Logger>();
     logger.logLineTemplate = Templates::Get("LogLine");
     logger.loggerContent = &content;
-    Ref<Quorvex::Logger> live(logger);
-    clear.onClick.Subscribe([live] {
-        if (live) live->ClearLog();
-    });
+    ui::Bind(clear, Ref<Quorvex::Logger>(logger), &Quorvex::Logger::ClearLog);
     auto& layout = canvas.AddComponent<LogListLayout>();
     layout.content = &content;
     layout.panel = &group;
@@ -114,7 +112,7 @@ void ForwardEngineLog() {
     AddLogListener([](LogLevel level, const std::string& message) {
         if (level == LogLevel::Info || Quorvex::Logger::IsWriting()) return;
         RunOnMainThread([level, message] {
-            if (Settings::GetString("debug", "off") != "on") return;
+            if (Settings::GetString(keys::kDebug, "off") != "on") return;
             if (level == LogLevel::Warning)
                 Quorvex::Logger::LogWarning(message);
             else

@@ -8,6 +8,7 @@
 #include "content/LevelMaterials.h"
 #include "content/LevelPieces.h"
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "level/BrickController.h"
 #include "level/MapGenerator.h"
 #include "level/NewMapGenerator.h"
@@ -157,7 +158,7 @@ public:
     void Start() override {
         if (!generator) return;
         if (builder) builder->GenerateCharacters();
-        const int level = std::max(0, Settings::GetInt("level", 0));
+        const int level = std::max(0, Settings::GetInt(keys::kLevel, 0));
         // Towers grow taller over the first levels; trampolines come more often later.
         const int towers = std::min(2 + level / 4, 4);
         const float trampolines = static_cast<float>(std::min(30 + 5 * level, 60)) / 100.0f;

@@ -21,10 +21,10 @@ using namespace engine;
 
 namespace {
 
-std::vector<floorPrefab> PieceList(const std::vector<PieceSpec>& pieceSpecs) {
+std::vector<floorPrefab> PieceList(const std::vector<PieceDef>& pieceDefs) {
     std::vector<floorPrefab> list;
-    list.reserve(pieceSpecs.size());
-    for (const PieceSpec& s : pieceSpecs)
+    list.reserve(pieceDefs.size());
+    for (const PieceDef& s : pieceDefs)
         list.push_back({PieceTemplate(s.name), s.chance});
     return list;
 }

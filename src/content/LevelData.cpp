@@ -223,17 +223,17 @@ void BuildHandmade(SceneObject& root, const HandmadeLevel& level) {
     int z = -10;
     float y = 0;
     for (const std::string& name : level.pieces) {
-        const PieceSpec* pieceSpec = c.Find(name);
-        if (!pieceSpec) {
+        const PieceDef* pieceDef = c.Find(name);
+        if (!pieceDef) {
             LogError("hand-made level '" + level.name + "': no piece '" + name + "'");
             continue;
         }
         Spawn(PieceTemplate(name), &root.transform,
-              root.transform.TransformPoint(Vec3(0, y, static_cast<float>(z + pieceSpec->length / 2))));
+              root.transform.TransformPoint(Vec3(0, y, static_cast<float>(z + pieceDef->length / 2))));
         profile.push_back(
-            {static_cast<float>(z), static_cast<float>(z + pieceSpec->length), y, y + pieceSpec->rise});
-        z += pieceSpec->length;
-        y += static_cast<float>(pieceSpec->rise);
+            {static_cast<float>(z), static_cast<float>(z + pieceDef->length), y, y + pieceDef->rise});
+        z += pieceDef->length;
+        y += static_cast<float>(pieceDef->rise);
     }
     auto surface = [&](float at) {
         for (const Span& s : profile)

@@ -41,14 +41,14 @@ int GapCost(float gapLength) {
     return far <= 0 ? 0 : static_cast<int>(std::ceil(far / 2.0f - 1e-4f));
 }
 
-int PieceSpec::People() const {
+int PieceDef::People() const {
     int n = 0;
     for (const auto& p : people)
         n += p.tower;
     return n;
 }
 
-int PieceSpec::Cost() const {
+int PieceDef::Cost() const {
     switch (kind) {
     case Kind::Wall:
         return WallCost(height);
@@ -59,7 +59,7 @@ int PieceSpec::Cost() const {
     }
 }
 
-const PieceSpec* PieceCatalogue::Find(const std::string& name) const {
+const PieceDef* PieceCatalogue::Find(const std::string& name) const {
     for (const auto* list : {&floors, &troubles})
         for (const auto& p : *list)
             if (p.name == name) return &p;
@@ -80,8 +80,8 @@ MoneyRow ParseMoneyRow(const json& m) {
             FloatField(m, "dx", -kMaxCoordinate, kMaxCoordinate, 0.0f)};
 }
 
-PieceSpec ParsePiece(const json& j, bool trouble) {
-    PieceSpec p;
+PieceDef ParsePiece(const json& j, bool trouble) {
+    PieceDef p;
     p.name = j.at("name").get<std::string>();
     try {
         // A piece adds length, or a level built of it would never end.
@@ -94,11 +94,11 @@ PieceSpec ParsePiece(const json& j, bool trouble) {
     }
     const std::string kind = j.value("kind", trouble ? "" : "floor");
     if (kind == "floor")
-        p.kind = PieceSpec::Kind::Floor;
+        p.kind = PieceDef::Kind::Floor;
     else if (kind == "wall")
-        p.kind = PieceSpec::Kind::Wall;
+        p.kind = PieceDef::Kind::Wall;
     else if (kind == "gap")
-        p.kind = PieceSpec::Kind::Gap;
+        p.kind = PieceDef::Kind::Gap;
     else
         throw std::runtime_error("piece '" + p.name + "': unknown kind '" + kind + "'");
     try {
@@ -217,7 +217,7 @@ void AddSlab(SceneObject& root, float z0, float z1, float y0, float y1, float wi
     NoShadow(top);
 }
 
-float SurfaceAt(const PieceSpec& s, float zFromStart) {
+float SurfaceAt(const PieceDef& s, float zFromStart) {
     if (s.length <= 0 || s.rise == 0) return 0;
     return static_cast<float>(s.rise) * std::clamp(zFromStart / static_cast<float>(s.length), 0.0f, 1.0f);
 }
@@ -264,19 +264,19 @@ void AddMoney(SceneObject& root, const MoneyRow& row, float y) {
 
 // ---- pieces ----
 
-void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
+void BuildPiece(SceneObject& root, const PieceDef& pieceDef, float width) {
     const LevelMaterials& m = GetLevelMaterials();
     auto& config = root.AddComponent<FloorConfig>();
-    config.myLength = pieceSpec.length;
-    config.myHeight = pieceSpec.rise;
-    config.humans = pieceSpec.humans;
+    config.myLength = pieceDef.length;
+    config.myHeight = pieceDef.rise;
+    config.humans = pieceDef.humans;
 
-    const float zs = -static_cast<float>(pieceSpec.length / 2);
-    const float ze = zs + static_cast<float>(pieceSpec.length);
+    const float zs = -static_cast<float>(pieceDef.length / 2);
+    const float ze = zs + static_cast<float>(pieceDef.length);
     auto local = [&](float fromStart) { return zs + fromStart; };
 
-    if (pieceSpec.kind == PieceSpec::Kind::Gap) {
-        const float g0 = local(pieceSpec.at), g1 = local(pieceSpec.at + pieceSpec.gap);
+    if (pieceDef.kind == PieceDef::Kind::Gap) {
+        const float g0 = local(pieceDef.at), g1 = local(pieceDef.at + pieceDef.gap);
         AddSlab(root, zs, g0, 0, 0, width);
         AddSlab(root, g1, ze, 0, 0, width);
         // The gap itself: a solid piece flush with the track that the wheel crosses while members lie
@@ -284,7 +284,7 @@ void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
         SceneObject& gap = SceneObject::Create("Gap", root);
         gap.tag = "fall";
         gap.transform.SetLocalPosition(Vec3(0, -0.5f, (g0 + g1) * 0.5f));
-        gap.transform.SetLocalScale(Vec3(width, 1.0f, pieceSpec.gap));
+        gap.transform.SetLocalScale(Vec3(width, 1.0f, pieceDef.gap));
         gap.AddComponent<BoxCollider>();
         gap.AddComponent<BrickController>();
         // Dark lips on both edges mark the drop.
@@ -293,18 +293,18 @@ void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
         NoShadow(
             Block(root, "GapEdge", Vec3(0, -0.54f, g1 + 0.15f), Vec3(width + 0.32f, 1.12f, 0.3f), m.gapEdge));
     } else {
-        AddSlab(root, zs, ze, 0, static_cast<float>(pieceSpec.rise), width);
+        AddSlab(root, zs, ze, 0, static_cast<float>(pieceDef.rise), width);
     }
 
-    if (pieceSpec.kind == PieceSpec::Kind::Wall) {
-        const int n = std::max(1, pieceSpec.bricks);
+    if (pieceDef.kind == PieceDef::Kind::Wall) {
+        const int n = std::max(1, pieceDef.bricks);
         const float bw = width / static_cast<float>(n);
         std::vector<SceneObject*> bricks;
         for (int i = 0; i < n; ++i) {
             const float x = -width * 0.5f + bw * (static_cast<float>(i) + 0.5f);
             SceneObject& b = Solid(root, "Wall", "wall",
-                                   Vec3(x, pieceSpec.height * 0.5f, local(pieceSpec.at) + kWallDepth * 0.5f),
-                                   Vec3(bw - 0.06f, pieceSpec.height, kWallDepth), m.walls);
+                                   Vec3(x, pieceDef.height * 0.5f, local(pieceDef.at) + kWallDepth * 0.5f),
+                                   Vec3(bw - 0.06f, pieceDef.height, kWallDepth), m.walls);
             b.AddComponent<BrickController>();
             b.AddComponent<WallEnableController>();
             bricks.push_back(&b);
@@ -316,8 +316,8 @@ void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
         }
     }
 
-    if (pieceSpec.trampoline) {
-        const TrampolineSpot& t = *pieceSpec.trampoline;
+    if (pieceDef.trampoline) {
+        const TrampolineSpot& t = *pieceDef.trampoline;
         const float zc = local(t.z) + t.depth * 0.5f;
         Solid(root, "Trampoline", "trampoline", Vec3(t.x, -0.2f, zc), Vec3(t.width, 0.5f, t.depth),
               m.trampoline);
@@ -328,18 +328,18 @@ void BuildPiece(SceneObject& root, const PieceSpec& pieceSpec, float width) {
               m.walls);
     }
 
-    if (pieceSpec.people.empty() && pieceSpec.money.empty()) return;
+    if (pieceDef.people.empty() && pieceDef.money.empty()) return;
     // People and money sleep until the wheel comes near.
     SceneObject& content = SceneObject::Create("Content", root);
     content.SetActive(false);
     root.AddComponent<PieceActivator>().sleeping = &content;
-    for (const auto& p : pieceSpec.people)
-        AddPeople(content, {p.x, local(p.z), p.tower}, SurfaceAt(pieceSpec, p.z));
-    for (const auto& row : pieceSpec.money) {
+    for (const auto& p : pieceDef.people)
+        AddPeople(content, {p.x, local(p.z), p.tower}, SurfaceAt(pieceDef, p.z));
+    for (const auto& row : pieceDef.money) {
         for (int i = 0; i < row.count; ++i) {
             const float z = row.z + row.step * static_cast<float>(i);
             AddMoney(content, {row.x + row.dx * static_cast<float>(i), local(z), 1, 0, 0},
-                     SurfaceAt(pieceSpec, z));
+                     SurfaceAt(pieceDef, z));
         }
     }
 }
@@ -509,10 +509,9 @@ void RegisterPieceTemplates() {
     Templates::Register("TopFinish", [width](SceneObject& root) { BuildTopFinish(root, width); });
     Templates::Register("Building", [](SceneObject& root) { BuildBuilding(root); });
     for (const auto* list : {&c.floors, &c.troubles})
-        for (const PieceSpec& pieceSpec : *list)
-            Templates::Register(PieceTemplateName(pieceSpec.name), [pieceSpec, width](SceneObject& root) {
-                BuildPiece(root, pieceSpec, width);
-            });
+        for (const PieceDef& pieceDef : *list)
+            Templates::Register(PieceTemplateName(pieceDef.name),
+                                [pieceDef, width](SceneObject& root) { BuildPiece(root, pieceDef, width); });
 }
 
 } // namespace content

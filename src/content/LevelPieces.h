@@ -43,7 +43,8 @@ struct TrampolineSpot {
     float x = 0, z = 0, width = 4, depth = 3;
 };
 
-struct PieceSpec {
+// One piece as the piece catalogue describes it: what its template is built from.
+struct PieceDef {
     enum class Kind { Floor, Wall, Gap };
     std::string name;
     Kind kind = Kind::Floor;
@@ -68,8 +69,8 @@ struct PieceSpec {
 
 struct PieceCatalogue {
     float width = 12;
-    std::vector<PieceSpec> floors, troubles;
-    const PieceSpec* Find(const std::string& name) const;
+    std::vector<PieceDef> floors, troubles;
+    const PieceDef* Find(const std::string& name) const;
 };
 
 // What the piece catalogue and the level files may hold; more is refused with a logged error.
@@ -110,7 +111,7 @@ std::string PieceTemplateName(const std::string& pieceName);
 engine::TemplateRef PersonTemplate();
 
 // Builds a piece's content under `root` (used by the piece templates and by hand-made levels).
-void BuildPiece(engine::SceneObject& root, const PieceSpec& pieceSpec, float width);
+void BuildPiece(engine::SceneObject& root, const PieceDef& pieceDef, float width);
 // People (a person and its companions stacked above, facing the oncoming wheel) and one row of money
 // standing on the track surface at height `y`, in `root`'s local coordinates.
 void AddPeople(engine::SceneObject& root, const PersonSpot& spot, float y);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "content/ConsentWindows.h"
@@ -24,7 +26,9 @@
 #include "game/PassiveIncomeController.h"
 #include "game/PauseScreen.h"
 #include "game/ScreenTapForPlay.h"
+#include "game/SettingsKeys.h"
 #include "platform/audio/Audio.h"
+#include "platform/engine/Assert.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
@@ -148,9 +152,7 @@ public:
     void Update() override {
         auto* r = GetComponent<UIRect>();
         if (!r) return;
-        const auto banner = AdMediation::VisibleBanner();
-        const bool bottom = banner && banner->position == BannerPosition::BottomCenter;
-        r->anchoredPosition.y = baseY_ - (bottom ? lift : 0.0f);
+        r->anchoredPosition.y = baseY_ - BannerLift(lift);
     }
 
 private:
@@ -162,15 +164,25 @@ void KeepClearOfBanner(SceneObject& o, float lift) {
     o.AddComponent<ClearOfBanner>().lift = lift;
 }
 
+float BannerLift(float lift) {
+    const auto banner = AdMediation::VisibleBanner();
+    return banner && banner->position == BannerPosition::BottomCenter ? lift : 0.0f;
+}
+
 } // namespace ui
 
 namespace {
 
+using ui::Bind;
 using ui::Coin;
 using ui::Label;
 using ui::MoneyPill;
 using ui::Node;
 using ui::Panel;
+
+// How far the menu's lower half (the upgrade panels, the hints and the swipe hand) rises over a bottom
+// banner: the panels end at 1245 and the banner covers from 1180 down.
+constexpr float kMenuBannerLift = 75;
 
 // Palette of the interface.
 constexpr Color kWhite{1, 1, 1, 1};
@@ -510,7 +522,7 @@ class GameMusic : public Component {
 public:
     static constexpr float kVolume = 0.32f;
     void Update() override {
-        const bool on = Settings::GetInt("audio", 1) == 1;
+        const bool on = Settings::GetInt(keys::kAudio, 1) == 1;
         AudioListener::SetMusic(AudioClips::Get("music"), on ? kVolume * AudioListener::volume() : 0.0f);
     }
 };
@@ -672,7 +684,7 @@ public:
     static constexpr int kLevels = 3;
     Ref<CirlceMover> mover;
     void Start() override {
-        if (Settings::GetInt("level", 0) >= kLevels) object().SetActive(false);
+        if (Settings::GetInt(keys::kLevel, 0) >= kLevels) object().SetActive(false);
     }
     void Update() override {
         if (!mover) return;
@@ -683,8 +695,10 @@ public:
         auto* r = GetComponent<UIRect>();
         if (!r) return;
         const float t = static_cast<float>(Time::unscaledNow());
-        // On the menu above the upgrade panels; once running, low on the screen, clear of the ring.
-        const float y = mover->cntrl && mover->cntrl->isGame ? 1060.0f : 860.0f;
+        // On the menu above the upgrade panels (lifted with them over a bottom banner); once running, low
+        // on the screen, clear of the ring.
+        const float y =
+            mover->cntrl && mover->cntrl->isGame ? 1060.0f : 860.0f - ui::BannerLift(kMenuBannerLift);
         r->anchoredPosition = {360.0f + 150.0f * std::sin(t * 2.4f), y + 8.0f * std::cos(t * 4.8f)};
     }
 };
@@ -796,31 +810,29 @@ void AddIncomePanel(Text& money, SceneObject& coins, SceneObject& coinsTarget) {
 }
 
 struct Ui {
+    SceneObject* canvas = nullptr;
     SceneObject* menu = nullptr;
     SceneObject* debug = nullptr;
     SceneObject* settings = nullptr;
+    Button* settingsButton = nullptr;
     Text* level = nullptr;
     Text* money = nullptr;
     Text* runMoney = nullptr;
 };
 
-void AddUi(World& w, MainController& mc, Ui& ui) {
-    Ref<MainController> cntrl(mc);
-    auto& canvas = ui::Canvas("Canvas", 0);
-
-    // The play area catches every press the buttons above it do not.
+// The play area catches every press the buttons above it do not.
+void AddPlayArea(SceneObject& canvas, const Ref<MainController>& cntrl) {
     auto& play = ui::FullScreen(canvas, "PlayArea");
     auto& playImg = play.AddComponent<Image>();
     playImg.color = Color(1, 1, 1, 0);
     playImg.shape = ImageShape::Rect;
     playImg.raycastTarget = true;
     play.AddComponent<FingerRaycaster>().cntrl = cntrl;
+}
 
-    // The run's money, under the menu's own pill until the menu goes.
-    auto& hud = ui::FullScreen(canvas, "Hud");
-    ui.runMoney = &MoneyPill(hud, "RunMoney");
-
-    auto& menu = ui::FullScreen(canvas, "MenuUI");
+// The start menu: the level label, the money, the hints, the swipe hand and the settings button.
+void AddMenu(World& w, Ui& ui) {
+    auto& menu = ui::FullScreen(*ui.canvas, "MenuUI");
     ui.menu = &menu;
     ui.level = &Label(menu, "LevelLabel", {360, 200}, {600, 100}, "关卡 1", 76, kWhite, true);
     ui.level->outline = Color(0.1f, 0.15f, 0.25f, 0.6f);
@@ -831,63 +843,79 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     hint.object().AddComponent<HintPulse>();
     auto& steer = Label(menu, "SteerHint", {360, 765}, {640, 50}, "左右滑动控制方向", 30, kWhite);
     steer.outline = Color(0.1f, 0.15f, 0.25f, 0.45f);
+    // Over a bottom banner the upgrade panels rise; the hints and the hand rise with them.
+    for (Text* t : {&hint, &steer})
+        ui::KeepClearOfBanner(t->object(), kMenuBannerLift);
     // The hand lives on the play canvas, above the play area, so it stays through the start of the run.
-    auto& hand = Panel(canvas, "SwipeHand", {360, 860}, {130, 130}, kWhite);
+    auto& hand = Panel(*ui.canvas, "SwipeHand", {360, 860}, {130, 130}, kWhite);
     hand.sprite = "swipe_hand";
     hand.object().AddComponent<SwipeHint>().mover = w.wheel->GetComponent<CirlceMover>();
 
-    auto& settingsButton =
-        ui::BigButton(menu, "SettingsButton", {78, 78}, {96, 96}, kWhite, "设置", 28, kInk);
+    ui.settingsButton = &ui::BigButton(menu, "SettingsButton", {78, 78}, {96, 96}, kWhite, "设置", 28, kInk);
+}
 
-    // The upgrade panel.
-    Upgrade units = UpgradeButton(menu, "UpgradeUnitsButton", {190, 1095}, "人数", true);
-    Upgrade income = UpgradeButton(menu, "UpgradeIncomeButton", {530, 1095}, "收入", false);
-    // The panels end at 1245; a bottom banner covers from 1180 down.
+// The controller's fields of one upgrade button, filled from the button's parts.
+struct UpgradeFields {
+    Ref<Text>&cost, &level;
+    Ref<Image>&face, &background, &back1, &back2, &arrow;
+    Ref<SceneObject>& badge;
+    std::vector<Ref<Text>>& texts;
+    std::vector<Ref<Image>>& icons;
+};
+
+void Wire(const Upgrade& u, const UpgradeFields& f) {
+    f.cost = u.cost;
+    f.level = u.level;
+    f.face = u.face;
+    f.background = u.background;
+    f.back1 = u.back1;
+    f.back2 = u.back2;
+    f.arrow = u.arrow;
+    f.badge = u.badge;
+    f.texts = {u.title, u.level, u.cost};
+    for (Image* i : u.icons)
+        f.icons.emplace_back(i);
+}
+
+// The upgrade panel: its two buttons buy through the controller, pop, and count the menu's money down.
+void AddUpgradePanel(MainController& mc, Ui& ui) {
+    const Ref<MainController> cntrl(mc);
+    Upgrade units = UpgradeButton(*ui.menu, "UpgradeUnitsButton", {190, 1095}, "人数", true);
+    Upgrade income = UpgradeButton(*ui.menu, "UpgradeIncomeButton", {530, 1095}, "收入", false);
     for (Upgrade* u : {&units, &income})
-        ui::KeepClearOfBanner(u->button->object(), 75);
+        ui::KeepClearOfBanner(u->button->object(), kMenuBannerLift);
     // A purchase pops its button and counts the money down: the money is read before and after the
     // controller's own handler (subscribed between the two).
-    auto& twin =
-        Label(ui.money->object().transform.parent()->object(), "MoneyCountTwin",
-              ui.money->GetComponent<UIRect>()->anchoredPosition, ui.money->GetComponent<UIRect>()->sizeDelta,
-              "", ui.money->fontSize, ui.money->color, ui.money->bold);
-    twin.align = ui.money->align;
-    auto& countDown = ui.money->object().AddComponent<MoneyCountDown>();
-    countDown.label = ui.money;
+    Text& money = *ui.money;
+    auto& twin = Label(money.object().transform.parent()->object(), "MoneyCountTwin",
+                       money.GetComponent<UIRect>()->anchoredPosition,
+                       money.GetComponent<UIRect>()->sizeDelta, "", money.fontSize, money.color, money.bold);
+    twin.align = money.align;
+    auto& countDown = money.object().AddComponent<MoneyCountDown>();
+    countDown.label = &money;
     countDown.twin = &twin;
     auto moneyBefore = std::make_shared<int>(0);
     for (Upgrade* u : {&units, &income}) {
         auto& pop = u->button->object().AddComponent<UiPop>();
         Ref<UiPop> popRef(pop);
         Ref<MoneyCountDown> counter(countDown);
-        u->button->onClick.Subscribe([moneyBefore] { *moneyBefore = Settings::GetInt("money", 0); });
-        const bool people = u == &units;
-        u->button->onClick.Subscribe([cntrl, people] {
-            if (!cntrl) return;
-            if (people)
-                cntrl->ClickOnUpgradeUnits();
-            else
-                cntrl->ClickOnUpgradeIncome();
-        });
+        u->button->onClick.Subscribe([moneyBefore] { *moneyBefore = Settings::GetInt(keys::kMoney, 0); });
+        Bind(*u->button, cntrl,
+             u == &units ? &MainController::ClickOnUpgradeUnits : &MainController::ClickOnUpgradeIncome);
         u->button->onClick.Subscribe([moneyBefore, popRef, counter] {
-            const int after = Settings::GetInt("money", 0);
+            const int after = Settings::GetInt(keys::kMoney, 0);
             if (after >= *moneyBefore) return;
-            if (popRef) popRef.get()->Pop();
-            if (counter) counter.get()->Start(*moneyBefore, after);
+            popRef->Pop();
+            counter->Start(*moneyBefore, after);
         });
     }
-    mc.txtUpgradeStartUnitsCost = units.cost;
-    mc.txtUpgradeIncomeCost = income.cost;
-    mc.txtUpgradeStartUnitsLevel = units.level;
-    mc.txtUpgradeIncomeLevel = income.level;
-    mc.imgUnitsUpgrade = units.face;
-    mc.imgIncomeUpgrade = income.face;
-    mc.imgUnitsBackgroundUpgrade = units.background;
-    mc.imgIncomeBackgroundUpgrade = income.background;
-    mc.backBackgroundUnitsUpgrade = units.back1;
-    mc.backBackgroundIncomeUpgrade = income.back1;
-    mc.backBackgroundUnitsUpgrade_2 = units.back2;
-    mc.backBackgroundIncomeUpgrade_2 = income.back2;
+    Wire(units, {mc.txtUpgradeStartUnitsCost, mc.txtUpgradeStartUnitsLevel, mc.imgUnitsUpgrade,
+                 mc.imgUnitsBackgroundUpgrade, mc.backBackgroundUnitsUpgrade, mc.backBackgroundUnitsUpgrade_2,
+                 mc.imgArrowPeople, mc.freeUnitsObject, mc.txtsUnits, mc.UpgradeImgUnits});
+    Wire(income,
+         {mc.txtUpgradeIncomeCost, mc.txtUpgradeIncomeLevel, mc.imgIncomeUpgrade,
+          mc.imgIncomeBackgroundUpgrade, mc.backBackgroundIncomeUpgrade, mc.backBackgroundIncomeUpgrade_2,
+          mc.imgArrowIncome, mc.freeIncomeObject, mc.txtsIncome, mc.UpgradeImgIncome});
     mc.clrAvailableUpgrade = Color(1, 1, 1, 0.28f);
     mc.clrUnavailableUpgrade = Color(0, 0, 0, 0.12f);
     mc.clrUnavailableBackgroundUpgrade = Color::FromHex(0xB8BDC4);
@@ -897,19 +925,11 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     mc.BackColorOff = Color::FromHex(0x6B7079);
     mc.whiteColor = kWhite;
     mc.grayColor = Color::FromHex(0xD5D8DC);
-    mc.freeUnitsObject = units.badge;
-    mc.freeIncomeObject = income.badge;
-    mc.txtsUnits = {units.title, units.level, units.cost};
-    mc.txtsIncome = {income.title, income.level, income.cost};
-    mc.imgArrowPeople = units.arrow;
-    mc.imgArrowIncome = income.arrow;
-    for (Image* i : units.icons)
-        mc.UpgradeImgUnits.emplace_back(i);
-    for (Image* i : income.icons)
-        mc.UpgradeImgIncome.emplace_back(i);
+}
 
-    // The debug buttons (shown while "debug" is "on"), also during the run.
-    auto& debug = Node(canvas, "DebugButtons", {360, 330}, {700, 70});
+// The debug buttons (shown while "debug" is "on"), also during the run.
+void AddDebugButtons(const Ref<MainController>& cntrl, Ui& ui) {
+    auto& debug = Node(*ui.canvas, "DebugButtons", {360, 330}, {700, 70});
     ui.debug = &debug;
     struct Debug {
         const char* name;
@@ -924,16 +944,17 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     for (int i = 0; i < 5; ++i) {
         auto& b = ui::BigButton(debug, debugButtons[i].name, {60.0f + 116.0f * static_cast<float>(i), 32},
                                 {106, 58}, Color::FromHex(0x6C5CE7), debugButtons[i].label, 24);
-        auto action = debugButtons[i].action;
-        b.onClick.Subscribe([cntrl, action] {
-            if (cntrl) (cntrl.get()->*action)();
-        });
+        Bind(b, cntrl, debugButtons[i].action);
     }
     // The debug options panel (also F1 or the backquote key in debug mode).
     ui::BigButton(debug, "DebugOptionsButton", {640, 32}, {106, 58}, Color::FromHex(0xE17055), "选项", 24)
         .onClick.Subscribe([] { DebugPanel::Show(); });
+}
 
-    // The settings panel, over everything but the pause panel and the fade.
+// The settings panel, over everything but the pause panel and the fade: sound, vibration, the people's
+// colour, the camera, the player's data, the privacy policy, continue, and the small debug switch.
+void AddSettingsPanel(World& w, MainController& mc, Ui& ui) {
+    const Ref<MainController> cntrl(mc);
     auto& settingsCanvas = ui::Canvas("SettingsCanvas", 10);
     auto& settings = ui::FullScreen(settingsCanvas, "SettingsPanel");
     ui.settings = &settings;
@@ -957,14 +978,10 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     };
     auto& soundRow = row("SoundRow", 180, "声音");
     mc.audioToggle = &Switch(soundRow, "AudioToggle", {430, 48});
-    mc.audioToggle->onValueChanged.Subscribe([cntrl](bool) {
-        if (cntrl) cntrl->ClickOnAudio();
-    });
+    Bind(*mc.audioToggle, cntrl, &MainController::ClickOnAudio);
     auto& vibroRow = row("VibrationRow", 290, "振动");
     mc.vibrationToggle = &Switch(vibroRow, "VibrationToggle", {430, 48});
-    mc.vibrationToggle->onValueChanged.Subscribe([cntrl](bool) {
-        if (cntrl) cntrl->ClickOnVibrations();
-    });
+    Bind(*mc.vibrationToggle, cntrl, &MainController::ClickOnVibrations);
 
     auto& colorRow = row("PeopleColorRow", 400, "人物颜色");
     auto& colorButton = ui::BigButton(colorRow, "PeopleColorButton", {430, 44}, {128, 64}, kWhite, "", 0);
@@ -977,18 +994,15 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
               {24, 24}, dots[i], ImageShape::Circle);
     }
     // The scene reloads with the new figures: time must run again in it.
-    colorButton.onClick.Subscribe([cntrl] {
-        if (!cntrl) return;
-        cntrl->ClickOnCloseSettings();
-        cntrl->ClickOnChangeColorPppls();
+    Bind(colorButton, cntrl, [](MainController& c) {
+        c.ClickOnCloseSettings();
+        c.ClickOnChangeColorPppls();
     });
 
     auto& cameraRow = row("CameraRow", 510, "视角");
     auto& cameraButton = ui::BigButton(cameraRow, "CameraButton", {430, 44}, {128, 64}, kBlue, "切换", 28);
-    Ref<CameraMover> camMover(w.camera->GetComponent<CameraMover>());
-    cameraButton.onClick.Subscribe([camMover] {
-        if (camMover) camMover->clickOnCameraChangePosition();
-    });
+    Bind(cameraButton, Ref<CameraMover>(w.camera->GetComponent<CameraMover>()),
+         &CameraMover::clickOnCameraChangePosition);
 
     // The player's data: reopens the consent settings window once a decision is recorded.
     // The whole row is the button; it starts invisible until the component has read the decision.
@@ -1004,42 +1018,44 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
 
     auto& link = ui::BigButton(card, "LinkButton", {300, 735}, {300, 64}, Color::FromHex(0xE9ECF1),
                                "隐私政策", 28, kBlue);
-    link.onClick.Subscribe([cntrl] {
-        if (cntrl) cntrl->OpenUrl(PrivacyPolicyAddress());
-    });
+    Bind(link, cntrl, [](MainController& c) { c.OpenUrl(PrivacyPolicyAddress()); });
 
-    Ref<SceneObject> panel(settings);
+    const Ref<SceneObject> panel(settings);
     auto& close = ui::BigButton(card, "CloseSettingsButton", {300, 840}, {360, 90}, kGreen, "继续", 40);
-    close.onClick.Subscribe([cntrl, panel] {
-        if (panel) panel->SetActive(false);
-        if (cntrl) cntrl->ClickOnCloseSettings();
+    Bind(close, cntrl, [panel](MainController& c) {
+        panel->SetActive(false);
+        c.ClickOnCloseSettings();
     });
     auto& debugSwitch =
         ui::BigButton(card, "DebugSwitch", {540, 905}, {90, 40}, Color::FromHex(0xE9ECF1), "调试", 20, kGrey);
     // Turning debug mode on opens the debug options panel; turning it off closes it.
-    debugSwitch.onClick.Subscribe([cntrl] {
-        if (cntrl) cntrl->clickOnDebug();
-        if (Settings::GetString("debug", "off") == "on")
+    Bind(debugSwitch, cntrl, [](MainController& c) {
+        c.clickOnDebug();
+        if (Settings::GetString(keys::kDebug, "off") == "on")
             DebugPanel::Show();
         else
             DebugPanel::Hide();
     });
     settings.AddComponent<ClosableWindow>().closeButton = &close;
     settings.SetActive(false);
-    settingsButton.onClick.Subscribe([cntrl, panel] {
-        if (panel) panel->SetActive(true);
-        if (cntrl) cntrl->ClickOnOpenSettings();
+    Bind(*ui.settingsButton, cntrl, [panel](MainController& c) {
+        panel->SetActive(true);
+        c.ClickOnOpenSettings();
     });
+}
 
-    // The layer of the offline-income coins: they fly from around the middle of the screen to the
-    // menu's money label ("CoinsTarget", whose transform holds the same point centred and y up).
+// The layer of the offline-income coins: they fly from around the middle of the screen to the menu's
+// money label ("CoinsTarget", whose transform holds the same point centred and y up).
+void AddCoinsLayer(Ui& ui) {
     auto& coinsCanvas = ui::Canvas("CoinsCanvas", 20);
     auto& coins = ui::FullScreen(coinsCanvas, "Coins");
     auto& coinsTarget = Node(coinsCanvas, "CoinsTarget", {590, 78}, {10, 10});
     coinsTarget.transform.SetLocalPosition({590 - 360, 640 - 78, 0});
     AddIncomePanel(*ui.money, coins, coinsTarget);
+}
 
-    // The pause panel: a tap anywhere resumes.
+// The pause panel: a tap anywhere resumes.
+void AddPausePanel() {
     auto& pauseCanvas = ui::Canvas("PauseCanvas", 50);
     auto& pausePanel = ui::FullScreen(pauseCanvas, "PausePanel");
     auto& pauseImg = pausePanel.AddComponent<Image>();
@@ -1054,11 +1070,27 @@ void AddUi(World& w, MainController& mc, Ui& ui) {
     auto& pause = SceneObject::Create("PauseScreen");
     auto& pauseScreen = pause.AddComponent<PauseScreen>();
     pauseScreen.panelPause = &pausePanel;
-    Ref<PauseScreen> resumer(pauseScreen);
+    const Ref<PauseScreen> resumer(pauseScreen);
     pausePanel.AddComponent<ClosableWindow>().onClose = [resumer] {
-        if (resumer) resumer->SetPlay();
+        PW_ASSERT(resumer, "the pause screen lives as long as its panel");
+        resumer->SetPlay();
     };
     pausePanel.SetActive(false);
+}
+
+// The UI, panel by panel, in the order of their objects.
+void AddUi(World& w, MainController& mc, Ui& ui) {
+    const Ref<MainController> cntrl(mc);
+    ui.canvas = &ui::Canvas("Canvas", 0);
+    AddPlayArea(*ui.canvas, cntrl);
+    // The run's money, under the menu's own pill until the menu goes.
+    ui.runMoney = &MoneyPill(ui::FullScreen(*ui.canvas, "Hud"), "RunMoney");
+    AddMenu(w, ui);
+    AddUpgradePanel(mc, ui);
+    AddDebugButtons(cntrl, ui);
+    AddSettingsPanel(w, mc, ui);
+    AddCoinsLayer(ui);
+    AddPausePanel();
 }
 
 } // namespace

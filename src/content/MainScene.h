@@ -23,9 +23,12 @@
 // DebugPrevious, DebugNext, DebugDelete, DebugReset, DebugCoins, DebugOptionsButton, UpgradeUnitsButton,
 // UpgradeIncomeButton; the pause panel is "PausePanel". The settings panel and the pause panel close with
 // Esc (ClosableWindow). The first scene also carries the consent windows (content/ConsentWindows.h).
+#include <functional>
 #include <string>
 
+#include "platform/engine/Assert.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
 #include "platform/ui/Graphics.h"
 
 namespace engine {
@@ -72,6 +75,23 @@ engine::Text& MoneyPill(engine::SceneObject& parent, const std::string& name);
 // Lifts `o` by `lift` reference pixels while a banner is shown along the bottom of the screen (the
 // banner covers the bottom 100), so that it covers none of what sits at the bottom.
 void KeepClearOfBanner(engine::SceneObject& o, float lift);
+// `lift` while a banner is shown along the bottom of the screen, else 0.
+float BannerLift(float lift);
+
+// Binds a control to an operation of its target, a component of the same scene (a member function,
+// or a callable taking the target): the target lives as long as the control, which is asserted.
+template <class T, class Op> void Bind(engine::Button& button, engine::Ref<T> target, Op op) {
+    button.onClick.Subscribe([target, op] {
+        PW_ASSERT(target, "a control's target lives as long as the control");
+        std::invoke(op, *target);
+    });
+}
+template <class T, class Op> void Bind(engine::Toggle& toggle, engine::Ref<T> target, Op op) {
+    toggle.onValueChanged.Subscribe([target, op](bool) {
+        PW_ASSERT(target, "a control's target lives as long as the control");
+        std::invoke(op, *target);
+    });
+}
 } // namespace ui
 
 } // namespace content

@@ -21,6 +21,7 @@
 #include "game/LoadSceneScript.h"
 #include "game/LoseController.h"
 #include "game/LoseLevelUI.h"
+#include "game/SettingsKeys.h"
 #include "game/WinController.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
@@ -56,9 +57,9 @@ constexpr float kLoseBannerLift = 65;
 
 // The level's people colour (stored by the palette), or a friendly blue when there is none yet.
 Color PeopleColour() {
-    if (!Settings::HasKey("rColor")) return kBlue;
-    return {Settings::GetFloat("rColor", 0), Settings::GetFloat("gColor", 0), Settings::GetFloat("bColor", 0),
-            1};
+    if (!Settings::HasKey(keys::kRColor)) return kBlue;
+    return {Settings::GetFloat(keys::kRColor, 0), Settings::GetFloat(keys::kGColor, 0),
+            Settings::GetFloat(keys::kBColor, 0), 1};
 }
 
 // ---- the stage ----
@@ -281,10 +282,9 @@ void BuildWinScene(Scene&) {
     extraButton.object->AddComponent<OpacityGroup>().alpha = 0;
     screen.getExtraRewardButton = extraButton.button;
     // A transparent button is not there for the player: it catches no press.
-    extraButton.button->onClick.Subscribe([ui] {
-        if (!ui || !ui->getExtraRewardButton) return;
-        if (OpacityGroup::EffectiveAlpha(ui->getExtraRewardButton->object()) < 0.01f) return;
-        ui->StopMultiplier();
+    ui::Bind(*extraButton.button, ui, [](LevelUI& s) {
+        if (OpacityGroup::EffectiveAlpha(s.getExtraRewardButton->object()) < 0.01f) return;
+        s.StopMultiplier();
     });
 
     // The base choice, shown after a delay: take the level's earnings and go on.
@@ -298,10 +298,9 @@ void BuildWinScene(Scene&) {
     screen.txtBaseMoney = &baseAmount;
     screen.baseMoneyPanel = &basePanel;
     Ref<LoadSceneScript> baseLoad(*base.load);
-    base.button->onClick.Subscribe([ui, baseLoad] {
-        if (!ui || ui->isPaid) return;
-        ui->GetBaseMoney();
-        if (!baseLoad) return;
+    ui::Bind(*base.button, ui, [baseLoad](LevelUI& s) {
+        if (s.isPaid) return;
+        s.GetBaseMoney();
         baseLoad->ClickOnButtonSound();
         baseLoad->SetScene();
     });
@@ -355,17 +354,14 @@ void BuildLoseScene(Scene&) {
     // Unseen until a re-check finds a rewarded ad ready (LoseLevelUI).
     skip.object->AddComponent<OpacityGroup>().alpha = 0;
     screen.skipLevelButton = skip.button;
-    skip.button->onClick.Subscribe([ui] {
-        if (!ui || !ui->skipLevelButton) return;
-        if (OpacityGroup::EffectiveAlpha(ui->skipLevelButton->object()) < 0.01f) return;
-        ui->OnSkipLevelButtonPressed();
+    ui::Bind(*skip.button, ui, [](LoseLevelUI& s) {
+        if (OpacityGroup::EffectiveAlpha(s.skipLevelButton->object()) < 0.01f) return;
+        s.OnSkipLevelButtonPressed();
     });
 
     // Play the same level again.
     auto cont = ResultButton(bottom, "ContinueButton", {360, 1185}, {400, 90}, kBlue, "重试", 48);
-    cont.button->onClick.Subscribe([ui] {
-        if (ui) ui->OnContinueButtonPressed();
-    });
+    ui::Bind(*cont.button, ui, &LoseLevelUI::OnContinueButtonPressed);
     cont.object->SetActive(false);
     screen.continueButton = cont.button;
 

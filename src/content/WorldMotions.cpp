@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/data/Render.h"
 #include "platform/render/data/WorldBend.h"
@@ -30,7 +31,7 @@ public:
         if (!pivot || !bend) return;
         if (!started_ && wheel && wheel->cntrl && wheel->cntrl->isGame) {
             started_ = true;
-            const int level = Settings::GetInt("level", 0);
+            const int level = Settings::GetInt(keys::kLevel, 0);
             if (level >= firstLevel)
                 pivot->StartRoutine((level - firstLevel) % waveEvery == 0 ? "OnWave" : "SetNextRaceForm");
         }

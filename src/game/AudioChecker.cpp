@@ -1,5 +1,6 @@
 #include "game/AudioChecker.h"
 
+#include "game/SettingsKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/storage/Settings.h"
 
@@ -8,5 +9,5 @@ void AudioChecker::Start() {
 }
 
 void AudioChecker::SetAudio() {
-    engine::AudioListener::SetVolume(engine::Settings::GetInt("audio", 1) == 1 ? 1.0f : 0.0f);
+    engine::AudioListener::SetVolume(engine::Settings::GetInt(keys::kAudio, 1) == 1 ? 1.0f : 0.0f);
 }

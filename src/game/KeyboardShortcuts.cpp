@@ -1,6 +1,7 @@
 #include "game/KeyboardShortcuts.h"
 
 #include "game/PauseScreen.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/input/Keyboard.h"
 #include "platform/services/DebugPanel.h"
@@ -25,7 +26,7 @@ bool KeyboardShortcuts::HandleKey(Key key) {
         return false;
     case Key::F1:
     case Key::Backquote:
-        if (engine::Settings::GetString("debug", "off") != "on") return false;
+        if (engine::Settings::GetString(keys::kDebug, "off") != "on") return false;
         engine::DebugPanel::Toggle();
         return true;
     default:

@@ -6,8 +6,10 @@
 #include "game/Money.h"
 #include "game/NumberFormat.h"
 #include "game/ResultScreen.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Saturating.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -41,6 +43,18 @@ const LevelUI::Zone* LevelUI::ZoneAt(float a) {
     return nullptr;
 }
 
+void LevelUI::ListWiring(Wiring& w) const {
+    w.Need("fadeController", fadeController);
+    w.Need("getExtraRewardButton", getExtraRewardButton);
+    w.Need("moneyTextAll", moneyTextAll);
+    w.Need("txtExtraMoney", txtExtraMoney);
+    w.Need("txtBaseMoney", txtBaseMoney);
+    w.Need("txtExtraMulti", txtExtraMulti);
+    w.Need("baseMoneyPanel", baseMoneyPanel);
+    w.Need("labelParent", labelParent);
+    w.NeedAll("txtsMultiplier", txtsMultiplier);
+}
+
 void LevelUI::OnEnable() {
     if (ResultScreen::RewardedAvailable())
         StartRoutine("CheckForRewardedAvailable");
@@ -58,41 +72,36 @@ Routine LevelUI::CheckForRewardedAvailable() {
 
 void LevelUI::Start() {
     StartRoutine("labelMover");
-    const float income = Settings::GetFloat("income", 0);
+    const float income = Settings::GetFloat(keys::kIncome, 0);
     baseMoneyIncome = RoundEarnings(income);
     isStop = false;
     direction = false;
-    if (baseMoneyPanel) baseMoneyPanel->SetActive(false);
+    baseMoneyPanel->SetActive(false);
     StartRoutine("WaitToShowBaseMoney");
     ResultScreen::ApplyStoredColour();
     ResultScreen::FadeOut(fadeController);
-    if (txtBaseMoney) txtBaseMoney->text = Money::Format(baseMoneyIncome);
-    if (txtExtraMoney)
-        txtExtraMoney->text = Money::Format(std::trunc(income * Settings::GetFloat("moneyMultiplier", 0)));
-    if (txtExtraMulti)
-        txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt("moneyMultiplier", 0)));
-    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt("money", 0));
+    txtBaseMoney->text = Money::Format(baseMoneyIncome);
+    txtExtraMoney->text = Money::Format(std::trunc(income * Settings::GetFloat(keys::kMoneyMultiplier, 0)));
+    txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt(keys::kMoneyMultiplier, 0)));
+    moneyTextAll->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
 }
 
 Routine LevelUI::WaitToShowBaseMoney() {
     co_await WaitSeconds(ResultScreen::RewardedAvailable() ? 3 : 1);
-    if (baseMoneyPanel) baseMoneyPanel->SetActive(true);
+    baseMoneyPanel->SetActive(true);
 }
 
 Routine LevelUI::labelMover() {
     while (!isStop) {
-        if (SceneObject* pointer = labelParent.get()) {
-            Transform& t = pointer->transform;
-            Vec3 e = t.localEulerAngles();
-            e.z += direction ? -kStep : kStep;
-            t.SetLocalEulerAngles(e);
-            if (t.localEulerAngles().z > kTurnLimit) direction = !direction;
-            if (const Zone* z = ZoneAt(t.localEulerAngles().z)) {
-                SetMultiplier(z->label);
-                if (txtExtraMoney)
-                    txtExtraMoney->text =
-                        Money::Prefixed("+", Money::Format(static_cast<double>(baseMoneyIncome) * z->factor));
-            }
+        Transform& t = labelParent->transform;
+        Vec3 e = t.localEulerAngles();
+        e.z += direction ? -kStep : kStep;
+        t.SetLocalEulerAngles(e);
+        if (t.localEulerAngles().z > kTurnLimit) direction = !direction;
+        if (const Zone* z = ZoneAt(t.localEulerAngles().z)) {
+            SetMultiplier(z->label);
+            txtExtraMoney->text =
+                Money::Prefixed("+", Money::Format(static_cast<double>(baseMoneyIncome) * z->factor));
         }
         co_await WaitSeconds(0.01);
     }
@@ -100,9 +109,8 @@ Routine LevelUI::labelMover() {
 
 void LevelUI::SetMultiplier(int num) {
     for (auto& label : txtsMultiplier)
-        if (label) label->color = clrOff;
-    if (num >= 0 && num < static_cast<int>(txtsMultiplier.size()) && txtsMultiplier[num])
-        txtsMultiplier[num]->color = clrOn;
+        label->color = clrOff;
+    if (num >= 0 && num < static_cast<int>(txtsMultiplier.size())) txtsMultiplier[num]->color = clrOn;
 }
 
 void LevelUI::StopMultiplier() {
@@ -127,26 +135,26 @@ void LevelUI::OnReward() {
     isPaid = true;
     // A label without an amount pays nothing here; the reward owed is then paid as the base reward by
     // the game scene.
-    if (GetExtraMoney()) Settings::DeleteKey(kPendingKey);
-    if (getExtraRewardButton)
-        if (auto* load = getExtraRewardButton->GetComponent<LoadSceneScript>()) {
-            load->SetScene();
-            load->ClickOnButtonSound();
-        }
-    const int level = Settings::GetInt("level", 0);
-    Settings::SetInt("LastBuyingLevelIncome", level);
-    Settings::SetInt("LastBuyingLevelUnits", level);
+    if (GetExtraMoney()) Settings::DeleteKey(keys::kRewardPending);
+    if (auto* load = getExtraRewardButton->GetComponent<LoadSceneScript>()) {
+        load->SetScene();
+        load->ClickOnButtonSound();
+    }
+    const int level = Settings::GetInt(keys::kLevel, 0);
+    Settings::SetInt(keys::kLastBuyingLevelIncome, level);
+    Settings::SetInt(keys::kLastBuyingLevelUnits, level);
 }
 
 bool LevelUI::GetExtraMoney() {
-    const std::string label = txtExtraMoney ? txtExtraMoney->text : "";
+    const std::string label = txtExtraMoney->text;
     const auto amount = Money::Parse(label);
     if (!amount) {
         LogError("win screen: the extra amount \"" + label + "\" is not a number; nothing is added");
         return false;
     }
-    const int before = Settings::GetInt("money", 0);
-    const int added = static_cast<int>(static_cast<long long>(Settings::AddInt("money", *amount)) - before);
+    const int before = Settings::GetInt(keys::kMoney, 0);
+    const int added =
+        static_cast<int>(static_cast<long long>(Settings::AddInt(keys::kMoney, *amount)) - before);
     if (added != *amount)
         LogWarning("win screen: the money is at its limit; " + std::to_string(added) + " of the extra " +
                    std::to_string(*amount) + " added");
@@ -161,29 +169,32 @@ void LevelUI::GetBaseMoney() {
 }
 
 void LevelUI::PayBaseReward(int amount) {
-    const int before = Settings::GetInt("money", 0);
-    const long long added = static_cast<long long>(Settings::AddInt("money", amount)) - before;
+    const int before = Settings::GetInt(keys::kMoney, 0);
+    const long long added = static_cast<long long>(Settings::AddInt(keys::kMoney, amount)) - before;
     const int reported =
-        added == amount ? SaturatingInt(Settings::GetFloat("income", 0)) : static_cast<int>(added);
+        added == amount ? SaturatingInt(Settings::GetFloat(keys::kIncome, 0)) : static_cast<int>(added);
     if (auto* hub = Quorvex::SDKManager::Instance.get())
         hub->SendCurencyEarnedEvent("CompleteLevel", reported,
-                                    "level_win_" + NumberFormat::Pad(Settings::GetInt("level", 0), 4), true);
-    Settings::DeleteKey(kPendingKey);
+                                    "level_win_" + NumberFormat::Pad(Settings::GetInt(keys::kLevel, 0), 4),
+                                    true);
+    Settings::DeleteKey(keys::kRewardPending);
 }
 
 void LevelUI::StorePendingReward() {
-    Settings::SetInt(kPendingKey, SaturatingInt(RoundEarnings(Settings::GetFloat("income", 0))));
+    Settings::SetInt(keys::kRewardPending,
+                     SaturatingInt(RoundEarnings(Settings::GetFloat(keys::kIncome, 0))));
 }
 
 void LevelUI::PayPendingReward() {
-    const auto owed = Settings::Find(kPendingKey);
+    const auto owed = Settings::Find(keys::kRewardPending);
     if (!owed) return;
     if (owed->type != Settings::Type::Int || owed->intValue < 0) {
-        LogError(std::string("win screen: \"") + kPendingKey + "\" holds no amount; nothing is paid");
-        Settings::DeleteKey(kPendingKey);
+        LogError(std::string("win screen: \"") + keys::kRewardPending +
+                 "\" holds no amount; nothing is paid");
+        Settings::DeleteKey(keys::kRewardPending);
         return;
     }
-    Log("win screen: the reward of level " + std::to_string(Settings::GetInt("level", 0)) +
+    Log("win screen: the reward of level " + std::to_string(Settings::GetInt(keys::kLevel, 0)) +
         " was not taken before the game ended; " + std::to_string(owed->intValue) + " paid now");
     PayBaseReward(owed->intValue);
 }

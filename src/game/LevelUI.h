@@ -60,6 +60,8 @@ public:
     // Set by the first payout of this visit.
     bool isPaid = false;
 
+    // Every reference above is set by the win scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnEnable() override;
     void Start() override;
 
@@ -68,7 +70,6 @@ public:
     // Adds the base amount to "money" (once per visit) and reports it as "CompleteLevel" earnings.
     void GetBaseMoney();
 
-    static constexpr const char* kPendingKey = "reward_pending";
     // Stores the base amount of the stored earnings as the reward owed for the level just won.
     static void StorePendingReward();
     // Pays a reward left owed by an earlier visit of the win screen as the base reward, and clears it.

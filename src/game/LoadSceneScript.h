@@ -10,6 +10,8 @@ public:
     engine::Ref<engine::AudioSource> auSource;
     engine::AudioClipRef auClip;
 
+    // The source and the clip are set by the scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void SetScene();
     void ClickOnButtonSound();
 };

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "game/NumberFormat.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Saturating.h"
+#include "platform/engine/Wiring.h"
 #include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
@@ -20,10 +22,14 @@ std::string LoseController::ProgressText(float lastProgress) {
     return std::to_string(static_cast<long long>(whole)) + "% 完成";
 }
 
+void LoseController::ListWiring(engine::Wiring& w) const {
+    w.Need("txtMain", txtMain);
+}
+
 void LoseController::Start() {
-    if (txtMain) txtMain->text = ProgressText(Settings::GetFloat("lastProgress", 0.0f));
+    txtMain->text = ProgressText(Settings::GetFloat(keys::kLastProgress, 0.0f));
     engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Fail,
-                                           NumberFormat::LevelName(Settings::GetInt("level", 0)));
+                                           NumberFormat::LevelName(Settings::GetInt(keys::kLevel, 0)));
     if (auto* hub = Quorvex::SDKManager::Instance.get())
-        hub->OnLevelFail(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
+        hub->OnLevelFail(engine::SaturatingAdd(Settings::GetInt(keys::kLevel, 0), 1));
 }

@@ -15,6 +15,8 @@ class LoseController : public engine::Component {
 public:
     engine::Ref<engine::Text> txtMain;
 
+    // The progress label is set by the lose scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void Start() override;
     // The progress text for a stored progress fraction.
     static std::string ProgressText(float lastProgress);

@@ -4,7 +4,9 @@
 #include "game/LoadSceneScript.h"
 #include "game/Money.h"
 #include "game/ResultScreen.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 
@@ -13,6 +15,17 @@ using namespace engine;
 LoseLevelUI::LoseLevelUI() {
     RegisterRoutine("WaitToShowContinueButton", [this] { return WaitToShowContinueButton(); });
     RegisterRoutine("CheckForRewardedAvailable", [this] { return CheckForRewardedAvailable(); });
+}
+
+void LoseLevelUI::ListWiring(Wiring& w) const {
+    w.Need("fadeController", fadeController);
+    w.Need("skipLevelButton", skipLevelButton);
+    w.Need("continueButton", continueButton);
+    w.Need("moneyTextAll", moneyTextAll);
+    w.Need("txtExtraMoney", txtExtraMoney);
+    w.Need("txtBaseMoney", txtBaseMoney);
+    w.Need("txtExtraMulti", txtExtraMulti);
+    w.Need("baseMoneyPanel", baseMoneyPanel);
 }
 
 void LoseLevelUI::OnEnable() {
@@ -31,22 +44,21 @@ Routine LoseLevelUI::CheckForRewardedAvailable() {
 }
 
 void LoseLevelUI::Start() {
-    if (baseMoneyPanel) baseMoneyPanel->SetActive(false);
+    baseMoneyPanel->SetActive(false);
     StartRoutine("WaitToShowContinueButton");
     ResultScreen::ApplyStoredColour();
     ResultScreen::FadeOut(fadeController);
-    const std::string earnings = Money::Format(Settings::GetFloat("income", 0));
-    if (txtBaseMoney) txtBaseMoney->text = earnings;
-    if (txtExtraMoney) txtExtraMoney->text = earnings;
-    if (txtExtraMulti)
-        txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt("moneyMultiplier", 0)));
-    if (moneyTextAll) moneyTextAll->text = std::to_string(Settings::GetInt("money", 0));
+    const std::string earnings = Money::Format(Settings::GetFloat(keys::kIncome, 0));
+    txtBaseMoney->text = earnings;
+    txtExtraMoney->text = earnings;
+    txtExtraMulti->text = Money::Prefixed("x", std::to_string(Settings::GetInt(keys::kMoneyMultiplier, 0)));
+    moneyTextAll->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
 }
 
 Routine LoseLevelUI::WaitToShowContinueButton() {
     co_await WaitSeconds(0.5);
-    if (baseMoneyPanel) baseMoneyPanel->SetActive(true);
-    if (continueButton) continueButton->object().SetActive(true);
+    baseMoneyPanel->SetActive(true);
+    continueButton->object().SetActive(true);
 }
 
 void LoseLevelUI::OnSkipLevelButtonPressed() {
@@ -64,20 +76,18 @@ void LoseLevelUI::OnContinueButtonPressed() {
     if (isLeaving || acceptedFrame_ == Time::frame()) return;
     isLeaving = true;
     acceptedFrame_ = Time::frame();
-    if (continueButton)
-        if (auto* load = continueButton->GetComponent<LoadSceneScript>()) {
-            load->ClickOnButtonSound();
-            load->SetScene();
-        }
+    if (auto* load = continueButton->GetComponent<LoadSceneScript>()) {
+        load->ClickOnButtonSound();
+        load->SetScene();
+    }
 }
 
 void LoseLevelUI::Skip() {
     if (isSkipped) return;
     isSkipped = true;
-    if (Settings::HasKey("level"))
-        Settings::AddInt("level", 1);
+    if (Settings::HasKey(keys::kLevel))
+        Settings::AddInt(keys::kLevel, 1);
     else
-        Settings::SetInt("level", 1);
-    if (skipLevelButton)
-        if (auto* load = skipLevelButton->GetComponent<LoadSceneScript>()) load->SetScene();
+        Settings::SetInt(keys::kLevel, 1);
+    if (auto* load = skipLevelButton->GetComponent<LoadSceneScript>()) load->SetScene();
 }

@@ -43,6 +43,8 @@ public:
     // Set by the accepted continue press.
     bool isLeaving = false;
 
+    // Every reference above is set by the lose scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnEnable() override;
     void Start() override;
 

@@ -9,6 +9,7 @@
 #include "game/NumberFormat.h"
 #include "game/PassiveIncomeController.h"
 #include "game/ResultScreen.h"
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Application.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/Saturating.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/services/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
@@ -45,29 +47,63 @@ std::string MainController::LevelLabel(bool hasLevel, int level) {
     return "关卡 " + std::to_string(static_cast<long long>(level) + 1);
 }
 
+void MainController::ListWiring(engine::Wiring& w) const {
+    w.Need("debugBttns", debugBttns);
+    w.Need("trailObject", trailObject);
+    w.Need("crclMover", crclMover);
+    w.Need("menuUI", menuUI);
+    w.Need("levelNumberText", levelNumberText);
+    w.Need("crclStack", crclStack);
+    w.Need("rttr", rttr);
+    w.Need("pplsColorBttn", pplsColorBttn);
+    w.Need("audioToggle", audioToggle);
+    w.Need("vibrationToggle", vibrationToggle);
+    w.Need("auChecker", auChecker);
+    w.Need("moneyTxt", moneyTxt);
+    w.Need("txtUpgradeStartUnitsCost", txtUpgradeStartUnitsCost);
+    w.Need("txtUpgradeIncomeCost", txtUpgradeIncomeCost);
+    w.Need("txtUpgradeStartUnitsLevel", txtUpgradeStartUnitsLevel);
+    w.Need("txtUpgradeIncomeLevel", txtUpgradeIncomeLevel);
+    w.Need("imgUnitsUpgrade", imgUnitsUpgrade);
+    w.Need("imgIncomeUpgrade", imgIncomeUpgrade);
+    w.Need("imgUnitsBackgroundUpgrade", imgUnitsBackgroundUpgrade);
+    w.Need("imgIncomeBackgroundUpgrade", imgIncomeBackgroundUpgrade);
+    w.Need("backBackgroundUnitsUpgrade", backBackgroundUnitsUpgrade);
+    w.Need("backBackgroundIncomeUpgrade", backBackgroundIncomeUpgrade);
+    w.Need("backBackgroundUnitsUpgrade_2", backBackgroundUnitsUpgrade_2);
+    w.Need("backBackgroundIncomeUpgrade_2", backBackgroundIncomeUpgrade_2);
+    w.Need("freeIncomeObject", freeIncomeObject);
+    w.Need("freeUnitsObject", freeUnitsObject);
+    w.NeedAll("txtsUnits", txtsUnits);
+    w.Need("imgArrowPeople", imgArrowPeople);
+    w.NeedAll("txtsIncome", txtsIncome);
+    w.Need("imgArrowIncome", imgArrowIncome);
+    w.NeedAll("UpgradeImgIncome", UpgradeImgIncome);
+    w.NeedAll("UpgradeImgUnits", UpgradeImgUnits);
+}
+
 void MainController::OnCreate() {
     engine::Time::SetTargetFps(60);
-    if (trailObject) trailObject->SetActive(false);
+    trailObject->SetActive(false);
     isTrailActive = false;
     yLevel = 0;
     isGame = false;
-    if (levelNumberText)
-        levelNumberText->text = LevelLabel(Settings::HasKey("level"), Settings::GetInt("level", 0));
+    levelNumberText->text = LevelLabel(Settings::HasKey(keys::kLevel), Settings::GetInt(keys::kLevel, 0));
 }
 
 void MainController::Start() {
     LevelUI::PayPendingReward();
     UpdateUpgradesValues();
     UpdateMoneyText();
-    if (!Settings::HasKey("vibro")) Settings::SetInt("vibro", 1);
-    if (!Settings::HasKey("audio")) Settings::SetInt("audio", 1);
+    if (!Settings::HasKey(keys::kVibro)) Settings::SetInt(keys::kVibro, 1);
+    if (!Settings::HasKey(keys::kAudio)) Settings::SetInt(keys::kAudio, 1);
     SetAudioCorrectly();
     SetVibrationCorrectly();
-    if (!Settings::HasKey("level")) Settings::SetInt("level", 0);
-    if (!Settings::HasKey("debug")) Settings::SetString("debug", "off");
-    if (debugBttns) debugBttns->SetActive(Settings::GetString("debug", "off") == "on");
+    if (!Settings::HasKey(keys::kLevel)) Settings::SetInt(keys::kLevel, 0);
+    if (!Settings::HasKey(keys::kDebug)) Settings::SetString(keys::kDebug, "off");
+    debugBttns->SetActive(Settings::GetString(keys::kDebug, "off") == "on");
     if (auto* hub = Quorvex::SDKManager::Instance.get())
-        hub->OnLevelStart(engine::SaturatingAdd(Settings::GetInt("level", 0), 1));
+        hub->OnLevelStart(engine::SaturatingAdd(Settings::GetInt(keys::kLevel, 0), 1));
     StartRoutine("SetLevelStartProgression");
     CheckByColorPpl();
 }
@@ -79,46 +115,41 @@ engine::Routine MainController::SetLevelStartProgression() {
         if (!ServicesReady()) co_return;
     }
     engine::Analytics::NewProgressionEvent(engine::ProgressionStatus::Start,
-                                           NumberFormat::LevelName(Settings::GetInt("level", 0)));
+                                           NumberFormat::LevelName(Settings::GetInt(keys::kLevel, 0)));
 }
 
 void MainController::StartGame() {
-    if (crclStack) {
-        const auto members = crclStack->myParticles; // a pose change never edits the list, but be safe
-        for (auto& m : members) {
-            if (!m) continue;
-            if (auto* p = m->GetComponent<ParticleController>()) p->SetRunPosition();
-        }
+    const auto members = crclStack->myParticles; // a pose change never edits the list, but be safe
+    for (auto& m : members) {
+        if (!m) continue;
+        if (auto* p = m->GetComponent<ParticleController>()) p->SetRunPosition();
     }
     StartRoutine("WaitForCircle");
-    if (menuUI) menuUI->SetActive(false);
+    menuUI->SetActive(false);
     StartRoutine("WaitForAnimation");
 }
 
 engine::Routine MainController::WaitForAnimation() {
-    if (crclMover) {
-        if (Settings::GetInt("audio", 1) == 1 && crclMover->auSource)
-            crclMover->auSource->PlayOneShot(crclMover->startSound);
-        crclMover->linearSpeed = 15.0f;
-    }
-    if (rttr) rttr->isRotate = false;
+    if (Settings::GetInt(keys::kAudio, 1) == 1) crclMover->auSource->PlayOneShot(crclMover->startSound);
+    crclMover->linearSpeed = kRunStartSpeed;
+    rttr->isRotate = false;
     isGame = true;
     co_await engine::WaitSeconds(0);
-    if (trailObject) trailObject->SetActive(true);
-    if (rttr) rttr->isRotate = true;
+    trailObject->SetActive(true);
+    rttr->isRotate = true;
     isTrailActive = true;
 }
 
 engine::Routine MainController::WaitForCircle() {
     co_await engine::WaitSeconds(3);
-    if (crclStack) crclStack->isFirst = false;
-    if (crclMover) crclMover->isRecalculate = true;
-    if (crclStack) crclStack->UpdateParticlePositions();
+    crclStack->isFirst = false;
+    crclMover->isRecalculate = true;
+    crclStack->UpdateParticlePositions();
 }
 
 void MainController::UpdateMoneyText() {
-    if (moneyTxt) moneyTxt->text = std::to_string(Settings::GetInt("money", 0));
-    if (crclMover) crclMover->UpdateTextMoney(); // the run's label, read once when the wheel was made
+    moneyTxt->text = std::to_string(Settings::GetInt(keys::kMoney, 0));
+    crclMover->UpdateTextMoney(); // the run's label, read once when the wheel was made
     UpdateUpgradesValues();
 }
 
@@ -132,34 +163,33 @@ void MainController::ClickOnCloseSettings() {
 }
 
 void MainController::ClickOnAudio() {
-    Settings::SetInt("audio", audioToggle && audioToggle->isOn() ? 1 : 0);
-    if (auChecker) auChecker->SetAudio();
+    Settings::SetInt(keys::kAudio, audioToggle->isOn() ? 1 : 0);
+    auChecker->SetAudio();
 }
 
 void MainController::ClickOnVibrations() {
-    Settings::SetInt("vibro", vibrationToggle && vibrationToggle->isOn() ? 1 : 0);
+    Settings::SetInt(keys::kVibro, vibrationToggle->isOn() ? 1 : 0);
 }
 
 void MainController::SetAudioCorrectly() {
-    if (audioToggle) audioToggle->SetIsOn(Settings::GetInt("audio", 1) == 1);
+    audioToggle->SetIsOn(Settings::GetInt(keys::kAudio, 1) == 1);
 }
 
 void MainController::SetVibrationCorrectly() {
-    if (vibrationToggle) vibrationToggle->SetIsOn(Settings::GetInt("vibro", 1) == 1);
+    vibrationToggle->SetIsOn(Settings::GetInt(keys::kVibro, 1) == 1);
 }
 
 void MainController::CheckByColorPpl() {
-    if (!pplsColorBttn) return;
-    pplsColorBttn->color = Settings::GetInt("pplsColor", 0) != 0 ? OffPplsColor : OnPplsColor;
+    pplsColorBttn->color = Settings::GetInt(keys::kPplsColor, 0) != 0 ? OffPplsColor : OnPplsColor;
 }
 
 void MainController::ClickOnChangeColorPppls() {
-    if (Settings::GetInt("pplsColor", 0) != 0) {
-        Settings::SetInt("pplsColor", 0);
-        if (pplsColorBttn) pplsColorBttn->color = OnPplsColor;
+    if (Settings::GetInt(keys::kPplsColor, 0) != 0) {
+        Settings::SetInt(keys::kPplsColor, 0);
+        pplsColorBttn->color = OnPplsColor;
     } else {
-        Settings::SetInt("pplsColor", 1);
-        if (pplsColorBttn) pplsColorBttn->color = OffPplsColor;
+        Settings::SetInt(keys::kPplsColor, 1);
+        pplsColorBttn->color = OffPplsColor;
     }
     ResetLevel();
 }
@@ -167,28 +197,28 @@ void MainController::ClickOnChangeColorPppls() {
 // ---- debug buttons ----
 
 void MainController::clickOnDebug() {
-    if (Settings::GetString("debug", "off") == "on") {
-        Settings::SetString("debug", "off");
-        if (debugBttns) debugBttns->SetActive(false);
+    if (Settings::GetString(keys::kDebug, "off") == "on") {
+        Settings::SetString(keys::kDebug, "off");
+        debugBttns->SetActive(false);
     } else {
-        Settings::SetString("debug", "on");
-        if (debugBttns) debugBttns->SetActive(true);
+        Settings::SetString(keys::kDebug, "on");
+        debugBttns->SetActive(true);
     }
 }
 
 void MainController::clickNext() {
-    Settings::AddInt("level", 1);
+    Settings::AddInt(keys::kLevel, 1);
     engine::SceneManager::LoadScene(0);
 }
 
 void MainController::clickPrevios() {
     // The level builder cannot index a negative counter: the first level stays the first.
-    Settings::SetInt("level", std::max(0, Settings::GetInt("level", 0) - 1));
+    Settings::SetInt(keys::kLevel, std::max(0, Settings::GetInt(keys::kLevel, 0) - 1));
     engine::SceneManager::LoadScene(0);
 }
 
 void MainController::deleteLevels() {
-    Settings::DeleteKey("level");
+    Settings::DeleteKey(keys::kLevel);
     engine::SceneManager::LoadScene(0);
 }
 
@@ -197,7 +227,7 @@ void MainController::ResetLevel() {
 }
 
 void MainController::AddCoins() {
-    Settings::AddInt("money", 1000);
+    Settings::AddInt(keys::kMoney, 1000);
     UpdateMoneyText();
 }
 
@@ -234,44 +264,36 @@ int MainController::StoredUpgradeCost(const char* key) {
     return cost;
 }
 
+bool MainController::IsFreeAvailable(const char* levelKey, const char* lastBuyingKey) {
+    // In 64 bits: the counters may lie anywhere in the int range.
+    const long long levelsAfter =
+        static_cast<long long>(Settings::GetInt(keys::kLevel, 0)) - Settings::GetInt(lastBuyingKey, 0);
+    return StoredUpgradeLevel(levelKey) == kFreeOfferLevel && levelsAfter >= kFreeOfferLevelsAfter &&
+           Settings::GetInt(keys::kMoney, 0) < kFreeOfferMoneyBelow;
+}
+
 bool MainController::IsFreeAvailableForUnits() {
-    return StoredUpgradeLevel("up_units_level") == 1 &&
-           static_cast<long long>(Settings::GetInt("level", 0)) -
-                   Settings::GetInt("LastBuyingLevelUnits", 0) >=
-               3 &&
-           Settings::GetInt("money", 0) < 750;
+    return IsFreeAvailable(keys::kUpUnitsLevel, keys::kLastBuyingLevelUnits);
 }
 
 bool MainController::IsFreeAvailableForIncome() {
-    return StoredUpgradeLevel("up_income_level") == 1 &&
-           static_cast<long long>(Settings::GetInt("level", 0)) -
-                   Settings::GetInt("LastBuyingLevelIncome", 0) >=
-               3 &&
-           Settings::GetInt("money", 0) < 750;
+    return IsFreeAvailable(keys::kUpIncomeLevel, keys::kLastBuyingLevelIncome);
 }
-
-namespace {
-void Tint(const engine::Ref<engine::Image>& img, const engine::Color& c) {
-    if (img) img->color = c;
-}
-} // namespace
 
 void MainController::UpdateUpgradesValues() {
-    if (freeUnitsObject) freeUnitsObject->SetActive(false);
-    if (freeIncomeObject) freeIncomeObject->SetActive(false);
+    freeUnitsObject->SetActive(false);
+    freeIncomeObject->SetActive(false);
 
-    const int money = Settings::GetInt("money", 0);
-    const int incomeLevel = StoredUpgradeLevel("up_income_level");
-    const int unitsLevel = StoredUpgradeLevel("up_units_level");
-    const int incomeCost = StoredUpgradeCost("up_income_cost");
-    const int unitsCost = StoredUpgradeCost("up_units_cost");
+    const int money = Settings::GetInt(keys::kMoney, 0);
+    const int incomeLevel = StoredUpgradeLevel(keys::kUpIncomeLevel);
+    const int unitsLevel = StoredUpgradeLevel(keys::kUpUnitsLevel);
+    const int incomeCost = StoredUpgradeCost(keys::kUpIncomeCost);
+    const int unitsCost = StoredUpgradeCost(keys::kUpUnitsCost);
 
-    if (txtUpgradeIncomeCost)
-        txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
-    if (txtUpgradeStartUnitsCost)
-        txtUpgradeStartUnitsCost->text = unitsLevel == 5 ? "max" : std::to_string(unitsCost);
-    if (txtUpgradeIncomeLevel) txtUpgradeIncomeLevel->text = "等级 " + std::to_string(incomeLevel + 1);
-    if (txtUpgradeStartUnitsLevel) txtUpgradeStartUnitsLevel->text = "等级 " + std::to_string(unitsLevel + 1);
+    txtUpgradeIncomeCost->text = incomeLevel == 5 ? "max" : std::to_string(incomeCost);
+    txtUpgradeStartUnitsCost->text = unitsLevel == 5 ? "max" : std::to_string(unitsCost);
+    txtUpgradeIncomeLevel->text = "等级 " + std::to_string(incomeLevel + 1);
+    txtUpgradeStartUnitsLevel->text = "等级 " + std::to_string(unitsLevel + 1);
 
     struct Button {
         bool available;
@@ -297,17 +319,17 @@ void MainController::UpdateUpgradesValues() {
          backBackgroundUnitsUpgrade_2, txtsUnits, imgArrowPeople, UpgradeImgUnits, freeUnitsObject},
     };
     for (const Button& b : buttons) {
-        Tint(b.face, b.available ? clrAvailableUpgrade : clrUnavailableUpgrade);
-        Tint(b.background, b.available ? b.availableBackground : clrUnavailableBackgroundUpgrade);
+        b.face->color = b.available ? clrAvailableUpgrade : clrUnavailableUpgrade;
+        b.background->color = b.available ? b.availableBackground : clrUnavailableBackgroundUpgrade;
         const engine::Color& back = b.available ? BackColorOn : BackColorOff;
-        Tint(b.back1, back);
-        Tint(b.back2, back);
+        b.back1->color = back;
+        b.back2->color = back;
         for (auto& t : b.texts)
-            if (t) t->color = back;
-        Tint(b.arrow, back);
+            t->color = back;
+        b.arrow->color = back;
         for (auto& i : b.icons)
-            Tint(i, b.available ? whiteColor : grayColor);
-        if (b.available && b.free && b.badge) b.badge->SetActive(true);
+            i->color = b.available ? whiteColor : grayColor;
+        if (b.available && b.free) b.badge->SetActive(true);
     }
 }
 
@@ -315,21 +337,21 @@ void MainController::UpdateUpgradesValues() {
 // item prefix. Returns true when a level was granted.
 bool MainController::BuyUpgrade(const char* levelKey, const char* costKey, const char* lastKey,
                                 const char* prefix, bool freeOffer) {
-    const int money = Settings::GetInt("money", 0);
+    const int money = Settings::GetInt(keys::kMoney, 0);
     const int level = StoredUpgradeLevel(levelKey);
     const int cost = StoredUpgradeCost(costKey);
     if ((money < cost && !freeOffer) || level > 4) return false;
     if (freeOffer) {
         ShowRewardedAds();
     } else {
-        Settings::AddInt("money", -static_cast<long long>(cost));
+        Settings::AddInt(keys::kMoney, -static_cast<long long>(cost));
         if (auto* hub = Quorvex::SDKManager::Instance.get())
             hub->SendPurchaseEvent("Upgrade", cost, prefix + NumberFormat::Pad(level + 1, 3), true);
     }
     const int next = level + 1;
     Settings::SetInt(levelKey, next);
     if (const int price = NextUpgradeCost(next); price > 0) Settings::SetInt(costKey, price);
-    Settings::SetInt(lastKey, Settings::GetInt("level", 0));
+    Settings::SetInt(lastKey, Settings::GetInt(keys::kLevel, 0));
     UpdateMoneyText();
     UpdateUpgradesValues();
     return true;
@@ -351,7 +373,7 @@ int MainController::NextUpgradeCost(int newLevel) {
 }
 
 void MainController::ClickOnUpgradeUnits() {
-    if (!BuyUpgrade("up_units_level", "up_units_cost", "LastBuyingLevelUnits", "people_",
+    if (!BuyUpgrade(keys::kUpUnitsLevel, keys::kUpUnitsCost, keys::kLastBuyingLevelUnits, "people_",
                     IsFreeAvailableForUnits()))
         return;
     if (auto* builder = engine::SceneObject::FindFirst<NewMapGenerator>())
@@ -363,7 +385,7 @@ void MainController::ClickOnUpgradeUnits() {
 }
 
 void MainController::ClickOnUpgradeIncome() {
-    if (!BuyUpgrade("up_income_level", "up_income_cost", "LastBuyingLevelIncome", "income_",
+    if (!BuyUpgrade(keys::kUpIncomeLevel, keys::kUpIncomeCost, keys::kLastBuyingLevelIncome, "income_",
                     IsFreeAvailableForIncome()))
         return;
     SaveIncomeTime();

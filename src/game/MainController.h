@@ -74,11 +74,15 @@ public:
     engine::Ref<engine::Image> imgArrowIncome;
     std::vector<engine::Ref<engine::Image>> UpgradeImgIncome, UpgradeImgUnits;
 
+    // Every reference above is set by the game scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
     void Start() override;
 
     // Begins the run (called once per scene by the touch input, on the first press).
     void StartGame();
+    // The wheel's speed as the run starts; its first motion step sets CirlceMover::kForwardSpeed.
+    static constexpr float kRunStartSpeed = 15.0f;
     // Shows the stored "money" in moneyTxt and on the run's money label (CirlceMover), then refreshes
     // the upgrade panel.
     void UpdateMoneyText();
@@ -120,6 +124,11 @@ public:
     static int NextUpgradeCost(int newLevel);
     static constexpr int kFirstUpgradeCost = 250;
     static constexpr int kTopUpgradeLevel = 5;
+    // The free offer: an upgrade at this level, this many levels after its last upgrade event, while
+    // the player holds less than this money.
+    static constexpr int kFreeOfferLevel = 1;
+    static constexpr int kFreeOfferLevelsAfter = 3;
+    static constexpr int kFreeOfferMoneyBelow = 750;
     // An upgrade's stored level ("up_units_level", "up_income_level"); a value below 0 or above the top
     // level counts as missing (0), with one logged error per key and value.
     static int StoredUpgradeLevel(const char* key);
@@ -131,6 +140,8 @@ public:
     static std::string LevelLabel(bool hasLevel, int level);
 
 private:
+    // Whether the free offer holds for the upgrade whose level and last-upgrade keys are given.
+    static bool IsFreeAvailable(const char* levelKey, const char* lastBuyingKey);
     bool BuyUpgrade(const char* levelKey, const char* costKey, const char* lastKey, const char* prefix,
                     bool freeOffer);
     engine::Routine SetLevelStartProgression();

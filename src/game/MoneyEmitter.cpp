@@ -3,7 +3,9 @@
 #include "game/FadeController.h"
 #include "game/MainController.h"
 #include "game/MoneyPrefab.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Wiring.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/data/Render.h"
 #include "platform/services/Haptics.h"
@@ -19,8 +21,14 @@ MoneyEmitter::MoneyEmitter() {
     RegisterRoutine("spawnMoney", [this] { return spawnMoney(); });
 }
 
+void MoneyEmitter::ListWiring(engine::Wiring& w) const {
+    w.Need("moneyPrefab", moneyPrefab);
+    w.Need("spawnPoint", spawnPoint);
+    w.Need("myAnim", myAnim);
+}
+
 void MoneyEmitter::SetAnimation() {
-    if (myAnim) myAnim->SetTrigger("open");
+    myAnim->SetTrigger("open");
     StartRoutine("spawnMoney");
 }
 
@@ -30,7 +38,7 @@ engine::Routine MoneyEmitter::spawnMoney() {
     co_await engine::WaitSeconds(0.4);
     for (int i = 0; i < kPieces; ++i) {
         if (mover) mover->plusTextMoney();
-        if (engine::Settings::GetInt("vibro", 1) == 1) engine::Haptics::RigidImpact();
+        if (engine::Settings::GetInt(keys::kVibro, 1) == 1) engine::Haptics::RigidImpact();
         co_await engine::WaitSeconds(0.015);
         ThrowOne();
     }
@@ -40,8 +48,8 @@ engine::Routine MoneyEmitter::spawnMoney() {
 }
 
 void MoneyEmitter::ThrowOne() {
-    engine::Transform* parent = spawnPoint ? &spawnPoint->transform : nullptr;
-    const Vec3 origin = parent ? parent->position() : transform().position();
+    engine::Transform* parent = &spawnPoint->transform;
+    const Vec3 origin = parent->position();
     SceneObject* piece = engine::Spawn(moneyPrefab, parent, origin);
     if (!piece) return;
     piece->transform.SetLocalScale(Vec3(0.001f));

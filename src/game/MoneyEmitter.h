@@ -27,6 +27,8 @@ public:
 
     static constexpr int kPieces = 50;
 
+    // The template, the spawn point and the animator are set by the game scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     // Opens the emitter and starts the burst (once per win, by the finish platform's contact rule).
     void SetAnimation();
 

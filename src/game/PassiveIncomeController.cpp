@@ -10,10 +10,12 @@
 #include "game/MainController.h"
 #include "game/Money.h"
 #include "game/NumberFormat.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Saturating.h"
 #include "platform/engine/WallClock.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
 #include "services/SDKManager.h"
@@ -21,8 +23,6 @@
 using namespace engine;
 
 namespace {
-constexpr const char* kTimeKey = "income_time";
-constexpr const char* kPatchKey = "isPatchForCurrentCoinForUser";
 // Ticks (100 ns) from 0001-01-01 to 1970-01-01.
 constexpr long long kUnixEpochTicks = 621355968000000000LL;
 constexpr double kTicksPerMinute = 600000000.0;
@@ -31,7 +31,7 @@ constexpr float kReportDelay = 3.0f;
 constexpr double kPayoutDelay = 3.0;
 
 std::string LevelId() {
-    return "level_" + NumberFormat::Pad(SaturatingAdd(Settings::GetInt("level", 0), 1), 4);
+    return "level_" + NumberFormat::Pad(SaturatingAdd(Settings::GetInt(keys::kLevel, 0), 1), 4);
 }
 } // namespace
 
@@ -39,6 +39,12 @@ PassiveIncomeController::PassiveIncomeController() {
     RegisterCall("CalculateOfflineReward", [this] { CalculateOfflineReward(); });
     RegisterCall("ReportPreviousBalance", [this] { ReportPreviousBalance(); });
     RegisterRoutine("coinsSpawnAnimation", [this] { return coinsSpawnAnimation(); });
+}
+
+void PassiveIncomeController::ListWiring(Wiring& w) const {
+    w.Need("panelIncome", panelIncome);
+    w.Need("incomeTxt", incomeTxt);
+    w.Need("coinPrefab", coinPrefab);
 }
 
 void PassiveIncomeController::OnCreate() {
@@ -50,7 +56,7 @@ void PassiveIncomeController::OnCreate() {
     }
     incomeInstance = this;
     isPrimary_ = true;
-    launchIncomeLevel_ = Settings::GetInt("up_income_level", 0);
+    launchIncomeLevel_ = Settings::GetInt(keys::kUpIncomeLevel, 0);
 }
 
 void PassiveIncomeController::OnDestroy() {
@@ -74,7 +80,7 @@ long long PassiveIncomeController::NowTicks() {
 }
 
 void PassiveIncomeController::StoreIncomeTime() {
-    Settings::SetString(kTimeKey, std::to_string(NowTicks()));
+    Settings::SetString(keys::kIncomeTime, std::to_string(NowTicks()));
 }
 
 void PassiveIncomeController::SaveIncomeTime() {
@@ -94,12 +100,12 @@ std::optional<double> PassiveIncomeController::MinutesSince(const std::string& s
 }
 
 std::optional<double> PassiveIncomeController::StoredMinutes() {
-    const auto entry = Settings::Find(kTimeKey);
+    const auto entry = Settings::Find(keys::kIncomeTime);
     if (!entry) return std::nullopt;
     const std::string stored = entry->type == Settings::Type::String ? entry->stringValue : "";
     const auto minutes = MinutesSince(stored, NowTicks());
     if (!minutes)
-        LogWarning("offline income: \"" + stored + "\" in " + kTimeKey +
+        LogWarning("offline income: \"" + stored + "\" in " + keys::kIncomeTime +
                    " is no moment in the past; the accrual starts now and nothing is paid for it");
     return minutes;
 }
@@ -127,28 +133,28 @@ void PassiveIncomeController::CalculateOfflineReward() {
     const auto stored = StoredMinutes();
     const float minutes = static_cast<float>(stored.value_or(0));
     isPatchCalled = false;
-    if (Settings::GetInt(kPatchKey, 0) == 0) {
-        if (Settings::GetInt("money", 0) > 0) {
+    if (Settings::GetInt(keys::kIsPatchForCurrentCoinForUser, 0) == 0) {
+        if (Settings::GetInt(keys::kMoney, 0) > 0) {
             isPatchCalled = true;
             CallLater("ReportPreviousBalance", kReportDelay);
         }
-        Settings::SetInt(kPatchKey, 1);
+        Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
     }
     // Earnings of an earlier launch that ended before they were paid.
-    const long long pending = std::max(0, Settings::GetInt(kPendingKey, 0));
+    const long long pending = std::max(0, Settings::GetInt(keys::kIncomePending, 0));
     long long amount = 0;
-    const int level = isPrimary_ ? launchIncomeLevel_ : Settings::GetInt("up_income_level", 0);
+    const int level = isPrimary_ ? launchIncomeLevel_ : Settings::GetInt(keys::kUpIncomeLevel, 0);
     const bool accrues = minutes > 0 && level > 0;
     if (accrues) amount = Earnings(minutes, level);
     const long long total = std::min<long long>(pending + amount, INT_MAX);
     if (accrues || pending > 0) {
         income = static_cast<int>(total);
         if (total >= 1) {
-            Settings::SetInt(kPendingKey, income);
-            if (panelIncome) panelIncome->SetActive(true);
-            if (incomeTxt) incomeTxt->text = std::to_string(income);
+            Settings::SetInt(keys::kIncomePending, income);
+            panelIncome->SetActive(true);
+            incomeTxt->text = std::to_string(income);
             valueMain = income;
-            baseMoney = Settings::GetInt("money", 0);
+            baseMoney = Settings::GetInt(keys::kMoney, 0);
             StartRoutine("coinsSpawnAnimation");
         }
     }
@@ -173,9 +179,9 @@ Routine PassiveIncomeController::coinsSpawnAnimation() {
         c->isUpdateTextMoney = i >= kCoins - income;
     }
     co_await WaitSeconds(kPayoutDelay);
-    Settings::AddInt("money", income);
+    Settings::AddInt(keys::kMoney, income);
     paidOut += income;
-    Settings::DeleteKey(kPendingKey);
+    Settings::DeleteKey(keys::kIncomePending);
     if (!isPatchCalled)
         if (auto* hub = Quorvex::SDKManager::Instance.get())
             hub->SendCurencyEarnedEvent("OfflineEarnings", income, LevelId(), true);
@@ -193,7 +199,7 @@ void PassiveIncomeController::UpdateTextMoney() {
 }
 
 void PassiveIncomeController::ReportPreviousBalance() {
-    const int money = Settings::GetInt("money", 0);
+    const int money = Settings::GetInt(keys::kMoney, 0);
     Log("offline income: previous balance " + std::to_string(money));
     if (auto* hub = Quorvex::SDKManager::Instance.get())
         hub->SendCurencyEarnedEvent("Previous_balance", money, LevelId(), true);

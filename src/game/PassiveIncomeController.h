@@ -41,9 +41,12 @@ public:
     PassiveIncomeController();
 
     static inline engine::Ref<PassiveIncomeController> incomeInstance;
+    // The income panel and its amount live on the controller's own canvas, kept with it.
     engine::Ref<engine::SceneObject> panelIncome;
     engine::Ref<engine::Text> incomeTxt;
     bool isChecked = false;
+    // The menu's money label, the coins' layer and their target belong to the first game scene, which
+    // the controller outlives: they are gone once another scene has been loaded.
     engine::Ref<engine::Text> txtMoney;
     engine::Ref<engine::SceneObject> coinsParent;
     // The point the coins fly to: this object's transform's local position.
@@ -57,8 +60,9 @@ public:
     int paidOut = 0;
 
     static constexpr int kCoins = 15;
-    static constexpr const char* kPendingKey = "income_pending";
 
+    // The panel, its amount and the coin template (the scene's labels and coin layer are optional).
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
     void OnDestroy() override;
     void Start() override;

@@ -2,6 +2,11 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
+
+void PauseScreen::ListWiring(engine::Wiring& w) const {
+    w.Need("panelPause", panelPause);
+}
 
 void PauseScreen::OnCreate() {
     loadedAt_ = engine::Time::unscaledNow();
@@ -15,14 +20,14 @@ void PauseScreen::OnAppPause(bool paused) {
 
 void PauseScreen::SetPlay() {
     engine::Time::SetScale(1);
-    if (panelPause) panelPause->SetActive(false);
+    panelPause->SetActive(false);
 }
 
 void PauseScreen::Pause() {
     engine::Time::SetScale(0);
-    if (panelPause) panelPause->SetActive(true);
+    panelPause->SetActive(true);
 }
 
 bool PauseScreen::IsPaused() const {
-    return panelPause && panelPause->IsActiveSelf();
+    return panelPause->IsActiveSelf();
 }

@@ -9,6 +9,8 @@ class PauseScreen : public engine::Component {
 public:
     engine::Ref<engine::SceneObject> panelPause;
 
+    // The panel is set by the game scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
     void OnAppPause(bool paused) override;
     // Freezes the game behind the pause panel (time scale 0), as a pause of the application does but

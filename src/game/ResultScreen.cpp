@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/FadeController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/render/data/Render.h"
 #include "platform/storage/Settings.h"
@@ -13,8 +14,8 @@
 using namespace engine;
 
 void ResultScreen::ApplyStoredColour() {
-    const Color c{Settings::GetFloat("rColor", 0), Settings::GetFloat("gColor", 0),
-                  Settings::GetFloat("bColor", 0), 1};
+    const Color c{Settings::GetFloat(keys::kRColor, 0), Settings::GetFloat(keys::kGColor, 0),
+                  Settings::GetFloat(keys::kBColor, 0), 1};
     if (Camera* cam = Camera::Main()) cam->backgroundColor = c;
     RenderSettings::fogColor = c;
 }

@@ -1,5 +1,6 @@
 #include "level/ColorController.h"
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/storage/Settings.h"
@@ -34,12 +35,12 @@ void ColorController::SetPalette(const paletteColors& clrs) {
     RenderSettings::fogColor = sky;
 
     const Color& h = clrs.humanColor;
-    Settings::SetFloat("rColor", h.r);
-    Settings::SetFloat("gColor", h.g);
-    Settings::SetFloat("bColor", h.b);
-    Settings::SetFloat("rColorh", h.r);
-    Settings::SetFloat("gColorh", h.g);
-    Settings::SetFloat("bColorh", h.b);
+    Settings::SetFloat(keys::kRColor, h.r);
+    Settings::SetFloat(keys::kGColor, h.g);
+    Settings::SetFloat(keys::kBColor, h.b);
+    Settings::SetFloat(keys::kRColorH, h.r);
+    Settings::SetFloat(keys::kGColorH, h.g);
+    Settings::SetFloat(keys::kBColorH, h.b);
 
     for (auto& image : downUI)
         if (image) image->color = sky;

@@ -8,6 +8,7 @@
 #include "level/BrickController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Wiring.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "wheel/CirlceMover.h"
@@ -30,6 +31,11 @@ const Quat kFacingBack = AngleAxis(180.0f, Vec3(0, 1, 0));
 
 MapGenerator::MapGenerator() {
     RegisterRoutine("CheckForNewMapPart", [this] { return CheckForNewMapPart(); });
+}
+
+void MapGenerator::ListWiring(engine::Wiring& w) const {
+    w.Need("crclMain", crclMain);
+    w.Need("world", world);
 }
 
 void MapGenerator::OnCreate() {
@@ -136,7 +142,7 @@ bool MapGenerator::DropAllowed() const {
 }
 
 float MapGenerator::WheelZ() const {
-    return crclMain ? crclMain->transform.position().z : 0.0f;
+    return crclMain->transform.position().z;
 }
 
 // ---- the generation pass and the finish ----
@@ -278,7 +284,7 @@ void MapGenerator::SetFall(int yDelta) {
     // The wheel lands beyond the void; no new drop until it is down.
     KeepDropsOff(edge, high - std::min({currentYLevel, currentYLevel_2, currentYLevel_3}) + kRise);
 
-    const CirlceMover* mover = crclMain ? crclMain->GetComponent<CirlceMover>() : nullptr;
+    const CirlceMover* mover = crclMain->GetComponent<CirlceMover>();
     const float v = mover ? mover->linearSpeed : 0.0f;
     if (!(std::abs(PhysicsWorld::Get().gravity().y) > 0))
         LogWarning("MapGenerator: no vertical gravity; a drop is laid as if it were 9.81");
@@ -300,7 +306,7 @@ void MapGenerator::SetFall(int yDelta) {
 // ---- placing objects ----
 
 SceneObject* MapGenerator::Make(const TemplateRef& t, const Quat& rotation) {
-    return Spawn(t, world ? &world->transform : nullptr, Vec3(0), rotation);
+    return Spawn(t, &world->transform, Vec3(0), rotation);
 }
 
 void MapGenerator::AddDebris(SceneObject& o) {

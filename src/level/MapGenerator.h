@@ -89,6 +89,8 @@ public:
     // the lane again (not still climbing, falling or landing) when it meets the wall.
     static constexpr float kStepRun = 10;
 
+    // The wheel and the world are set by the scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
 
     // Starts a level. `targetLvlDist` is only logged (the length is drawn); `humanMultiplier` must be

@@ -9,6 +9,7 @@
 
 #include "abtest/ABManager.h"
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "level/FloorConfig.h"
 #include "level/LevelController.h"
 #include "level/TrackStreamer.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 #include "wheel/CircleStack.h"
 #include "wheel/CirlceMover.h"
@@ -58,6 +60,13 @@ NewMapGenerator::NewMapGenerator() {
 
 // ---- set-up and source choice ----
 
+void NewMapGenerator::ListWiring(Wiring& w) const {
+    w.Need("finishPrefab", finishPrefab);
+    w.Need("topFinish", topFinish);
+    w.Need("humanPrefab", humanPrefab);
+    w.Need("floorParent", floorParent);
+}
+
 void NewMapGenerator::Start() {
     current = 0;
     Time::SetTargetFps(60);
@@ -90,7 +99,7 @@ void NewMapGenerator::ChangeMapAfterRemoteData(int index) {
     currentLevelDistance = -10;
     currentYPos = 0;
 
-    int level = Settings::GetInt("level", 0);
+    int level = Settings::GetInt(keys::kLevel, 0);
     if (level < 0) {
         WarnOnce("level counter " + std::to_string(level) + " is negative; level 0 is built");
         level = 0;
@@ -132,7 +141,7 @@ void NewMapGenerator::GenerateCharacters() {
     ring.myParticles.clear();
 
     // Read as the upgrade panel reads it: a level outside 0..5 counts as missing (0).
-    const int units = MainController::StoredUpgradeLevel("up_units_level");
+    const int units = MainController::StoredUpgradeLevel(keys::kUpUnitsLevel);
     const Vec3 at = ring.transform().position();
     for (int i = 0; i < 1 + units; ++i) {
         SceneObject* member = Spawn(humanPrefab, nullptr, at);
@@ -143,7 +152,7 @@ void NewMapGenerator::GenerateCharacters() {
 }
 
 void NewMapGenerator::ChangeRoundsVariants(int number) {
-    Settings::SetInt("RoundsVariantKey", number);
+    Settings::SetInt(keys::kRoundsVariantKey, number);
     SceneManager::LoadScene(0);
 }
 
@@ -162,7 +171,7 @@ void NewMapGenerator::OnValidate() {
 // ---- placing pieces and the finish ----
 
 Transform* NewMapGenerator::TrackParent() const {
-    return floorParent ? &floorParent->transform : nullptr;
+    return &floorParent->transform;
 }
 
 bool NewMapGenerator::SpawnNumberFloor(int number, const std::vector<floorPrefab>& list,
@@ -223,17 +232,12 @@ bool NewMapGenerator::SpawnNewFloor(const std::vector<floorPrefab>& list, const 
 
 void NewMapGenerator::SpawnFinish() {
     if (finishArea) SpawnPiece(finishArea, "the finish area");
-    if (!finishPrefab) {
-        WarnOnce("no finish template");
-        return;
-    }
     SceneObject* finish = Spawn(finishPrefab, TrackParent(), Vec3(0));
     if (!finish) return;
     const float h = finish->transform.localScale().y;
     finish->transform.SetPosition(Vec3(0, currentYPos + h / 2, static_cast<float>(currentLevelDistance)));
-    if (topFinish)
-        Spawn(topFinish, TrackParent(),
-              Vec3(0, currentYPos + h - 1.5f + 0.4f, static_cast<float>(currentLevelDistance + 5)));
+    Spawn(topFinish, TrackParent(),
+          Vec3(0, currentYPos + h - 1.5f + 0.4f, static_cast<float>(currentLevelDistance + 5)));
 }
 
 void NewMapGenerator::SpawnToken(const std::string& token) {
@@ -339,11 +343,9 @@ Routine NewMapGenerator::updateMap() {
 
     current += 1;
     if (current >= counts) co_return;
-    if (floorParent) {
-        std::vector<Transform*> children = floorParent->transform.children();
-        for (Transform* child : children)
-            SceneObject::Destroy(child->object());
-    }
+    std::vector<Transform*> children = floorParent->transform.children();
+    for (Transform* child : children)
+        SceneObject::Destroy(child->object());
     StartRoutine(updateMap());
 }
 

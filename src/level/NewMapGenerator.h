@@ -40,6 +40,7 @@ class NewMapGenerator : public engine::Component {
 public:
     NewMapGenerator();
 
+    // The buildings and their parent: none, no buildings (a track a test lays on its own).
     engine::Ref<engine::SceneObject> buildingsParent;
     engine::TemplateRef finishPrefab;
     engine::TemplateRef buildingPrefab;
@@ -64,6 +65,7 @@ public:
     bool isDebug = false;
     int counts = 1;
     int current = 0;
+    // The round-table label; none: nothing shows it (a track a test lays on its own).
     engine::Ref<engine::Text> txtVersionNumber;
     // The ring whose members the builder creates (looked up when not set).
     engine::Ref<CircleStack> crclStack;
@@ -76,6 +78,8 @@ public:
     // The most pieces a round row may lay (the shipped rows have about 25); the rest is refused, logged.
     static constexpr int kMaxRowPieces = 200;
 
+    // The finish templates, the member template and the track's parent are set by the scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void Start() override;
 
     // Rebuilds the ring: destroys its members, then creates 1 + "up_units_level" free copies (a stored level

@@ -15,6 +15,8 @@ public:
     // Beyond the fog's near half, so people appear out of the haze.
     float wakeDistance = 120.0f;
 
+    // The sleeping group is set by the piece's template.
+    void ListWiring(engine::Wiring& wiring) const override;
     void Start() override;
     // Wakes the group now.
     void Wake();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -63,7 +64,7 @@ void AdManager::OnCreate() {
     } else {
         engine::SceneObject::Destroy(object());
     }
-    InterstitialDelay = engine::Settings::GetInt("int_ad_delay", 25);
+    InterstitialDelay = engine::Settings::GetInt(keys::kIntAdDelay, 25);
 }
 
 void AdManager::OnEnable() {
@@ -126,7 +127,7 @@ void AdManager::OnDisable() {
 
 void AdManager::Start() {
     if (!isPrimary_) return;
-    InterstitialDelay = engine::Settings::GetInt("int_ad_delay", 25);
+    InterstitialDelay = engine::Settings::GetInt(keys::kIntAdDelay, 25);
     CallLater("InitializeAdNetwork", kInitializeDelay);
 }
 

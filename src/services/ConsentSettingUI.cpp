@@ -1,9 +1,17 @@
 #include "services/ConsentSettingUI.h"
 
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Wiring.h"
 #include "services/GdprConsentManager.h"
 
 namespace Quorvex::GDPR {
+
+void ConsentSettingUI::ListWiring(engine::Wiring& w) const {
+    w.Need("btnBackButton", btnBackButton);
+    w.Need("btnCloseButton", btnCloseButton);
+    w.Need("btnAnalyticsConsentToggle", btnAnalyticsConsentToggle);
+    w.Need("btnAdvertiseConsentToggle", btnAdvertiseConsentToggle);
+}
 
 void ConsentSettingUI::OnEnable() {
     UpdateConsentUI();
@@ -16,9 +24,8 @@ void ConsentSettingUI::UpdateConsentUI() {
 }
 
 void ConsentSettingUI::SetImage(const engine::Ref<engine::Button>& button, bool on) const {
-    if (auto* b = button.get())
-        if (auto* img = b->GetComponent<engine::Image>())
-            img->sprite = on ? sprite_ToggleOn : sprite_ToggleOff;
+    if (auto* img = button->GetComponent<engine::Image>())
+        img->sprite = on ? sprite_ToggleOn : sprite_ToggleOff;
 }
 
 void ConsentSettingUI::OnAnalyticsConsentTogglePressed() {
@@ -32,8 +39,8 @@ void ConsentSettingUI::OnAdvertiseConsentTogglePressed() {
 }
 
 void ConsentSettingUI::OpenConsentSettingsExplicitly() {
-    if (auto* b = btnBackButton.get()) b->object().SetActive(false);
-    if (auto* b = btnCloseButton.get()) b->object().SetActive(true);
+    btnBackButton->object().SetActive(false);
+    btnCloseButton->object().SetActive(true);
 }
 
 } // namespace Quorvex::GDPR

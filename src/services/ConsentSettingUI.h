@@ -22,6 +22,8 @@ public:
     std::string sprite_ToggleOn = "switch_on";
     std::string sprite_ToggleOff = "switch_off";
 
+    // The four buttons are set by the window's scene data.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnEnable() override;
 
     void UpdateConsentUI();

@@ -1,8 +1,6 @@
 #include "services/DebugOptions.h"
 
-#include <algorithm>
-#include <climits>
-
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -13,10 +11,6 @@
 using engine::DebugOption;
 using engine::DebugPanel;
 using engine::Settings;
-
-namespace {
-constexpr const char* kGroupKey = "AssignedGroup_UpdateLevel6_9";
-}
 
 DebugOptions::~DebugOptions() {
     if (_current.get() == this) DebugPanel::Unregister(kPanelName);
@@ -77,23 +71,22 @@ void DebugOptions::ShowMediationDebugger() {
 
 void DebugOptions::AddFreeCash_1000() {
     // Saturates at the largest 32-bit amount rather than wrapping into debt.
-    const long long money = static_cast<long long>(Settings::GetInt("money", 0)) + 1000;
-    Settings::SetInt("money", static_cast<int>(std::min<long long>(money, INT_MAX)));
+    Settings::AddInt(keys::kMoney, 1000);
 }
 
 void DebugOptions::C_Controller() {
-    Settings::SetString(kGroupKey, "C_Control");
+    Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_Control");
     StartLevel();
 }
 
 void DebugOptions::C_1() {
-    Settings::SetString(kGroupKey, "C_1");
+    Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_1");
     StartLevel();
 }
 
 void DebugOptions::StartLevel() {
     if (selectedLevel <= 0) return;
-    Settings::SetInt("level", selectedLevel - 1);
+    Settings::SetInt(keys::kLevel, selectedLevel - 1);
     // The panel may be used over the settings or pause panel, which stop time; the level it starts
     // must not begin frozen with neither panel there to resume it.
     engine::Time::SetScale(1);
@@ -103,5 +96,5 @@ void DebugOptions::StartLevel() {
 
 void DebugOptions::SetThisFPS() {
     engine::Log("FPS = " + std::to_string(selectedFPS));
-    Settings::SetFloat("FPSCount", static_cast<float>(selectedFPS));
+    Settings::SetFloat(keys::kFPSCount, static_cast<float>(selectedFPS));
 }

@@ -1,31 +1,25 @@
 #include "services/GdprConsentManager.h"
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/Settings.h"
 #include "services/ConsentSettingUI.h"
 
 namespace Quorvex {
-namespace {
-constexpr const char* kVerified = "consentVerified";
-constexpr const char* kState = "consentState";
-constexpr const char* kAnalytics = "hasAnalyticsConsent";
-constexpr const char* kAdvertisement = "hasAdvertisementConsent";
-} // namespace
-
 // ---- the stored record ----
 
 bool GdprConsentManager::HasConsentVerified() {
-    return engine::Settings::HasKey(kVerified);
+    return engine::Settings::HasKey(keys::kConsentVerified);
 }
 ConsentState GdprConsentManager::GetConsentState() {
-    return static_cast<ConsentState>(engine::Settings::GetInt(kState, 0));
+    return static_cast<ConsentState>(engine::Settings::GetInt(keys::kConsentState, 0));
 }
 bool GdprConsentManager::HasAnalyticsConsent() {
-    return engine::Settings::GetInt(kAnalytics, 0) != 0;
+    return engine::Settings::GetInt(keys::kHasAnalyticsConsent, 0) != 0;
 }
 bool GdprConsentManager::HasAdvertisementConsent() {
-    return engine::Settings::GetInt(kAdvertisement, 0) != 0;
+    return engine::Settings::GetInt(keys::kHasAdvertisementConsent, 0) != 0;
 }
 
 ConsentInfo GdprConsentManager::GetConsentInfo() {
@@ -43,10 +37,11 @@ void GdprConsentManager::ToggleAdvertiseConsent() {
 }
 
 void GdprConsentManager::SaveConsentStatus() {
-    if (GdprConsentInfo.ConsentState != ConsentState::Unknown) engine::Settings::SetInt(kVerified, 1);
-    engine::Settings::SetInt(kState, static_cast<int>(GdprConsentInfo.ConsentState));
-    engine::Settings::SetInt(kAnalytics, GdprConsentInfo.AnalyticsConsentGiven ? 1 : 0);
-    engine::Settings::SetInt(kAdvertisement, GdprConsentInfo.AdvertiseConsentGiven ? 1 : 0);
+    if (GdprConsentInfo.ConsentState != ConsentState::Unknown)
+        engine::Settings::SetInt(keys::kConsentVerified, 1);
+    engine::Settings::SetInt(keys::kConsentState, static_cast<int>(GdprConsentInfo.ConsentState));
+    engine::Settings::SetInt(keys::kHasAnalyticsConsent, GdprConsentInfo.AnalyticsConsentGiven ? 1 : 0);
+    engine::Settings::SetInt(keys::kHasAdvertisementConsent, GdprConsentInfo.AdvertiseConsentGiven ? 1 : 0);
 }
 
 void GdprConsentManager::InvokeConsentVerificationEvent() {

@@ -41,6 +41,8 @@ public:
 
     // The consent windows (scene data): the root of them all, the first window, the explanation, the
     // settings window (with a ConsentSettingUI), the alert asking for both consents, the reminder banner.
+    // Only the first game scene's manager, the one that lives on, has them: each may be missing, and
+    // the manager then records decisions without showing anything (the service tests build it so).
     engine::Ref<engine::SceneObject> consentUIRoot;
     engine::Ref<engine::SceneObject> consentWindow;
     engine::Ref<engine::SceneObject> consentExplainWindow;

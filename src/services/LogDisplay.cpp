@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/engine/Wiring.h"
 #include "platform/ui/Graphics.h"
 
 namespace Quorvex {
@@ -18,13 +19,16 @@ engine::Color LogDisplay::ColorOf(LogType logType) {
     throw std::out_of_range("logType");
 }
 
+void LogDisplay::ListWiring(engine::Wiring& w) const {
+    w.Need("txtLogTitle", txtLogTitle);
+    w.Need("txtLogContent", txtLogContent);
+}
+
 void LogDisplay::ShowLog(LogType logType, const std::string& title, const std::string& message) {
     const engine::Color colour = ColorOf(logType);
-    if (txtLogTitle) {
-        txtLogTitle->text = title;
-        txtLogTitle->color = colour;
-    }
-    if (txtLogContent) txtLogContent->text = message;
+    txtLogTitle->text = title;
+    txtLogTitle->color = colour;
+    txtLogContent->text = message;
 }
 
 } // namespace Quorvex

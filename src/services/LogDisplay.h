@@ -20,6 +20,8 @@ public:
     engine::Ref<engine::Text> txtLogTitle;
     engine::Ref<engine::Text> txtLogContent;
 
+    // Both labels are set by the line's template.
+    void ListWiring(engine::Wiring& wiring) const override;
     void ShowLog(LogType logType, const std::string& title, const std::string& message);
 
     static engine::Color ColorOf(LogType logType);

@@ -1,9 +1,15 @@
 #include "services/Logger.h"
 
 #include "common/Extensions.h"
+#include "platform/engine/Wiring.h"
 #include "services/LogDisplay.h"
 
 namespace Quorvex {
+
+void Logger::ListWiring(engine::Wiring& w) const {
+    w.Need("logLineTemplate", logLineTemplate);
+    w.Need("loggerContent", loggerContent);
+}
 
 void Logger::OnCreate() {
     if (!_instance) _instance = this;
@@ -37,7 +43,6 @@ void Logger::LogError(const std::string& title, const std::string& message) {
 }
 
 int Logger::lineCount() const {
-    if (!loggerContent) return 0;
     int n = 0;
     for (engine::Transform* k : loggerContent->transform.children())
         if (!k->object().IsDestroyPending()) ++n;
@@ -45,7 +50,6 @@ int Logger::lineCount() const {
 }
 
 void Logger::CreateLog(LogType logType, const std::string& title, const std::string& message) {
-    if (!loggerContent || !logLineTemplate) return;
     struct Writing {
         Writing() { writing_ = true; }
         ~Writing() { writing_ = false; }
@@ -69,7 +73,7 @@ void Logger::CreateLog(LogType logType, const std::string& title, const std::str
 }
 
 void Logger::ClearLog() {
-    if (loggerContent) Extensions::ClearAllChild(*loggerContent);
+    Extensions::ClearAllChild(*loggerContent);
 }
 
 } // namespace Quorvex

@@ -29,6 +29,8 @@ public:
 
     static constexpr int kMaxLines = 200;
 
+    // The line template and the container are set by the overlay that carries the logger.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
     void OnDestroy() override;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/storage/Settings.h"
@@ -71,7 +72,7 @@ void RemoteConfigController::FetchComplete() {
         return;
     }
     AdManager::InterstitialDelay = static_cast<int>(delay);
-    engine::Settings::SetInt("int_ad_delay", static_cast<int>(delay));
+    engine::Settings::SetInt(keys::kIntAdDelay, static_cast<int>(delay));
     const bool remote = value.source == engine::ConfigValue::Source::Remote;
     engine::Log(std::string("remote config: fetched; ") + kDelayKey + " = " + value.Describe() +
                 (remote ? "" : " (the default)") + " applied: the interstitial delay is " +

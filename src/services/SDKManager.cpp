@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "abtest/ABManager.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Memory.h"
@@ -16,7 +17,6 @@
 
 namespace Quorvex {
 namespace {
-constexpr const char* kTotalGames = "totalGames";
 constexpr const char* kABTest = "UpdateLevel6_9";
 constexpr float kDetailsDelay = 3.0f;
 constexpr float kRewardReportDelay = 1.0f;
@@ -48,7 +48,7 @@ void SDKManager::OnCreate() {
     engine::SceneObject::KeepAcrossScenes(object());
     // Loaded here rather than in Start so that a level start reported by another component's Start in
     // the same scene load is counted on top of the stored value.
-    totalGames = engine::Settings::GetInt(kTotalGames, 0);
+    totalGames = engine::Settings::GetInt(keys::kTotalGames, 0);
 }
 
 void SDKManager::OnEnable() {
@@ -145,13 +145,13 @@ void SDKManager::OnLevelStart(int) {
 
 void SDKManager::OnLevelComplete(int) {
     StartRoutine("CleanUp");
-    engine::Settings::SetInt(kTotalGames, totalGames);
+    engine::Settings::SetInt(keys::kTotalGames, totalGames);
     if (AdManager::Instance) AdManager::Instance->OnLevelComplete();
 }
 
 void SDKManager::OnLevelFail(int) {
     StartRoutine("CleanUp");
-    engine::Settings::SetInt(kTotalGames, totalGames);
+    engine::Settings::SetInt(keys::kTotalGames, totalGames);
     if (AdManager::Instance) AdManager::Instance->OnLevelFail();
 }
 
@@ -188,7 +188,7 @@ void SDKManager::OnAppQuit() {
 
 void SDKManager::updateSourceValue() {
     SendCurencyEarnedEvent("CompleteLevel", CoinValue,
-                           "level_win_" + Padded(engine::Settings::GetInt("level", 0), 4), true);
+                           "level_win_" + Padded(engine::Settings::GetInt(keys::kLevel, 0), 4), true);
 }
 
 } // namespace Quorvex

@@ -13,6 +13,7 @@
 //     if (Quorvex::SDKManager::Instance) Quorvex::SDKManager::Instance->OnLevelStart(level + 1);
 #include <string>
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
@@ -77,8 +78,9 @@ public:
     // collection (engine::Memory).
     engine::Routine CleanUp();
 
-    // Store key holding the app version for which the detail events were last sent.
-    static constexpr const char* SDKDetailsEntry = "SDKDetailsEntry";
+    // Store key holding the app version for which the detail events were last sent (the service hub's
+    // name for keys::kSDKDetailsEntry).
+    static constexpr const char* SDKDetailsEntry = keys::kSDKDetailsEntry;
 
 private:
     int consentSubscription_ = 0;

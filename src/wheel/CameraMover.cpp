@@ -1,13 +1,19 @@
 #include "wheel/CameraMover.h"
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/storage/Settings.h"
 
 using engine::Settings;
 using engine::Vec3;
 
+void CameraMover::ListWiring(engine::Wiring& w) const {
+    w.Need("mainCircle", mainCircle);
+}
+
 void CameraMover::OnCreate() {
-    Settings::SetInt("cam", 0);
+    Settings::SetInt(keys::kCam, 0);
     cumSpeed = 2.5f;
     myTransform = &object();
     finishMultiplier = 1;
@@ -15,16 +21,16 @@ void CameraMover::OnCreate() {
 }
 
 void CameraMover::Start() {
-    isCamFirst = Settings::GetInt("cam", 0) == 0;
+    isCamFirst = Settings::GetInt(keys::kCam, 0) == 0;
     UpdateStartPos();
 }
 
 void CameraMover::clickOnCameraChangePosition() {
-    if (Settings::HasKey("cam") && Settings::GetInt("cam", 0) == 1) {
-        Settings::SetInt("cam", 0);
+    if (Settings::HasKey(keys::kCam) && Settings::GetInt(keys::kCam, 0) == 1) {
+        Settings::SetInt(keys::kCam, 0);
         isCamFirst = true;
     } else {
-        Settings::SetInt("cam", 1);
+        Settings::SetInt(keys::kCam, 1);
         isCamFirst = false;
     }
     UpdateStartPos();
@@ -39,7 +45,6 @@ Vec3 CameraMover::LookPoint(const Vec3& c, float m) {
 }
 
 void CameraMover::FixedUpdate() {
-    if (!mainCircle || !myTransform) return;
     engine::Transform& cam = myTransform->transform;
     const Vec3 c = mainCircle->transform.position();
     const Vec3 p = cam.position();

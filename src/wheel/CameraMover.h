@@ -21,6 +21,8 @@ public:
     bool isCamFirst = true;
     float finishMultiplier = 1;
 
+    // The followed object is set by the scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
     void Start() override;
     // The follow step.

@@ -11,7 +11,7 @@ void CircleRotator::OnCreate() {
 
 void CircleRotator::Start() {
     myTransform = &object();
-    angularSpeed = 250;
+    angularSpeed = kStartAngularSpeed;
 }
 
 void CircleRotator::Update() {
@@ -26,6 +26,7 @@ void CircleRotator::Update() {
     }
     if (!isRotate) return;
     const float r = crclStack->radius;
-    angularSpeed = r == 0.0f ? 1.0f : crclMover->linearSpeed / r;
-    myTransform->transform.Rotate(engine::Vec3(1, 0, 0), angularSpeed * 57.295776f * engine::Time::delta());
+    angularSpeed = r == 0.0f ? kFlatAngularSpeed : crclMover->linearSpeed / r;
+    myTransform->transform.Rotate(engine::Vec3(1, 0, 0),
+                                  angularSpeed * kDegreesPerRadian * engine::Time::delta());
 }

@@ -21,4 +21,8 @@ public:
     void Start() override;
     // The spin step.
     void Update() override;
+
+    static constexpr float kStartAngularSpeed = 250; // radians per second, before the first spin step
+    static constexpr float kFlatAngularSpeed = 1;    // radians per second for a ring of radius 0
+    static constexpr float kDegreesPerRadian = 57.295776f;
 };

@@ -6,6 +6,7 @@
 #include "game/FadeController.h"
 #include "game/MainController.h"
 #include "game/NumberFormat.h"
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -28,7 +29,7 @@ using engine::Vec3;
 
 namespace {
 bool SoundOn() {
-    return engine::Settings::GetInt("audio", 1) == 1;
+    return engine::Settings::GetInt(keys::kAudio, 1) == 1;
 }
 } // namespace
 
@@ -70,8 +71,7 @@ engine::Routine CircleStack::checkNewRadius() {
 void CircleStack::CalculateRadius() {
     const int n = static_cast<int>(myParticles.size());
     if (n <= 0 || isFinish) return;
-    SceneObject* colliderObject =
-        crclMover && crclMover->myCollider ? &crclMover->myCollider->object() : nullptr;
+    SceneObject* colliderObject = crclMover ? &crclMover->myCollider->object() : nullptr;
     if (n == 1 || isFirst) {
         if (n == 1 && !isFirst && crclMover && crclMover->myRb && crclMover->myRb->velocity().z > 1.0f) {
             const auto members = myParticles;
@@ -172,8 +172,7 @@ void CircleStack::RemoveMeFromCircle(SceneObject& obj) {
     if (isFinish) {
         if (crclMover) {
             crclMover->linearSpeed = 0;
-            if (SoundOn() && crclMover->auSource)
-                crclMover->auSource->PlayOneShot(crclMover->soundForEachFinishStack);
+            if (SoundOn()) crclMover->auSource->PlayOneShot(crclMover->soundForEachFinishStack);
         }
         if (auto* finish = SceneObject::FindFirst<FinishScript>())
             finish->SetTrueColorForNumberBlock(finishCounter);
@@ -181,8 +180,7 @@ void CircleStack::RemoveMeFromCircle(SceneObject& obj) {
     }
 
     if (myParticles.empty()) {
-        if (isFinish && SoundOn() && crclMover && crclMover->auSource)
-            crclMover->auSource->PlayOneShot(crclMover->basicFinish);
+        if (isFinish && SoundOn() && crclMover) crclMover->auSource->PlayOneShot(crclMover->basicFinish);
         auto* p = obj.GetComponent<ParticleController>();
         if (p) {
             p->ShowDownPose();
@@ -265,8 +263,8 @@ void CircleStack::SetWin() {
         if (crclMover) crclMover->moneyLevelIncome = 1;
     }
     const float multiplier = static_cast<float>(finishCounter) / 10.0f + 1.0f;
-    Settings::SetFloat("income", multiplier * static_cast<float>(income));
-    Settings::SetFloat("moneyMultiplier", multiplier);
+    Settings::SetFloat(keys::kIncome, multiplier * static_cast<float>(income));
+    Settings::SetFloat(keys::kMoneyMultiplier, multiplier);
     if (MainController* cntrl = Controller()) cntrl->isGame = false;
     if (auto* fade = SceneObject::FindFirst<FadeController>()) fade->SetAnimOn("Win");
 }
@@ -274,27 +272,25 @@ void CircleStack::SetWin() {
 void CircleStack::SetLose() {
     if (isCalledOtherPopup) return;
     isCalledOtherPopup = true;
-    if (crclMover && SoundOn() && crclMover->auSource && !crclMover->loseSounds.empty()) {
+    if (crclMover && SoundOn()) {
         const int pick = engine::Random::Range(0, static_cast<int>(crclMover->loseSounds.size()));
         crclMover->auSource->PlayOneShot(crclMover->loseSounds[static_cast<size_t>(pick)]);
     }
     const int picked = crclMover ? crclMover->moneyLevelIncome : 0;
-    Settings::SetInt("income", picked);
-    Settings::AddInt("money", picked);
+    Settings::SetInt(keys::kIncome, picked);
+    Settings::AddInt(keys::kMoney, picked);
     if (auto* hub = Quorvex::SDKManager::Instance.get())
         hub->SendCurencyEarnedEvent(
             "LoseLevel", picked,
-            "level_lose_" + NumberFormat::Pad(engine::SaturatingAdd(Settings::GetInt("level", 0), 1), 4),
+            "level_lose_" + NumberFormat::Pad(engine::SaturatingAdd(Settings::GetInt(keys::kLevel, 0), 1), 4),
             true);
-    Settings::SetFloat("lastProgress", Progress());
+    Settings::SetFloat(keys::kLastProgress, Progress());
     if (MainController* cntrl = Controller()) cntrl->isGame = false;
     StartRoutine("loseWaiter");
 }
 
 float CircleStack::Progress() const {
-    const float z = crclMover && crclMover->rotator ? crclMover->rotator->transform.position().z
-                    : crclMover                     ? crclMover->transform().position().z
-                                                    : transform().position().z;
+    const float z = crclMover ? crclMover->rotator->transform.position().z : transform().position().z;
     const float length = mapGen ? mapGen->targetLevelDistance : 0.0f;
     // A level of no length (no builder, or bad data) has no progress to show.
     if (!(length > 0) || !std::isfinite(z)) return 0.0f;
@@ -302,7 +298,7 @@ float CircleStack::Progress() const {
 }
 
 MainController* CircleStack::Controller() const {
-    if (crclMover && crclMover->cntrl) return crclMover->cntrl.get();
+    if (crclMover) return crclMover->cntrl.get();
     return SceneObject::FindFirst<MainController>();
 }
 

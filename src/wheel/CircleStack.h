@@ -36,6 +36,7 @@ public:
     float radius = 1.0f;
     float targetRadius = 0.0f;
     float sideLength = 0.5f; // replaced by 2 on creation
+    // The wheel, found on creation; none: a ring on its own, as the level builder's tests make one.
     engine::Ref<CirlceMover> crclMover;
     std::vector<engine::Ref<engine::SceneObject>> myParticles;
     bool isFinish = false;

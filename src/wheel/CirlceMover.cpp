@@ -2,6 +2,7 @@
 
 #include "game/MainController.h"
 #include "game/MoneyEmitter.h"
+#include "game/SettingsKeys.h"
 #include "level/BrickController.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Contact.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Saturating.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
@@ -25,9 +27,30 @@ using engine::Vec3;
 
 namespace {
 bool SoundOn() {
-    return Settings::GetInt("audio", 1) == 1;
+    return Settings::GetInt(keys::kAudio, 1) == 1;
 }
 } // namespace
+
+void CirlceMover::ListWiring(engine::Wiring& w) const {
+    w.Need("auSource", auSource);
+    w.Need("trampSound[0]", trampSound[0]);
+    w.Need("trampSound[1]", trampSound[1]);
+    w.Need("coinSound", coinSound);
+    w.Need("partSound", partSound);
+    w.Need("superWinSound", superWinSound);
+    w.Need("basicFinish", basicFinish);
+    w.Need("startSound", startSound);
+    w.NeedAll("loseSounds", loseSounds);
+    w.Need("soundForEachFinishStack", soundForEachFinishStack);
+    w.Need("cntrl", cntrl);
+    w.Need("rotator", rotator);
+    w.Need("mainStack", mainStack);
+    w.Need("myCollider", myCollider);
+    w.Need("trail", trail);
+    w.Need("myMaterial", myMaterial);
+    w.Need("mpGen", mpGen);
+    w.Need("txtMoney", txtMoney);
+}
 
 void CirlceMover::OnCreate() {
     crclStack = engine::SceneObject::FindFirst<CircleStack>();
@@ -39,44 +62,46 @@ void CirlceMover::OnCreate() {
     isRecalculate = true;
     moveDir = moveDirection::forward;
     isHorizontalMoveEnable = true;
-    initMoney = Settings::GetInt("money", 0);
+    initMoney = Settings::GetInt(keys::kMoney, 0);
+    // A wheel added by code (a test's stand-in) has no fields yet when it is created.
     if (txtMoney) txtMoney->text = std::to_string(initMoney);
 }
 
 void CirlceMover::FixedUpdate() {
-    if (!cntrl || !cntrl->isGame) return;
+    if (!cntrl->isGame) return;
     runStarted_ = true;
-    linearSpeed = 17.0f;
+    linearSpeed = kForwardSpeed;
     if (isFinishMode && !isLossesForward) lastDeltaPos = 0;
-    if (isHorizontalMoveEnable) lastTargetPos = engine::Clamp(lastTargetPos + lastDeltaPos, -4.0f, 4.0f);
+    if (isHorizontalMoveEnable)
+        lastTargetPos = engine::Clamp(lastTargetPos + lastDeltaPos, -kSteerLimit, kSteerLimit);
     const float r = crclStack ? crclStack->radius : 0.0f;
-    if (rotator) rotator->transform.SetLocalPosition({0, -r, 0});
-    if (mainStack) mainStack->transform.SetLocalPosition({0, r, 0});
+    rotator->transform.SetLocalPosition({0, -r, 0});
+    mainStack->transform.SetLocalPosition({0, r, 0});
     const Vec3 pos = transform().position();
     const float d = lastTargetPos - pos.x;
-    if (rotator) rotator->transform.SetEulerAngles({0, 5.0f * d, -5.0f * d});
+    rotator->transform.SetEulerAngles({0, kTiltPerUnit * d, -kTiltPerUnit * d});
     if (!myRb) return;
     const float t = engine::Time::delta();
     const Vec3 v = myRb->velocity();
     if (moveDir == moveDirection::forward) {
         myRb->SetVelocity({v.x, v.y, linearSpeed});
         if (!isForwardExit) {
-            myRb->MoveTo({engine::Lerp(pos.x, lastTargetPos, 7.0f * t), pos.y, pos.z});
+            myRb->MoveTo({engine::Lerp(pos.x, lastTargetPos, kSteerRate * t), pos.y, pos.z});
             return;
         }
         myRb->MoveTo({engine::Lerp(pos.x, lastTargetPos, t), pos.y, pos.z});
-        if (rotator) rotator->transform.SetEulerAngles({0, 0, -d});
-        if (pos.z > wallY + wallHeight * 0.5f + 1.0f) {
+        rotator->transform.SetEulerAngles({0, 0, -d});
+        if (pos.z > wallY + wallHeight * 0.5f + kGapExitClearance) {
             isForwardExit = false;
-            if (trail) trail->emitting = true;
+            trail->emitting = true;
             isRecalculate = true;
         }
         return;
     }
     myRb->SetVelocity({v.x, linearSpeed, 0});
     myRb->MoveTo({engine::Lerp(pos.x, lastTargetPos, t), pos.y, pos.z});
-    if (rotator) rotator->transform.SetEulerAngles({0, d, -d});
-    if (!isLossesUp && pos.y > r + wallY + wallHeight * 0.5f + 0.5f) {
+    rotator->transform.SetEulerAngles({0, d, -d});
+    if (!isLossesUp && pos.y > r + wallY + wallHeight * 0.5f + kWallTopClearance) {
         SetForwardMove();
         isRecalculate = true;
         isHorizontalMoveEnable = true;
@@ -98,25 +123,25 @@ void CirlceMover::SetForwardMove() {
 
 void CirlceMover::plusTextMoney() {
     initMoney = engine::SaturatingAdd(initMoney, 1);
-    if (txtMoney) txtMoney->text = std::to_string(initMoney);
+    txtMoney->text = std::to_string(initMoney);
 }
 
 void CirlceMover::UpdateTextMoney() {
-    initMoney = Settings::GetInt("money", 0);
-    if (txtMoney) txtMoney->text = std::to_string(static_cast<long long>(initMoney) + moneyLevelIncome);
+    initMoney = Settings::GetInt(keys::kMoney, 0);
+    txtMoney->text = std::to_string(static_cast<long long>(initMoney) + moneyLevelIncome);
 }
 
 // The deposit counters are advanced by the member figures; the wall and gap rules set them up.
 void CirlceMover::AddNewPartOnHeight() {
     stackCounter += 1;
     HapticSoft();
-    if (wallHeight <= 2.0f * static_cast<float>(stackCounter)) isLossesUp = false;
+    if (wallHeight <= kUnitsPerMember * static_cast<float>(stackCounter)) isLossesUp = false;
 }
 
 void CirlceMover::AddNewPartOnForward() {
     stackCounter += 1;
     HapticSoft();
-    if (wallHeight <= 2.0f * static_cast<float>(stackCounter)) {
+    if (wallHeight <= kUnitsPerMember * static_cast<float>(stackCounter)) {
         isLossesForward = false;
         isRecalculate = true;
         isForwardExit = false;
@@ -128,17 +153,17 @@ void CirlceMover::AddNewPartOnForward() {
 }
 
 void CirlceMover::HapticRigid() {
-    if (Settings::GetInt("vibro", 1) == 1) engine::Haptics::RigidImpact();
+    if (Settings::GetInt(keys::kVibro, 1) == 1) engine::Haptics::RigidImpact();
 }
 
 void CirlceMover::HapticSoft() {
-    if (Settings::GetInt("vibro", 1) == 1) engine::Haptics::SoftImpact();
+    if (Settings::GetInt(keys::kVibro, 1) == 1) engine::Haptics::SoftImpact();
 }
 
 // ---- contact rules ----
 
 void CirlceMover::PlayOnce(const engine::AudioClipRef& clip) {
-    if (auSource && clip) auSource->PlayOneShot(clip);
+    auSource->PlayOneShot(clip);
 }
 
 void CirlceMover::OnContactBegin(const engine::Contact& contact) {
@@ -146,7 +171,7 @@ void CirlceMover::OnContactBegin(const engine::Contact& contact) {
     if (!other) return;
     const std::string& tag = other->tag;
 
-    if (tag == "FinishWin" && cntrl && cntrl->isGame) {
+    if (tag == "FinishWin" && cntrl->isGame) {
         engine::Log("is Level Finish Called");
         if (SoundOn()) PlayOnce(superWinSound);
         cntrl->isGame = false;
@@ -159,17 +184,15 @@ void CirlceMover::OnContactBegin(const engine::Contact& contact) {
             if (crclStack) crclStack->StartRoutine("SetWinAnimation");
         }
         const float tenths = static_cast<float>(crclStack ? crclStack->finishCounter : 0) / 10.0f;
-        Settings::SetFloat("income", tenths * static_cast<float>(moneyLevelIncome) + 1.0f);
-        Settings::SetFloat("moneyMultiplier", tenths + 1.0f);
+        Settings::SetFloat(keys::kIncome, tenths * static_cast<float>(moneyLevelIncome) + 1.0f);
+        Settings::SetFloat(keys::kMoneyMultiplier, tenths + 1.0f);
         linearSpeed = 0;
     }
 
-    if (trail) {
-        if (tag == "floor") {
-            if (cntrl && cntrl->isTrailActive) trail->emitting = true;
-        } else {
-            trail->emitting = false;
-        }
+    if (tag == "floor") {
+        if (cntrl->isTrailActive) trail->emitting = true;
+    } else {
+        trail->emitting = false;
     }
 
     if (tag == "wall") WallRule(*other);
@@ -177,14 +200,12 @@ void CirlceMover::OnContactBegin(const engine::Contact& contact) {
 
     if (tag == "trampoline") {
         if (SoundOn()) PlayOnce(trampSound[static_cast<size_t>(engine::Random::Range(0, 2))]);
-        if (myCollider) {
-            if (!ownMaterialTaken_) {
-                ownMaterial_ = myCollider->material();
-                ownMaterialTaken_ = true;
-            }
-            myCollider->SetMaterial(myMaterial);
+        if (!ownMaterialTaken_) {
+            ownMaterial_ = myCollider->material();
+            ownMaterialTaken_ = true;
         }
-        if (myRb) myRb->AddImpulse({0, 50, 0});
+        myCollider->SetMaterial(myMaterial);
+        if (myRb) myRb->AddImpulse({0, kTrampolineImpulse, 0});
     }
 }
 
@@ -193,7 +214,7 @@ void CirlceMover::WallRule(SceneObject& wall) {
     const bool isStaircase = wall.GetComponent<FinishScript>() != nullptr;
     if (isStaircase) {
         crclStack->isFinish = true;
-        linearSpeed = linearSpeed / 3.0f;
+        linearSpeed = linearSpeed / kStaircaseSpeedDivisor;
     }
     auto* brick = wall.GetComponent<BrickController>();
     if (!brick) {
@@ -203,21 +224,22 @@ void CirlceMover::WallRule(SceneObject& wall) {
     if (brick->isUsed) return;
 
     const int members = static_cast<int>(crclStack->myParticles.size());
-    if (members == 1 && mpGen &&
-        mpGen->targetLevelDistance - 10.0f > static_cast<float>(mpGen->currentLevelDistance) &&
+    if (members == 1 &&
+        mpGen->targetLevelDistance - kLoneMemberFinishReach >
+            static_cast<float>(mpGen->currentLevelDistance) &&
         wall.name != "Finish")
         crclStack->SetLose();
 
     const Vec3 wallPos = wall.transform.position();
     const float scaleY = wall.transform.localScale().y;
-    if (cntrl) cntrl->yLevel = wallPos.y - scaleY * 0.5f;
-    if (trail) trail->emitting = false;
+    cntrl->yLevel = wallPos.y - scaleY * 0.5f;
+    trail->emitting = false;
     brick->SetMyFriendsOff();
-    wallHeight = scaleY - 0.6f;
+    wallHeight = scaleY - kWallHeightTrim;
     wallY = wallPos.y;
-    wallZ = isStaircase ? wallPos.z : transform().localPosition().z + crclStack->radius + 0.5f;
+    wallZ = isStaircase ? wallPos.z : transform().localPosition().z + crclStack->radius + kWallFrontGap;
     stackCounter = 0;
-    const int m = static_cast<int>(wallHeight) / 2;
+    const int m = static_cast<int>(wallHeight) / static_cast<int>(kUnitsPerMember);
     if (members == 1) {
         if (transform().position().z < wallPos.z) {
             isHorizontalMoveEnable = false;
@@ -257,10 +279,10 @@ void CirlceMover::GapRule(SceneObject& piece) {
     const float wheelZ = transform().position().z;
     isForwardExit = true;
     wallY = piecePos.z;
-    if (cntrl) cntrl->yLevel = wheelZ;
-    if (trail) trail->emitting = false;
+    cntrl->yLevel = wheelZ;
+    trail->emitting = false;
     brick->SetMyFriendsOff();
-    wallHeight = piecePos.z + (piece.transform.localScale().z - 0.1f) * 0.5f - wheelZ;
+    wallHeight = piecePos.z + (piece.transform.localScale().z - kGapEdgeTrim) * 0.5f - wheelZ;
     stackCounter = 0;
     moveDir = moveDirection::forward;
     isLossesForward = true;
@@ -270,15 +292,14 @@ void CirlceMover::GapRule(SceneObject& piece) {
 void CirlceMover::OnContactEnd(const engine::Contact& contact) {
     SceneObject* other = contact.other.get();
     if (!other) return;
-    if (other->tag == "trampoline" && myCollider)
-        myCollider->SetMaterial(ownMaterialTaken_ ? ownMaterial_ : nullptr);
+    if (other->tag == "trampoline") myCollider->SetMaterial(ownMaterialTaken_ ? ownMaterial_ : nullptr);
     if (other->tag == "fall") isFinishMode = false;
 }
 
 void CirlceMover::OnTriggerBegin(engine::Collider& other) {
     // After the run (a loss, a win, the finish platform) the wheel may roll on, but what it passes is
     // neither picked up nor counted: the result has been settled.
-    if (runStarted_ && cntrl && !cntrl->isGame) return;
+    if (runStarted_ && !cntrl->isGame) return;
     SceneObject& o = other.object();
     if (o.tag == "part") {
         if (!crclStack) return;
@@ -294,7 +315,7 @@ void CirlceMover::OnTriggerBegin(engine::Collider& other) {
     } else if (o.tag == "money") {
         if (SoundOn()) PlayOnce(coinSound);
         moneyLevelIncome += 1;
-        if (txtMoney) txtMoney->text = std::to_string(static_cast<long long>(initMoney) + moneyLevelIncome);
+        txtMoney->text = std::to_string(static_cast<long long>(initMoney) + moneyLevelIncome);
         HapticRigid();
         o.SetActive(false);
     }

@@ -81,6 +81,37 @@ public:
     int initMoney = 0;
     bool isHorizontalMoveEnable = true;
 
+    // The motion in numbers. Forward speed along z (and the climbing speed up a wall), units a second.
+    static constexpr float kForwardSpeed = 17.0f;
+    // The steering target's range across the track, whatever the track's width.
+    static constexpr float kSteerLimit = 4.0f;
+    // Degrees the ring yaws toward (and leans away from) the target per unit of sideways offset.
+    static constexpr float kTiltPerUnit = 5.0f;
+    // Share of the sideways offset closed per second of running (while crossing a gap or climbing the
+    // share is 1: the step time itself).
+    static constexpr float kSteerRate = 7.0f;
+    // How far past a gap's far edge, and above a wall's top, the wheel is clear of the obstacle.
+    static constexpr float kGapExitClearance = 1.0f;
+    static constexpr float kWallTopClearance = 0.5f;
+    // The finish staircase slows the wheel to this share of its speed until the next motion step.
+    static constexpr float kStaircaseSpeedDivisor = 3.0f;
+    // The trampoline's upward throw.
+    static constexpr float kTrampolineImpulse = 50.0f;
+    // A wall's usable height is its height less this; each member laid covers this much of it, or of
+    // a gap's length.
+    static constexpr float kWallHeightTrim = 0.6f;
+    static constexpr float kUnitsPerMember = 2.0f;
+    // A lone member that meets a wall further than this before the track's end loses the run.
+    static constexpr float kLoneMemberFinishReach = 10.0f;
+    // A wall's forward reference lies this far beyond the ring's front; a gap's far edge this much short
+    // of its piece's end.
+    static constexpr float kWallFrontGap = 0.5f;
+    static constexpr float kGapEdgeTrim = 0.1f;
+
+    // The clips, the source, the controller, the tilt transform and ring holder, the collider and its
+    // trampoline material, the trail, the level builder and the money label are set by the game scene;
+    // the ring and the body are found on creation.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
     // The motion step.
     void FixedUpdate() override;

@@ -4,6 +4,7 @@
 
 #include "game/MainController.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Wiring.h"
 #include "wheel/CircleStack.h"
 #include "wheel/CirlceMover.h"
 
@@ -13,14 +14,18 @@ void FingerRaycaster::OnCreate() {
 }
 
 float FingerRaycaster::DeltaFor(float dx, float screenWidth) {
-    if (!(std::abs(dx) > 2.0f) || !(screenWidth > 0)) return 0.0f;
-    return engine::Clamp(dx * 30.0f / screenWidth, -0.8f, 0.8f);
+    if (!(std::abs(dx) > kStillPixels) || !(screenWidth > 0)) return 0.0f;
+    return engine::Clamp(dx * kScreenWidthDelta / screenWidth, -kMaxDelta, kMaxDelta);
+}
+
+void FingerRaycaster::ListWiring(engine::Wiring& w) const {
+    w.Need("cntrl", cntrl);
 }
 
 void FingerRaycaster::OnPointerDown(const engine::PointerEventData&) {
     if (isWasStarted) return;
     if (crclStack) crclStack->UpdateParticlePositions();
-    if (cntrl) cntrl->StartGame();
+    cntrl->StartGame();
     isWasStarted = true;
 }
 

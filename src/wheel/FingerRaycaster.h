@@ -22,6 +22,8 @@ public:
     bool isWasStarted = false;
     engine::Ref<CircleStack> crclStack;
 
+    // The controller is set by the scene; the wheel and the ring are found on creation.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
 
     void OnPointerDown(const engine::PointerEventData& e) override;
@@ -31,4 +33,9 @@ public:
 
     // The steering change for a movement of dx pixels on a screen `screenWidth` pixels wide.
     static float DeltaFor(float dx, float screenWidth);
+    // Movements of at most this many pixels in one event stop the target.
+    static constexpr float kStillPixels = 2.0f;
+    // A drag across the whole screen's width moves the target this far a physics step, up to the limit.
+    static constexpr float kScreenWidthDelta = 30.0f;
+    static constexpr float kMaxDelta = 0.8f;
 };

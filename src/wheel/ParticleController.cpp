@@ -1,6 +1,7 @@
 #include "wheel/ParticleController.h"
 
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
@@ -49,7 +50,7 @@ void ParticleController::OnEnable() {
             engine::LogError("person " + object().name + " has no figure models");
         } else {
             const engine::TemplateRef& model =
-                engine::Settings::GetInt("pplsColor", 0) == 1 ? pplsList.back() : pplsList[a];
+                engine::Settings::GetInt(keys::kPplsColor, 0) == 1 ? pplsList.back() : pplsList[a];
             if (SceneObject* up = angleParent ? CopyModel(model, *angleParent) : nullptr) {
                 if (auto* anim = up->GetComponentInChildren<engine::Animator>(true))
                     anim->object().RemoveComponent(*anim);

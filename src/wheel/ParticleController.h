@@ -35,6 +35,8 @@ public:
 
     std::vector<engine::Ref<engine::SceneObject>> objectsForTransform; // reference skeleton of the up pose
     std::vector<engine::TemplateRef> pplsList;                         // figure models; the last is uniform
+    // The poses are set by the member template (and found again by name when enabled); a person made
+    // without the template, as the track generator's tests make them, has none and only keeps its state.
     engine::Ref<engine::SceneObject> angleParent;
     engine::Ref<engine::SceneObject> myMiddleObject;
     engine::Ref<engine::SceneObject> myUpPose;
@@ -42,6 +44,7 @@ public:
     engine::Ref<engine::SceneObject> myMiddle; // the bone "spine.001" of the up-pose copy
     engine::Ref<engine::Animator> animController;
     std::vector<engine::Ref<engine::SceneObject>> myChild; // companions that join with this person
+    // Found when enabled; none while the person is outside the game scene.
     engine::Ref<MainController> cntrl;
     engine::Ref<CircleStack> crclStack;
     engine::Ref<CirlceMover> crclMover;

@@ -1,8 +1,10 @@
 #include "wheel/PivotMover.h"
 
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Wiring.h"
 #include "platform/render/data/WorldBend.h"
 #include "platform/storage/Settings.h"
 #include "wheel/CameraMover.h"
@@ -17,6 +19,12 @@ PivotMover::PivotMover() {
     RegisterRoutine("setNullPos", [this] { return setNullPos(); });
 }
 
+void PivotMover::ListWiring(engine::Wiring& w) const {
+    w.Need("circlePos", circlePos);
+    w.Need("worldBend", worldBend);
+    w.Need("camMove", camMove);
+}
+
 void PivotMover::OnCreate() {
     myTransform = &object();
     state = myState::none;
@@ -28,7 +36,7 @@ NewMapGenerator* PivotMover::Builder() {
 }
 
 void PivotMover::SetCameraTarget(float x) {
-    if (camMove) camMove->smoothPosition = Vec3(x, 0, 0);
+    camMove->smoothPosition = Vec3(x, 0, 0);
 }
 
 Routine PivotMover::OnAngleRight() {
@@ -40,10 +48,6 @@ Routine PivotMover::OnAngleLeft() {
 }
 
 Routine PivotMover::Curve(bool right) {
-    if (!circlePos || !worldBend) {
-        LogError("PivotMover: no wheel or no world bend in the scene; the curve is skipped");
-        co_return;
-    }
     Transform& pivot = transform();
     pivot.SetParent(nullptr, true);
     state = right ? myState::angleRight : myState::angleLeft;
@@ -51,21 +55,20 @@ Routine PivotMover::Curve(bool right) {
     pivot.SetPosition(Vec3(0, wheel.y, wheel.z + kAhead));
     worldBend->horizontal = right ? kCurveBend : -kCurveBend;
 
-    while (circlePos && circlePos->transform.position().z < pivot.position().z) {
+    while (circlePos->transform.position().z < pivot.position().z) {
         co_await WaitSeconds(0.1);
-        if (circlePos && pivot.position().z - circlePos->transform.position().z < 10.0f)
+        if (pivot.position().z - circlePos->transform.position().z < 10.0f)
             SetCameraTarget(right ? -kCameraShift : kCameraShift);
     }
-    if (!circlePos) co_return;
     pivot.SetParent(&circlePos->transform, true);
     co_await WaitSeconds(0.75);
     StartRoutine(setNullPos());
-    while (worldBend && (right ? worldBend->horizontal > 0 : worldBend->horizontal < 0)) {
+    while (right ? worldBend->horizontal > 0 : worldBend->horizontal < 0) {
         worldBend->horizontal += right ? -0.03f : 0.03f;
         co_await WaitSeconds(0.01);
     }
     SetCameraTarget(kCameraShift);
-    if (worldBend) worldBend->horizontal = worldBend->vertical = 0;
+    worldBend->horizontal = worldBend->vertical = 0;
 }
 
 Routine PivotMover::setNullPos() {
@@ -74,33 +77,29 @@ Routine PivotMover::setNullPos() {
 }
 
 Routine PivotMover::Rise() {
-    while (worldBend && worldBend->vertical < 0) {
+    while (worldBend->vertical < 0) {
         worldBend->vertical += 0.015f;
         co_await WaitSeconds(0.025);
     }
 }
 
 Routine PivotMover::OnWave() {
-    if (!circlePos || !worldBend) {
-        LogError("PivotMover: no wheel or no world bend in the scene; the wave is skipped");
-        co_return;
-    }
     state = myState::twist;
     transform().SetParent(&circlePos->transform, true);
-    while (worldBend && worldBend->vertical > kWaveDepth) {
+    while (worldBend->vertical > kWaveDepth) {
         worldBend->vertical -= 0.01f;
         co_await WaitSeconds(0.025);
     }
     co_await WaitSeconds(10);
     co_await Rise();
-    if (worldBend) worldBend->horizontal = worldBend->vertical = 0;
+    worldBend->horizontal = worldBend->vertical = 0;
     StartRoutine(SetNextRaceForm());
 }
 
 Routine PivotMover::SetNextRaceForm() {
     NewMapGenerator* builder = Builder();
     const float target = builder ? builder->targetLevelDistance : 0.0f;
-    const float wheelZ = circlePos ? circlePos->transform.position().z : 0.0f;
+    const float wheelZ = circlePos->transform.position().z;
     if (!(target > wheelZ + 200.0f)) {
         co_await WaitSeconds(static_cast<double>(Random::Range(0, 1)));
         StartRoutine(SetNextRaceForm());
@@ -108,7 +107,7 @@ Routine PivotMover::SetNextRaceForm() {
     }
     Log("Set new wave " + std::to_string(builder->currentLevelDistance + 200) + " " + FloatText(target));
     int c = Random::Range(0, 200);
-    const int level = Settings::GetInt("level", 0);
+    const int level = Settings::GetInt(keys::kLevel, 0);
     bool curve = true;
     if (level < 20) {
         if (level % 3 == 0)

@@ -51,6 +51,8 @@ public:
     static constexpr float kCameraShift = 4.0f; // the camera's sideways target during a curve
     static constexpr float kWaveDepth = -3.0f;  // vertical amount at the bottom of a wave
 
+    // The wheel, the world bend and the camera follow are set by the scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void OnCreate() override;
 
 private:

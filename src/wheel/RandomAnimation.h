@@ -9,7 +9,7 @@ class Animator;
 
 class RandomAnimation : public engine::Component {
 public:
-    engine::Ref<engine::Animator> myAnim; // set in the scene
+    engine::Ref<engine::Animator> myAnim; // set in the scene; none: nothing plays (a figure with no animator)
     bool isWin = false;
 
     void Start() override;

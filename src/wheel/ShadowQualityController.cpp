@@ -1,6 +1,7 @@
 #include "wheel/ShadowQualityController.h"
 
 #include "abtest/ABManager.h"
+#include "game/SettingsKeys.h"
 #include "platform/storage/Settings.h"
 
 using engine::ShadowQuality;
@@ -13,8 +14,8 @@ ShadowQuality ShadowQualityController::For(float fpsCount, int minFpsCount, Shad
 }
 
 void ShadowQualityController::Start() {
-    engine::RenderSettings::shadows =
-        ABManager::Instance
-            ? For(engine::Settings::GetFloat("FPSCount", 1000.0f), ABManager::Instance->MinFPSCount, quality)
-            : quality;
+    engine::RenderSettings::shadows = ABManager::Instance
+                                          ? For(engine::Settings::GetFloat(keys::kFPSCount, 1000.0f),
+                                                ABManager::Instance->MinFPSCount, quality)
+                                          : quality;
 }

@@ -9,6 +9,8 @@ public:
     engine::Ref<engine::SceneObject> target; // set in the scene
     engine::Ref<engine::SceneObject> myTransform;
 
+    // The target is set by the scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void Start() override;
     void Update() override;
 };

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/storage/Settings.h"
 #include "wheel/CircleStack.h"
@@ -18,19 +20,28 @@ float WheelFeel::Unit() {
     return static_cast<float>(random_.Below(2001)) / 1000.0f - 1.0f;
 }
 
+void WheelFeel::ListWiring(Wiring& w) const {
+    w.Need("mover", mover);
+    w.Need("ring", ring);
+    w.Need("holder", holder);
+    w.Need("camera", camera);
+    w.Need("sparks", sparks);
+    w.Need("runMoney", runMoney);
+    w.Need("sound", sound);
+    w.Need("countLabel", countLabel);
+    w.Need("thud", thud);
+}
+
 void WheelFeel::Start() {
-    if (ring) known_ = ring->myParticles;
-    if (mover) {
-        money_ = mover->moneyLevelIncome;
-        stack_ = mover->stackCounter;
-    }
-    if (runMoney) moneyFont_ = runMoney->fontSize;
+    known_ = ring->myParticles;
+    money_ = mover->moneyLevelIncome;
+    stack_ = mover->stackCounter;
+    moneyFont_ = runMoney->fontSize;
 }
 
 void WheelFeel::Update() {
-    if (!mover || !ring) return;
     const float dt = Time::delta();
-    const bool running = mover->cntrl && mover->cntrl->isGame;
+    const bool running = mover->cntrl->isGame;
     const Vec3 wheel = mover->transform().position();
 
     // People joining: every member not in the ring last frame, once the run is on.
@@ -41,29 +52,26 @@ void WheelFeel::Update() {
                                       [o](const Ref<SceneObject>& k) { return k.get() == o; });
         if (seen || !running) continue;
         Punch::On(*o, 0.45f, 0.4f);
-        if (sparks) sparks->Emit(o->transform.position(), 10, joinStyle);
+        sparks->Emit(o->transform.position(), 10, joinStyle);
     }
     known_ = ring->myParticles;
 
     // Coins.
     if (mover->moneyLevelIncome > money_) {
-        if (sparks)
-            sparks->Emit(wheel + Vec3(0, ring->radius, 1.2f),
-                         5 * std::min(3, mover->moneyLevelIncome - money_), coinStyle);
+        sparks->Emit(wheel + Vec3(0, ring->radius, 1.2f), 5 * std::min(3, mover->moneyLevelIncome - money_),
+                     coinStyle);
         labelPunch_ = 1;
     }
     money_ = mover->moneyLevelIncome;
-    if (runMoney) {
-        labelPunch_ = std::max(0.0f, labelPunch_ - dt * 5);
-        if (moneyFont_ <= 0) moneyFont_ = runMoney->fontSize;
-        runMoney->fontSize = moneyFont_ * (1 + 0.35f * labelPunch_ * labelPunch_);
-    }
+    labelPunch_ = std::max(0.0f, labelPunch_ - dt * 5);
+    if (moneyFont_ <= 0) moneyFont_ = runMoney->fontSize;
+    runMoney->fontSize = moneyFont_ * (1 + 0.35f * labelPunch_ * labelPunch_);
 
     // A member left on a wall or a bridge.
     if (mover->stackCounter > stack_ &&
         (mover->isLossesUp || mover->isLossesForward || mover->stackCounter > 0)) {
         ++thuds_;
-        if (sound && thud && Settings::GetInt("audio", 1) == 1) sound->PlayOneShot(thud, 0.8f);
+        if (Settings::GetInt(keys::kAudio, 1) == 1) sound->PlayOneShot(thud, 0.8f);
     }
     stack_ = mover->stackCounter;
 
@@ -80,11 +88,9 @@ void WheelFeel::Update() {
     // A win throws confetti over the ring.
     if (!won_ && ring->isFinish && (ring->isCalledOtherPopup || (!running && running_))) {
         won_ = true;
-        if (sparks) {
-            sparks->Emit(wheel + Vec3(0, 5, 6), 30, confettiStyle);
-            sparks->Emit(wheel + Vec3(-4, 4, 8), 15, confettiStyle);
-            sparks->Emit(wheel + Vec3(4, 4, 8), 15, confettiStyle);
-        }
+        sparks->Emit(wheel + Vec3(0, 5, 6), 30, confettiStyle);
+        sparks->Emit(wheel + Vec3(-4, 4, 8), 15, confettiStyle);
+        sparks->Emit(wheel + Vec3(4, 4, 8), 15, confettiStyle);
     }
     running_ = running;
     StepLabel();
@@ -93,7 +99,7 @@ void WheelFeel::Update() {
 void WheelFeel::StepBody(float dt) {
     // Launches and landings from the body's vertical speed.
     const float vy = mover->myRb ? mover->myRb->velocity().y : 0.0f;
-    const bool running = mover->cntrl && mover->cntrl->isGame;
+    const bool running = mover->cntrl->isGame;
     if (running && mover->moveDir == moveDirection::forward) {
         if (vy - lastVy_ > kLaunchJump && vy > 4) {
             squash_ = 0.3f;
@@ -110,7 +116,7 @@ void WheelFeel::StepBody(float dt) {
     squashSpeed_ += (-k * squash_ - c * squashSpeed_) * dt;
     squash_ += squashSpeed_ * dt;
     if (std::abs(squash_) < 1e-3f && std::abs(squashSpeed_) < 1e-2f) squash_ = squashSpeed_ = 0;
-    if (holder) {
+    {
         auto* d = holder->GetComponent<DrawOffset>();
         if (!d) d = &holder->AddComponent<DrawOffset>();
         const float r = ring->radius;
@@ -120,7 +126,7 @@ void WheelFeel::StepBody(float dt) {
     // The camera's shake: a jitter that dies away in about half a second.
     shake_ = std::max(0.0f, shake_ - dt * 1.6f);
     shakeTime_ += dt;
-    if (camera) {
+    {
         auto* d = camera->GetComponent<DrawOffset>();
         if (!d) d = &camera->AddComponent<DrawOffset>();
         const float a = shake_ * shake_;
@@ -145,7 +151,7 @@ void WheelFeel::StepBlocks(float dt) {
                     });
                     if (!flashing) flashes_.push_back({r->material, r->material->emission, 0});
                 }
-                if (sparks) sparks->Emit(block.transform.position() + Vec3(0, 0, -1.2f), 6, coinStyle);
+                sparks->Emit(block.transform.position() + Vec3(0, 0, -1.2f), 6, coinStyle);
             }
         }
     }
@@ -164,8 +170,7 @@ void WheelFeel::StepBlocks(float dt) {
 }
 
 void WheelFeel::StepLabel() {
-    if (!countLabel) return;
-    const bool running = mover->cntrl && mover->cntrl->isGame;
+    const bool running = mover->cntrl->isGame;
     const int n = static_cast<int>(ring->myParticles.size());
     const bool shown = running && !ring->isFinish && n > 0;
     countLabel->text = shown ? std::to_string(n) : "";

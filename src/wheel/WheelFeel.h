@@ -46,6 +46,8 @@ public:
     static constexpr float kLanding = -6;      // falling faster than this, then stopped: a landing
     static constexpr float kHardLanding = -13; // ... and this fast: the camera shakes too
 
+    // Every reference above is set by the game scene.
+    void ListWiring(engine::Wiring& wiring) const override;
     void Start() override;
     void Update() override;
     // The state of the effects, for tests.

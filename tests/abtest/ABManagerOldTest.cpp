@@ -6,6 +6,7 @@
 
 #include "abtest/ABGroupManager_Old.h"
 #include "abtest/ABManager_Old.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
@@ -58,9 +59,9 @@ TEST_F(ABManagerOldTest, TheStoredGroupIsTakenBackOrThePlayerIsDealtAfresh) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(new player)");
         if (c.stored)
-            Settings::SetString("GroupID", c.stored);
+            Settings::SetString(keys::kGroupID, c.stored);
         else
-            Settings::DeleteKey("GroupID");
+            Settings::DeleteKey(keys::kGroupID);
         Launch();
         UseActiveGroups({Group::TESTA_1, Group::TESTA_2});
         std::vector<std::string> lines;
@@ -76,7 +77,7 @@ TEST_F(ABManagerOldTest, TheStoredGroupIsTakenBackOrThePlayerIsDealtAfresh) {
         EXPECT_TRUE(m->abGroupSet);
         EXPECT_EQ(ABManager_Old::CurrentABGroup(), c.group);
         const std::string name = ABManager_Old::NameOf(c.group);
-        EXPECT_EQ(Settings::GetString("GroupID", ""), name);
+        EXPECT_EQ(Settings::GetString(keys::kGroupID, ""), name);
         EXPECT_EQ(ABManager_Old::ABGroupString(), name);
         EXPECT_EQ(m->abDebugText, "<size=60%>AB GROUP:</size>\n" + name);
         EXPECT_EQ(m->CurrentABVars().GetGroup(), c.group);
@@ -91,18 +92,18 @@ TEST_F(ABManagerOldTest, TheStoredGroupIsTakenBackOrThePlayerIsDealtAfresh) {
 }
 
 TEST_F(ABManagerOldTest, DealsByTheSecondOfTheClock) {
-    Settings::DeleteKey("GroupID");
+    Settings::DeleteKey(keys::kGroupID);
     second = 47; // three active groups: entry 2
     Launch();
     EXPECT_EQ(ABManager_Old::Instance()->activeGroups.size(), 3u);
     EXPECT_EQ(ABManager_Old::CurrentABGroup(), Group::TESTA_3);
     second = 0;
     EXPECT_EQ(ABManager_Old::Instance()->GroupNewPlayer(), "TESTA_1");
-    EXPECT_EQ(Settings::GetString("GroupID", ""), "TESTA_1");
+    EXPECT_EQ(Settings::GetString(keys::kGroupID, ""), "TESTA_1");
 }
 
 TEST_F(ABManagerOldTest, NextGroupWrapsReloadsTheGameAndThenAnnouncesIt) {
-    Settings::SetString("GroupID", "TESTA_2");
+    Settings::SetString(keys::kGroupID, "TESTA_2");
     Launch();
     UseActiveGroups({Group::TESTA_1, Group::TESTA_2});
     ABManager_Old* m = ABManager_Old::Instance();
@@ -113,7 +114,7 @@ TEST_F(ABManagerOldTest, NextGroupWrapsReloadsTheGameAndThenAnnouncesIt) {
     });
     m->NextABGroup(); // from the last active group to the first
     EXPECT_EQ(ABManager_Old::CurrentABGroup(), Group::TESTA_1);
-    EXPECT_EQ(Settings::GetString("GroupID", ""), "TESTA_1");
+    EXPECT_EQ(Settings::GetString(keys::kGroupID, ""), "TESTA_1");
     EXPECT_EQ(m->abDebugText, "<size=60%>AB GROUP:</size>\nTESTA_1");
     EXPECT_TRUE(SceneManager::IsLoadPending());
     EXPECT_EQ(announced, 0);
@@ -132,13 +133,13 @@ TEST_F(ABManagerOldTest, NextGroupWrapsReloadsTheGameAndThenAnnouncesIt) {
 }
 
 TEST_F(ABManagerOldTest, NoActiveGroupCannotDealButDoesNotFail) {
-    Settings::DeleteKey("GroupID");
+    Settings::DeleteKey(keys::kGroupID);
     Launch();
     UseActiveGroups({});
     const int errors = LogCount(LogLevel::Error);
     ABManager_Old* m = ABManager_Old::Instance();
     EXPECT_GT(LogCount(LogLevel::Error), errors);
-    EXPECT_FALSE(Settings::HasKey("GroupID"));
+    EXPECT_FALSE(Settings::HasKey(keys::kGroupID));
     m->NextABGroup(); // nowhere to go: the group stays
     EXPECT_TRUE(SceneManager::IsLoadPending());
 }
@@ -160,13 +161,13 @@ TEST_F(ABGroupManagerOldTest, StoredNamesWinAndUnknownOnesGiveNothing) {
     auto& m = Make({{"C_Control", 1, 0}, {"C_1", 0, 1}});
     EXPECT_EQ(ABGroupManager_Old::Instance.get(), &m);
     EXPECT_FALSE(m.GetCurrentABVariant("OtherTest"));
-    Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_1");
+    Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_1");
     auto v = m.GetCurrentABVariant("UpdateLevel6_9");
     ASSERT_TRUE(v);
     EXPECT_EQ(v->variantValue, 1); // even with weight 0
-    Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_9");
+    Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_9");
     EXPECT_FALSE(m.GetCurrentABVariant("UpdateLevel6_9"));
-    EXPECT_EQ(Settings::GetString("AssignedGroup_UpdateLevel6_9", ""), "C_9");
+    EXPECT_EQ(Settings::GetString(keys::kAssignedGroupUpdateLevel6_9, ""), "C_9");
 
     // A second manager removes itself; the first stays the instance.
     auto& second = Make({});
@@ -181,7 +182,7 @@ TEST_F(ABGroupManagerOldTest, DrawsByWeightOnceAndRefusesWhatCannotBeDrawn) {
     int a = 0;
     const int players = 2000;
     for (int i = 0; i < players; ++i) {
-        Settings::DeleteKey("AssignedGroup_UpdateLevel6_9");
+        Settings::DeleteKey(keys::kAssignedGroupUpdateLevel6_9);
         auto v = m.GetCurrentABVariant("UpdateLevel6_9");
         ASSERT_TRUE(v);
         if (v->variantName == "A") ++a;
@@ -199,11 +200,11 @@ TEST_F(ABGroupManagerOldTest, DrawsByWeightOnceAndRefusesWhatCannotBeDrawn) {
     } bad[] = {{{{"A", 0, 0}, {"B", 0, 1}}}, {{{"A", 2147483647, 0}}}, {{{"A", -5, 0}}}};
     for (const Bad& b : bad) {
         m.abGroups = {{"UpdateLevel6_9", b.variants}};
-        Settings::DeleteKey("AssignedGroup_UpdateLevel6_9");
+        Settings::DeleteKey(keys::kAssignedGroupUpdateLevel6_9);
         const int errors = LogCount(LogLevel::Error);
         EXPECT_FALSE(m.GetCurrentABVariant("UpdateLevel6_9"));
         EXPECT_EQ(LogCount(LogLevel::Error), errors + 1);
-        EXPECT_FALSE(Settings::HasKey("AssignedGroup_UpdateLevel6_9"));
+        EXPECT_FALSE(Settings::HasKey(keys::kAssignedGroupUpdateLevel6_9));
     }
 }
 

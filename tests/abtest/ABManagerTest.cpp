@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "abtest/ABManager.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
@@ -90,13 +91,13 @@ TEST_F(ABManagerTest, StoredNames) {
     ASSERT_TRUE(z);
     EXPECT_EQ(z->variantValue, 2);
 
-    Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_1");
+    Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_1");
     EXPECT_EQ(m.GetCurrentABVariant("UpdateLevel6_9")->variantValue, 1);
 
     // An unknown stored name gives nothing and stays stored.
-    Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_2");
+    Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_2");
     EXPECT_FALSE(m.GetCurrentABVariant("UpdateLevel6_9"));
-    EXPECT_EQ(Settings::GetString("AssignedGroup_UpdateLevel6_9"), "C_2");
+    EXPECT_EQ(Settings::GetString(keys::kAssignedGroupUpdateLevel6_9), "C_2");
 
     EXPECT_FALSE(m.GetCurrentABVariant("NoSuchTest"));
     EXPECT_FALSE(Settings::HasKey("AssignedGroup_NoSuchTest"));
@@ -125,23 +126,23 @@ TEST_F(ABManagerTest, OneInstanceSurvivesSceneLoadsAndCopiesRemoveThemselves) {
 
 TEST_F(ABManagerTest, FrameRateMeasuredOnceOverThreeSecondsOfGameTime) {
     Loaded();
-    EXPECT_EQ(Settings::GetFloat("FPSCount", 1000), 1000);
+    EXPECT_EQ(Settings::GetFloat(keys::kFPSCount, 1000), 1000);
     Seconds(1.5);
     Time::SetScale(0); // a stopped game: the measurement does not end
     Seconds(5);
-    EXPECT_EQ(Settings::GetFloat("FPSCount", 1000), 1000);
+    EXPECT_EQ(Settings::GetFloat(keys::kFPSCount, 1000), 1000);
     Time::SetScale(1);
     Seconds(2);
-    EXPECT_NEAR(Settings::GetFloat("FPSCount", 1000), 60.0f, 1.0f);
+    EXPECT_NEAR(Settings::GetFloat(keys::kFPSCount, 1000), 60.0f, 1.0f);
     EXPECT_EQ(ABManager::Instance->RunningRoutineCount(), 0);
 }
 
 TEST_F(ABManagerTest, StoredFrameRateStartsNoMeasurement) {
-    Settings::SetFloat("FPSCount", 45);
+    Settings::SetFloat(keys::kFPSCount, 45);
     ABManager& m = Loaded();
     EXPECT_EQ(m.RunningRoutineCount(), 0);
     Seconds(4);
-    EXPECT_EQ(Settings::GetFloat("FPSCount"), 45);
+    EXPECT_EQ(Settings::GetFloat(keys::kFPSCount), 45);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "app/AutoPlayer.h"
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Scene.h"
 #include "platform/input/Pointer.h"
 #include "platform/storage/Settings.h"
@@ -46,7 +47,7 @@ protected:
 };
 
 TEST_F(AutoPlayerTest, MoneyIsPaidMinusSpentAndPricesFollowTheTable) {
-    Settings::SetInt("money", 1200); // enough for purchases from the first menu on
+    Settings::SetInt(keys::kMoney, 1200); // enough for purchases from the first menu on
     const auto lines = Play(14);
     ASSERT_EQ(lines.size(), 14u);
     long long money = 1200;
@@ -81,17 +82,17 @@ TEST_F(AutoPlayerTest, MoneyIsPaidMinusSpentAndPricesFollowTheTable) {
         money += l["paid"].get<int>() - spent + l["offline"].get<int>();
     }
     EXPECT_GT(units, 1);
-    EXPECT_EQ(Settings::GetInt("money", -1), money);
-    EXPECT_EQ(Settings::GetInt("up_units_level", -1), units);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, -1), money);
+    EXPECT_EQ(Settings::GetInt(keys::kUpUnitsLevel, -1), units);
     if (units > 0 && units < 5) {
-        EXPECT_EQ(Settings::GetInt("up_units_cost", -1), MainController::NextUpgradeCost(units));
+        EXPECT_EQ(Settings::GetInt(keys::kUpUnitsCost, -1), MainController::NextUpgradeCost(units));
     }
 }
 
 // A level lost three times is skipped on its third lose screen (the skip button shows: the ad network
 // fills), and the run goes on with the next level.
 TEST_F(AutoPlayerTest, ThirdLossOfALevelSkipsIt) {
-    Settings::SetInt("level", 46); // the 47th level, which the bot loses from one member with this seed
+    Settings::SetInt(keys::kLevel, 46); // the 47th level, which the bot loses from one member with this seed
     const auto lines = Play(4);
     ASSERT_EQ(lines.size(), 4u);
     std::map<int, int> losses;
@@ -111,14 +112,14 @@ TEST_F(AutoPlayerTest, ThirdLossOfALevelSkipsIt) {
         }
     }
     EXPECT_EQ(skips, 1);
-    EXPECT_EQ(Settings::GetInt("level", -1), 48);
+    EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 48);
 }
 
 // A first start left unanswered: the consent window waits on the menu, and the menu's buttons, the
 // window's own buttons and the play area around them all take a finger; the bot buys and plays on.
 TEST_F(AutoPlayerTest, UnansweredConsentWindowLeavesTheMenuPlayable) {
     using Quorvex::GdprConsentManager;
-    Settings::SetInt("money", 1200);
+    Settings::SetInt(keys::kMoney, 1200);
     Launch();
     ASSERT_TRUE(
         RunUntil([] { return GdprConsentManager::Instance && GdprConsentManager::Instance->IsOpen(); }));

@@ -1,63 +1,20 @@
-// The consent options of the command line, and what a first launch played by the autoplay bot leaves
-// in a fresh data folder for each consent-dialog state and each answer of the bot.
+// What a first launch played by the autoplay bot leaves in a fresh data folder for each consent-dialog
+// state and each answer of the bot (the options themselves: OptionsTest.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 
-#include "app/Options.h"
+#include "game/SettingsKeys.h"
 #include "support/HeadlessGame.h"
 
 namespace {
-
-std::optional<app::Options> Parse(std::vector<std::string> args, std::string& error) {
-    args.insert(args.begin(), "peoplewheel");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& a : args)
-        argv.push_back(a.data());
-    return app::ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
-}
-
-TEST(ConsentOptions, ValuesAndErrors) {
-    struct Row {
-        std::vector<std::string> args;
-        bool ok;
-        const char* region;
-        const char* answer;
-        bool debug;
-    };
-    const Row rows[] = {
-        {{}, true, "", "both", false},
-        {{"--consent-region", "applies"}, true, "applies", "both", false},
-        {{"--consent-region", "not-applies", "--debug"}, true, "not-applies", "both", true},
-        {{"--consent-region", "unknown", "--autoplay-consent", "none"}, true, "unknown", "none", false},
-        {{"--autoplay-consent", "analytics-only"}, true, "", "analytics-only", false},
-        {{"--consent-region", "eu"}, false, "", "", false},
-        {{"--consent-region"}, false, "", "", false},
-        {{"--autoplay-consent", "ads-only"}, false, "", "", false},
-    };
-    for (const Row& row : rows) {
-        std::string error;
-        auto o = Parse(row.args, error);
-        const std::string trace = row.args.empty() ? "(none)" : row.args[0] + " ...";
-        ASSERT_EQ(o.has_value(), row.ok) << trace;
-        if (!row.ok) {
-            EXPECT_FALSE(error.empty()) << trace;
-            continue;
-        }
-        EXPECT_EQ(o->consentRegion, row.region) << trace;
-        EXPECT_EQ(o->autoplayConsent, row.answer) << trace;
-        EXPECT_EQ(o->debug, row.debug) << trace;
-    }
-}
 
 std::string RunProgram(const std::string& args, int& rc) {
     std::string out;
@@ -119,10 +76,10 @@ TEST(ConsentCommandLine, FirstLaunchPlayedByTheBot) {
             RunProgram("--headless --autoplay --seed 1 --data-dir '" + dir.string() + "' " + row.args, rc);
         EXPECT_EQ(rc, 0) << out;
         auto prefs = Prefs(dir);
-        EXPECT_EQ(prefs["consentVerified"], row.verified);
-        EXPECT_EQ(prefs["consentState"], row.state);
-        EXPECT_EQ(prefs["hasAnalyticsConsent"], row.analytics);
-        EXPECT_EQ(prefs["hasAdvertisementConsent"], row.advertising);
+        EXPECT_EQ(prefs[keys::kConsentVerified], row.verified);
+        EXPECT_EQ(prefs[keys::kConsentState], row.state);
+        EXPECT_EQ(prefs[keys::kHasAnalyticsConsent], row.analytics);
+        EXPECT_EQ(prefs[keys::kHasAdvertisementConsent], row.advertising);
         EXPECT_EQ(CountLines(dir / "log.txt", "attribution: started"), row.attributionStarts);
         if (std::string(row.args).find("--debug") != std::string::npos) {
             EXPECT_EQ(CountLines(dir / "log.txt", "environment sandbox"), 1);

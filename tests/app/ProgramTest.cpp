@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/SettingsKeys.h"
 #include "platform/storage/DataFolderLock.h"
 #include "support/HeadlessGame.h"
 
@@ -143,7 +144,7 @@ TEST_F(ProgramTest, PrefsSetTakesPlainDecimalOnly) {
 // While one process holds the data folder, a second game or a writing prefs command stops with exit
 // code 1 and a clear message; reading still works.
 TEST_F(ProgramTest, ASecondProcessOnTheDataFolderIsRefused) {
-    ASSERT_EQ(Prefs({"set", "money", "int", "7"}).code, 0);
+    ASSERT_EQ(Prefs({"set", keys::kMoney, "int", "7"}).code, 0);
     engine::DataFolderLock game;
     std::string why;
     ASSERT_EQ(game.Acquire(data, why), engine::DataFolderLock::Result::Held) << why;
@@ -152,8 +153,8 @@ TEST_F(ProgramTest, ASecondProcessOnTheDataFolderIsRefused) {
     EXPECT_EQ(second.Acquire(data, why), engine::DataFolderLock::Result::Busy);
     EXPECT_NE(why.find(std::to_string(getpid())), std::string::npos) << why;
 
-    for (const auto& args : std::vector<std::vector<std::string>>{{"prefs", "set", "money", "int", "9"},
-                                                                  {"prefs", "delete", "money"},
+    for (const auto& args : std::vector<std::vector<std::string>>{{"prefs", "set", keys::kMoney, "int", "9"},
+                                                                  {"prefs", "delete", keys::kMoney},
                                                                   {"--headless", "--frames", "1"}}) {
         auto all = args;
         all.push_back("--data-dir");
@@ -162,23 +163,23 @@ TEST_F(ProgramTest, ASecondProcessOnTheDataFolderIsRefused) {
         EXPECT_EQ(o.code, 1) << args[0] << " " << args[1];
         EXPECT_NE(o.err.find("another peoplewheel"), std::string::npos) << o.err;
     }
-    EXPECT_EQ(Prefs({"get", "money"}).out, "int 7\n");
+    EXPECT_EQ(Prefs({"get", keys::kMoney}).out, "int 7\n");
     EXPECT_EQ(Prefs({"list"}).code, 0);
 
     game.Release();
-    EXPECT_EQ(Prefs({"set", "money", "int", "9"}).code, 0);
+    EXPECT_EQ(Prefs({"set", keys::kMoney, "int", "9"}).code, 0);
     EXPECT_EQ(RunProgram({"--headless", "--frames", "1", "--data-dir", data.string()}, scratch).code, 0);
 }
 
 TEST_F(ProgramTest, PrefsOnAStoreThatCannotBeWrittenFailsAndKeepsIt) {
-    ASSERT_EQ(Prefs({"set", "money", "int", "7"}).code, 0);
+    ASSERT_EQ(Prefs({"set", keys::kMoney, "int", "7"}).code, 0);
     fs::create_directory(data / "settings.db-wal"); // SQLite cannot open its journal
-    const Outcome set = Prefs({"set", "money", "int", "9"});
+    const Outcome set = Prefs({"set", keys::kMoney, "int", "9"});
     EXPECT_EQ(set.code, 1);
     EXPECT_NE(set.err.find("cannot be saved"), std::string::npos) << set.err;
-    EXPECT_EQ(Prefs({"get", "money"}).out, "int 7\n");
+    EXPECT_EQ(Prefs({"get", keys::kMoney}).out, "int 7\n");
     fs::remove(data / "settings.db-wal");
-    EXPECT_EQ(Prefs({"get", "money"}).out, "int 7\n");
+    EXPECT_EQ(Prefs({"get", keys::kMoney}).out, "int 7\n");
     for (auto& e : fs::directory_iterator(data))
         EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
 }
@@ -285,7 +286,7 @@ TEST_F(ProgramTest, ALockThatCannotBeTakenIsRefusedLikeABusyOne) {
         SCOPED_TRACE(c.name);
         if (c.needsNonRoot && geteuid() == 0) continue;
         fs::remove_all(data);
-        ASSERT_EQ(Prefs({"set", "money", "int", "7"}).code, 0);
+        ASSERT_EQ(Prefs({"set", keys::kMoney, "int", "7"}).code, 0);
         const fs::path lock = data / "peoplewheel.lock";
         fs::remove(lock);
         c.apply(lock);
@@ -294,10 +295,10 @@ TEST_F(ProgramTest, ALockThatCannotBeTakenIsRefusedLikeABusyOne) {
         EXPECT_EQ(game.code, 1) << game.err;
         EXPECT_NE(game.err.find(lock.string()), std::string::npos) << game.err;
         EXPECT_EQ(game.out, "") << "a level was played";
-        const Outcome set = Prefs({"set", "money", "int", "9"});
+        const Outcome set = Prefs({"set", keys::kMoney, "int", "9"});
         EXPECT_EQ(set.code, 1) << set.err;
         EXPECT_NE(set.err.find(lock.string()), std::string::npos) << set.err;
-        EXPECT_EQ(Prefs({"get", "money"}).out, "int 7\n");
+        EXPECT_EQ(Prefs({"get", keys::kMoney}).out, "int 7\n");
         fs::permissions(lock, fs::perms::owner_all);
     }
 }
@@ -356,7 +357,7 @@ TEST_F(ProgramTest, TermAndInterruptSignalsAreAQuit) {
         kill(pid, sig);
         const Outcome o = Wait(pid, run);
         EXPECT_EQ(o.code, 0) << o.err;
-        const std::string stored = Prefs({"get", "income_time"}).out;
+        const std::string stored = Prefs({"get", keys::kIncomeTime}).out;
         ASSERT_TRUE(stored.starts_with("string ")) << "no clock stored at quit: " << stored;
         EXPECT_GE(std::stoll(stored.substr(7)), signalled) << stored;
     }

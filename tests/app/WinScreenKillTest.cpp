@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/LevelUI.h"
+#include "game/SettingsKeys.h"
 #include "platform/storage/Settings.h"
 #include "support/HeadlessGame.h"
 
@@ -144,9 +145,9 @@ struct Store {
 Store Read(const fs::path& data) {
     Store s;
     if (!Settings::Open(data / "settings.db")) return s;
-    s.level = Settings::GetInt("level", -1);
-    s.money = Settings::GetInt("money", 0);
-    s.owed = Settings::HasKey(LevelUI::kPendingKey);
+    s.level = Settings::GetInt(keys::kLevel, -1);
+    s.money = Settings::GetInt(keys::kMoney, 0);
+    s.owed = Settings::HasKey(keys::kRewardPending);
     Settings::Close();
     return s;
 }
@@ -176,7 +177,7 @@ protected:
         ASSERT_EQ(line.value("money", -1), 0);
         paidOnScreen = line.value("paid", -1);
         ASSERT_TRUE(Settings::Open(data / "settings.db"));
-        base = static_cast<int>(LevelUI::RoundEarnings(Settings::GetFloat("income", 0)));
+        base = static_cast<int>(LevelUI::RoundEarnings(Settings::GetFloat(keys::kIncome, 0)));
         Settings::Close();
         ASSERT_GT(base, 0);
         ASSERT_NE(paidOnScreen, base) << "the bot took the base reward; an extra one tells the two apart";

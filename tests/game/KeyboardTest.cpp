@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Keyboard.h"
@@ -49,7 +50,7 @@ TEST_F(KeyboardTest, EscPausesAndResumesWhenNothingIsOpen) {
 }
 
 TEST_F(KeyboardTest, EscClosesTheWindowOnTopFirst) {
-    Settings::SetString("debug", "on");
+    Settings::SetString(keys::kDebug, "on");
     Launch();
     ASSERT_TRUE(Click("SettingsButton"));
     EXPECT_EQ(Time::scale(), 0.0f);
@@ -83,7 +84,7 @@ TEST_F(KeyboardTest, TheDebugPanelOpensInDebugModeOnly) {
     // The debug switch turns debug mode on and opens the panel; the keys then toggle it.
     ASSERT_TRUE(Click("SettingsButton"));
     ASSERT_TRUE(Click("DebugSwitch"));
-    EXPECT_EQ(Settings::GetString("debug", ""), "on");
+    EXPECT_EQ(Settings::GetString(keys::kDebug, ""), "on");
     EXPECT_TRUE(DebugPanel::IsVisible());
     Keyboard::Press(Key::Backquote);
     EXPECT_FALSE(DebugPanel::IsVisible());
@@ -96,8 +97,8 @@ TEST_F(KeyboardTest, TheDebugPanelOpensInDebugModeOnly) {
 }
 
 TEST_F(KeyboardTest, AScriptOfKeysJumpsToLevel42InGroupC1) {
-    Settings::SetString("debug", "on");
-    Settings::SetString("AssignedGroup_UpdateLevel6_9", "C_Control");
+    Settings::SetString(keys::kDebug, "on");
+    Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, "C_Control");
     Launch();
     Play("1 key F1\n"
          "2 key Down\n3 key Down   # SelectLevel\n"
@@ -109,8 +110,8 @@ TEST_F(KeyboardTest, AScriptOfKeysJumpsToLevel42InGroupC1) {
     EXPECT_EQ(DebugPanel::Items()[DebugPanel::focus()].name, "C_1");
     Play("1 key Enter\n", 3);
     EXPECT_FALSE(DebugPanel::IsVisible());
-    EXPECT_EQ(Settings::GetInt("level", -1), 41);
-    EXPECT_EQ(Settings::GetString("AssignedGroup_UpdateLevel6_9", ""), "C_1");
+    EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 41);
+    EXPECT_EQ(Settings::GetString(keys::kAssignedGroupUpdateLevel6_9, ""), "C_1");
     EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 42");
     EXPECT_EQ(SceneObject::FindByName("VersionLabel")->GetComponent<Text>()->text, "Version 1");
     // Esc pauses the new level and resumes it.

@@ -2,7 +2,9 @@
 
 #include "game/LevelUI.h"
 #include "game/Money.h"
+#include "game/SettingsKeys.h"
 #include "platform/storage/Settings.h"
+#include "support/GameFixture.h"
 #include "support/HeadlessGame.h"
 
 using namespace engine;
@@ -44,20 +46,31 @@ TEST_F(LevelUITest, AmountsReadBackFromLabels) {
         EXPECT_EQ(Money::Parse(label), amount) << label;
 }
 
-TEST_F(LevelUITest, BaseRewardIsPaidOnce) {
-    Settings::SetFloat("income", 61.5f);
-    Settings::SetInt("money", 300);
-    auto& ui = SceneObject::Create("LevelUI").AddComponent<LevelUI>();
-    Frames(1);
+// The payout on the win scene, as it is built.
+class WinPayoutTest : public GameFixture {
+protected:
+    // The win screen, opened with these earnings and this money.
+    LevelUI& OpenWin(float income, int money) {
+        Settings::SetFloat(keys::kIncome, income);
+        Settings::SetInt(keys::kMoney, money);
+        LoadAndStart("Win");
+        return Get<LevelUI>();
+    }
+};
+
+TEST_F(WinPayoutTest, BaseRewardIsPaidOnce) {
+    Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1); // no first-launch balance report
+    Launch();
+    LevelUI& ui = OpenWin(61.5f, 300);
     EXPECT_EQ(ui.baseMoneyIncome, 62.0f);
     ui.GetBaseMoney();
     ui.GetBaseMoney();
-    EXPECT_EQ(Settings::GetInt("money", 0), 362);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 362);
 }
 
 // Money near the top of the int range stops there instead of wrapping negative, whatever the stored
 // income (a float far beyond the int range included).
-TEST_F(LevelUITest, ThePaidRewardSaturatesTheMoney) {
+TEST_F(WinPayoutTest, ThePaidRewardSaturatesTheMoney) {
     const struct {
         int money;
         float income;
@@ -68,17 +81,12 @@ TEST_F(LevelUITest, ThePaidRewardSaturatesTheMoney) {
         {-2147483645, -1e20f, -2147483647 - 1},
         {5, 20.0f, 25},
     };
+    Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
+    Launch();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.money);
-        Settings::SetFloat("income", c.income);
-        Settings::SetInt("money", c.money);
-        auto& o = SceneObject::Create("LevelUI");
-        auto& ui = o.AddComponent<LevelUI>();
-        Frames(1);
-        ui.GetBaseMoney();
-        EXPECT_EQ(Settings::GetInt("money", 0), c.want);
-        SceneObject::Destroy(o);
-        Frames(1);
+        OpenWin(c.income, c.money).GetBaseMoney();
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), c.want);
     }
 }
 

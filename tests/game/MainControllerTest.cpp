@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/data/Render.h"
 #include "platform/services/Analytics.h"
@@ -29,10 +30,10 @@ protected:
 TEST_F(MainControllerTest, FirstStartOnAnEmptyStore) {
     Launch();
     EXPECT_EQ(mc().levelNumberText->text, "关卡 1");
-    EXPECT_EQ(Settings::GetInt("level", -1), 0);
-    EXPECT_EQ(Settings::GetInt("audio", -1), 1);
-    EXPECT_EQ(Settings::GetInt("vibro", -1), 1);
-    EXPECT_EQ(Settings::GetString("debug", ""), "off");
+    EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 0);
+    EXPECT_EQ(Settings::GetInt(keys::kAudio, -1), 1);
+    EXPECT_EQ(Settings::GetInt(keys::kVibro, -1), 1);
+    EXPECT_EQ(Settings::GetString(keys::kDebug, ""), "off");
     EXPECT_FALSE(mc().debugBttns->IsActiveSelf());
     EXPECT_TRUE(mc().audioToggle->isOn());
     EXPECT_TRUE(mc().vibrationToggle->isOn());
@@ -56,8 +57,8 @@ TEST_F(MainControllerTest, LevelLabelAndDelayedStartEventName) {
         SCOPED_TRACE(c.level);
         TearDown();
         SetUp();
-        Settings::SetInt("level", c.level);
-        Settings::SetInt("hasAnalyticsConsent", 1);
+        Settings::SetInt(keys::kLevel, c.level);
+        Settings::SetInt(keys::kHasAnalyticsConsent, 1);
         Launch();
         EXPECT_EQ(mc().levelNumberText->text, c.label);
         ASSERT_TRUE(hub().sdkInitialized);
@@ -147,8 +148,8 @@ TEST_F(MainControllerTest, TheRunsMoneyLabelShowsTheStoredMoney) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Settings::SetInt("money", 300);
-        Settings::SetInt("isPatchForCurrentCoinForUser", 1);
+        Settings::SetInt(keys::kMoney, 300);
+        Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
         Launch();
         HoldWheel();
         if (c.button)
@@ -165,7 +166,7 @@ TEST_F(MainControllerTest, TheRunsMoneyLabelShowsTheStoredMoney) {
 }
 
 TEST_F(MainControllerTest, SettingsPanelStopsTheTimedRoutines) {
-    Settings::SetInt("hasAnalyticsConsent", 1);
+    Settings::SetInt(keys::kHasAnalyticsConsent, 1);
     Launch();
     Seconds(1.0);
     ASSERT_TRUE(Click("SettingsButton"));
@@ -196,28 +197,28 @@ TEST_F(MainControllerTest, SettingsPanelStopsTheTimedRoutines) {
 }
 
 TEST_F(MainControllerTest, SoundAndHapticsToggles) {
-    Settings::SetInt("audio", 0);
+    Settings::SetInt(keys::kAudio, 0);
     Launch();
     EXPECT_FALSE(mc().audioToggle->isOn());
     EXPECT_EQ(AudioListener::volume(), 0.0f);
     Click("SettingsButton");
     Click("AudioToggle");
-    EXPECT_EQ(Settings::GetInt("audio", -1), 1);
+    EXPECT_EQ(Settings::GetInt(keys::kAudio, -1), 1);
     EXPECT_EQ(AudioListener::volume(), 1.0f);
     Click("VibrationToggle");
-    EXPECT_EQ(Settings::GetInt("vibro", -1), 0);
+    EXPECT_EQ(Settings::GetInt(keys::kVibro, -1), 0);
     Click("VibrationToggle");
-    EXPECT_EQ(Settings::GetInt("vibro", -1), 1);
+    EXPECT_EQ(Settings::GetInt(keys::kVibro, -1), 1);
 }
 
 TEST_F(MainControllerTest, DebugSwitchTwiceLeavesEverythingAsItWas) {
     Launch();
     Click("SettingsButton");
     Click("DebugSwitch");
-    EXPECT_EQ(Settings::GetString("debug", ""), "on");
+    EXPECT_EQ(Settings::GetString(keys::kDebug, ""), "on");
     EXPECT_TRUE(mc().debugBttns->IsActiveSelf());
     Click("DebugSwitch");
-    EXPECT_EQ(Settings::GetString("debug", ""), "off");
+    EXPECT_EQ(Settings::GetString(keys::kDebug, ""), "off");
     EXPECT_FALSE(mc().debugBttns->IsActiveSelf());
 }
 
@@ -227,7 +228,7 @@ TEST_F(MainControllerTest, PeopleColourButtonStoresReloadsAndTintsAgain) {
     EXPECT_EQ(mc().pplsColorBttn->color, mc().OnPplsColor);
     Click("SettingsButton");
     Click("PeopleColorButton");
-    EXPECT_EQ(Settings::GetInt("pplsColor", -1), 1);
+    EXPECT_EQ(Settings::GetInt(keys::kPplsColor, -1), 1);
     EXPECT_EQ(mc().pplsColorBttn->color, off);
     EXPECT_TRUE(SceneManager::IsLoadPending());
     Frames(2);
@@ -237,8 +238,8 @@ TEST_F(MainControllerTest, PeopleColourButtonStoresReloadsAndTintsAgain) {
 }
 
 TEST_F(MainControllerTest, DebugLevelButtons) {
-    Settings::SetInt("level", 3);
-    Settings::SetString("debug", "on");
+    Settings::SetInt(keys::kLevel, 3);
+    Settings::SetString(keys::kDebug, "on");
     Launch();
     EXPECT_TRUE(mc().debugBttns->IsActiveSelf());
     struct Step {
@@ -252,16 +253,16 @@ TEST_F(MainControllerTest, DebugLevelButtons) {
         SCOPED_TRACE(s.button);
         ASSERT_TRUE(Click(s.button));
         if (s.level < 0) {
-            EXPECT_FALSE(Settings::HasKey("level"));
+            EXPECT_FALSE(Settings::HasKey(keys::kLevel));
         } else {
-            EXPECT_EQ(Settings::GetInt("level", -1), s.level);
+            EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), s.level);
         }
         Frames(1); // the reload happens at the end of this frame
         EXPECT_EQ(mc().levelNumberText->text, s.label);
         Frames(1);
     }
     Click("DebugCoins");
-    EXPECT_EQ(Settings::GetInt("money", 0), 1000);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 1000);
     EXPECT_EQ(mc().moneyTxt->text, "1000");
 }
 
@@ -278,9 +279,9 @@ TEST_F(MainControllerTest, UpgradePanelLooks) {
         SCOPED_TRACE(c.money);
         TearDown();
         SetUp();
-        Settings::SetInt("money", c.money);
-        Settings::SetInt("up_units_level", c.unitsLevel);
-        Settings::SetInt("up_units_cost", c.unitsCost);
+        Settings::SetInt(keys::kMoney, c.money);
+        Settings::SetInt(keys::kUpUnitsLevel, c.unitsLevel);
+        Settings::SetInt(keys::kUpUnitsCost, c.unitsCost);
         Launch();
         EXPECT_EQ(mc().txtUpgradeStartUnitsCost->text, c.unitsCostLabel);
         EXPECT_EQ(mc().txtUpgradeStartUnitsLevel->text, c.unitsLevelLabel);
@@ -294,18 +295,18 @@ TEST_F(MainControllerTest, UpgradePanelLooks) {
 }
 
 TEST_F(MainControllerTest, FreeIncomeOfferShowsItsBadge) {
-    Settings::SetInt("up_income_level", 1);
-    Settings::SetInt("LastBuyingLevelIncome", 4);
-    Settings::SetInt("level", 7);
-    Settings::SetInt("money", 600);
+    Settings::SetInt(keys::kUpIncomeLevel, 1);
+    Settings::SetInt(keys::kLastBuyingLevelIncome, 4);
+    Settings::SetInt(keys::kLevel, 7);
+    Settings::SetInt(keys::kMoney, 600);
     Launch();
     EXPECT_TRUE(mc().IsFreeAvailableForIncome());
     EXPECT_TRUE(mc().freeIncomeObject->IsActiveSelf());
     EXPECT_EQ(mc().imgIncomeUpgrade->color, mc().clrAvailableUpgrade);
-    Settings::SetInt("level", 6);
+    Settings::SetInt(keys::kLevel, 6);
     EXPECT_FALSE(mc().IsFreeAvailableForIncome());
-    Settings::SetInt("level", 7);
-    Settings::SetInt("money", 750);
+    Settings::SetInt(keys::kLevel, 7);
+    Settings::SetInt(keys::kMoney, 750);
     EXPECT_FALSE(mc().IsFreeAvailableForIncome());
 }
 

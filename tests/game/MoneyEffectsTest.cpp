@@ -7,6 +7,7 @@
 #include "game/MainController.h"
 #include "game/MoneyEmitter.h"
 #include "game/MoneyPrefab.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Template.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -31,8 +32,8 @@ TEST_F(MoneyEffectsTest, WinCoinBurst) {
         SCOPED_TRACE(vibro);
         TearDown();
         SetUp();
-        Settings::SetInt("vibro", vibro);
-        Settings::SetInt("money", 120);
+        Settings::SetInt(keys::kVibro, vibro);
+        Settings::SetInt(keys::kMoney, 120);
         Launch();
         auto& emitter = Get<MoneyEmitter>();
         auto& mover = Get<CirlceMover>();
@@ -76,7 +77,7 @@ TEST_F(MoneyEffectsTest, WinCoinBurst) {
         EXPECT_EQ(mover.initMoney, 170);
         EXPECT_EQ(mover.txtMoney->text, "170");
         EXPECT_EQ(Haptics::rigidCount() - pulses, vibro * MoneyEmitter::kPieces);
-        EXPECT_EQ(Settings::GetInt("money", 0), 120); // only the label counts
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 120); // only the label counts
 
         // Thrown upward at 23, sideways at whole numbers from -7 to 6.
         const Vec3 v = spawn.GetChild(0)->object().GetComponent<RigidBody>()->velocity();
@@ -127,7 +128,7 @@ TEST_F(MoneyEffectsTest, CoinFlight) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Settings::SetInt("vibro", 0);
+        Settings::SetInt(keys::kVibro, 0);
         Launch();
         SceneObject* parent = SceneObject::FindByName("Coins");
         ASSERT_TRUE(parent);

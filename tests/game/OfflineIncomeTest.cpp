@@ -8,6 +8,7 @@
 #include "game/CoinController.h"
 #include "game/MainController.h"
 #include "game/PassiveIncomeController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/services/Analytics.h"
@@ -30,7 +31,7 @@ protected:
     // Minutes from the stored "income_time" to now (the key is expected).
     static double StoredAge() {
         return static_cast<double>(PassiveIncomeController::NowTicks() -
-                                   std::stoll(Settings::GetString("income_time", "0"))) /
+                                   std::stoll(Settings::GetString(keys::kIncomeTime, "0"))) /
                kTicksPerMinute;
     }
     void Start() {
@@ -91,32 +92,32 @@ TEST_F(OfflineIncomeTest, RateTableAndCaps) {
 // An income upgrade bought before the calculation neither moves the moment the calculation reads nor
 // raises the rate of the time away; the new accrual starts once the calculation is done.
 TEST_F(OfflineIncomeTest, APurchaseBeforeTheCalculationKeepsTheEarnings) {
-    Settings::SetInt("up_income_level", 1);
-    Settings::SetInt("up_income_cost", 750);
-    Settings::SetString("income_time", MinutesAgo(120));
-    Settings::SetInt("money", 1000);
-    Settings::SetInt("isPatchForCurrentCoinForUser", 1);
+    Settings::SetInt(keys::kUpIncomeLevel, 1);
+    Settings::SetInt(keys::kUpIncomeCost, 750);
+    Settings::SetString(keys::kIncomeTime, MinutesAgo(120));
+    Settings::SetInt(keys::kMoney, 1000);
+    Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
     Start();
     ASSERT_FALSE(income().isChecked);
     ASSERT_TRUE(Click("UpgradeIncomeButton"));
-    EXPECT_EQ(Settings::GetInt("up_income_level", 0), 2);
+    EXPECT_EQ(Settings::GetInt(keys::kUpIncomeLevel, 0), 2);
     EXPECT_GT(StoredAge(), 119.0);
     Seconds(0.25);
     ASSERT_TRUE(income().isChecked);
     EXPECT_EQ(income().income, 41); // two hours at the first level's rate
     EXPECT_LT(StoredAge(), 1.0);
     Seconds(3.5);
-    EXPECT_EQ(Settings::GetInt("money", 0), 250 + 41);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 250 + 41);
 }
 
 // Level 1, two hours away: 41 shown, fifteen coins all counting the label up by 2, 41 paid 3 s after
 // the calculation and reported; the calculation is not repeated in a later game scene.
 TEST_F(OfflineIncomeTest, EarningsCountUpAndPayOnce) {
-    Settings::SetInt("up_income_level", 1);
-    Settings::SetString("income_time", MinutesAgo(120));
-    Settings::SetInt("money", 100);
-    Settings::SetInt("isPatchForCurrentCoinForUser", 1);
-    Settings::SetInt("level", 2);
+    Settings::SetInt(keys::kUpIncomeLevel, 1);
+    Settings::SetString(keys::kIncomeTime, MinutesAgo(120));
+    Settings::SetInt(keys::kMoney, 100);
+    Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
+    Settings::SetInt(keys::kLevel, 2);
     Start();
     auto& pic = income();
     Seconds(0.15);
@@ -128,7 +129,7 @@ TEST_F(OfflineIncomeTest, EarningsCountUpAndPayOnce) {
     EXPECT_EQ(pic.incomeTxt->text, "41");
     EXPECT_EQ(pic.income, 41);
     EXPECT_LT(StoredAge(), 1.0); // the accrual starts anew
-    EXPECT_EQ(Settings::GetInt(PassiveIncomeController::kPendingKey, 0), 41);
+    EXPECT_EQ(Settings::GetInt(keys::kIncomePending, 0), 41);
     const auto coins = Coins();
     ASSERT_EQ(coins.size(), 15u);
     for (auto* c : coins) {
@@ -143,7 +144,7 @@ TEST_F(OfflineIncomeTest, EarningsCountUpAndPayOnce) {
         Frames(1);
         if (shown.empty() || shown.back() != pic.txtMoney->text) shown.push_back(pic.txtMoney->text);
     }
-    EXPECT_EQ(Settings::GetInt("money", 0), 100);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 100);
     // Up by 2 a coin (several coins may step in one frame), from 100 to 130.
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown.front(), "100");
@@ -153,8 +154,8 @@ TEST_F(OfflineIncomeTest, EarningsCountUpAndPayOnce) {
         EXPECT_TRUE(step > 0 && step % 2 == 0) << shown[i];
     }
     Seconds(0.2);
-    EXPECT_EQ(Settings::GetInt("money", 0), 141);
-    EXPECT_FALSE(Settings::HasKey(PassiveIncomeController::kPendingKey));
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 141);
+    EXPECT_FALSE(Settings::HasKey(keys::kIncomePending));
     EXPECT_EQ(Earned(), std::vector<std::string>{"OfflineEarnings level_0003 41"});
     EXPECT_EQ(Get<MainController>().moneyTxt->text, "141");
 
@@ -162,14 +163,14 @@ TEST_F(OfflineIncomeTest, EarningsCountUpAndPayOnce) {
     Seconds(4);
     EXPECT_EQ(SceneObject::FindAll<PassiveIncomeController>().size(), 1u);
     EXPECT_EQ(PassiveIncomeController::incomeInstance.get(), &pic);
-    EXPECT_EQ(Settings::GetInt("money", 0), 141);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 141);
 }
 
 // Earnings of 5: coins 10 to 14 count, one a step.
 TEST_F(OfflineIncomeTest, FewEarningsFlagTheLastCoins) {
-    Settings::SetInt("up_income_level", 1);
-    Settings::SetString("income_time", MinutesAgo(15));
-    Settings::SetInt("isPatchForCurrentCoinForUser", 1);
+    Settings::SetInt(keys::kUpIncomeLevel, 1);
+    Settings::SetString(keys::kIncomeTime, MinutesAgo(15));
+    Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
     Start();
     Seconds(0.25);
     ASSERT_EQ(income().income, 5);
@@ -180,7 +181,7 @@ TEST_F(OfflineIncomeTest, FewEarningsFlagTheLastCoins) {
     Seconds(2.5);
     EXPECT_EQ(income().txtMoney->text, "5");
     Seconds(0.5);
-    EXPECT_EQ(Settings::GetInt("money", 0), 5);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 5);
 }
 
 // Nothing is paid without earnings; the moment is rewritten only when time was used up, and stored at
@@ -211,31 +212,31 @@ TEST_F(OfflineIncomeTest, NoEarnings) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Settings::SetInt("up_income_level", c.level);
-        Settings::SetInt("money", 20);
-        Settings::SetInt("isPatchForCurrentCoinForUser", 1);
+        Settings::SetInt(keys::kUpIncomeLevel, c.level);
+        Settings::SetInt(keys::kMoney, 20);
+        Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
         std::string before;
         if (std::string(c.stored) == "t")
             before = MinutesAgo(c.minutes);
         else if (*c.stored)
             before = c.stored;
-        if (!before.empty()) Settings::SetString("income_time", before);
+        if (!before.empty()) Settings::SetString(keys::kIncomeTime, before);
         Start();
         const int warnings = LogCount(LogLevel::Warning);
         Engine::Get().AppPause(true); // before the calculation: nothing is stored
         Engine::Get().AppPause(false);
-        EXPECT_EQ(Settings::GetString("income_time", ""), before);
+        EXPECT_EQ(Settings::GetString(keys::kIncomeTime, ""), before);
         Seconds(4);
         EXPECT_TRUE(income().isChecked);
-        EXPECT_EQ(Settings::GetInt("money", 0), 20);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 20);
         EXPECT_FALSE(income().panelIncome->IsActiveSelf());
         EXPECT_TRUE(Coins().empty());
         EXPECT_EQ(LogCount(LogLevel::Warning) - warnings, c.warned ? 1 : 0);
         if (c.rewritten) {
-            EXPECT_NE(Settings::GetString("income_time", ""), before);
+            EXPECT_NE(Settings::GetString(keys::kIncomeTime, ""), before);
             EXPECT_LT(StoredAge(), 1.0);
         } else {
-            EXPECT_EQ(Settings::GetString("income_time", ""), before);
+            EXPECT_EQ(Settings::GetString(keys::kIncomeTime, ""), before);
         }
         EXPECT_TRUE(Earned().empty());
         Engine::Get().AppPause(true);
@@ -256,14 +257,14 @@ TEST_F(OfflineIncomeTest, OneTimeBalanceReport) {
         SCOPED_TRACE(c.money);
         TearDown();
         SetUp();
-        Settings::SetInt("money", c.money);
+        Settings::SetInt(keys::kMoney, c.money);
         if (c.offline) {
-            Settings::SetInt("up_income_level", 1);
-            Settings::SetString("income_time", MinutesAgo(120));
+            Settings::SetInt(keys::kUpIncomeLevel, 1);
+            Settings::SetString(keys::kIncomeTime, MinutesAgo(120));
         }
         Start();
         Seconds(0.25);
-        EXPECT_EQ(Settings::GetInt("isPatchForCurrentCoinForUser", 0), 1);
+        EXPECT_EQ(Settings::GetInt(keys::kIsPatchForCurrentCoinForUser, 0), 1);
         Seconds(2.9);
         EXPECT_TRUE(Earned().empty());
         Seconds(0.1);
@@ -293,24 +294,24 @@ TEST_F(OfflineIncomeTest, EndedDuringTheCountUp) {
         SCOPED_TRACE(killed ? "killed" : "quit");
         TearDown();
         SetUp();
-        Settings::SetInt("up_income_level", 1);
-        Settings::SetString("income_time", MinutesAgo(120));
-        Settings::SetInt("money", 100);
-        Settings::SetInt("isPatchForCurrentCoinForUser", 1);
+        Settings::SetInt(keys::kUpIncomeLevel, 1);
+        Settings::SetString(keys::kIncomeTime, MinutesAgo(120));
+        Settings::SetInt(keys::kMoney, 100);
+        Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
         Start();
         Seconds(1.5);
         ASSERT_EQ(income().income, 41);
-        ASSERT_EQ(Settings::GetInt("money", 0), 100);
+        ASSERT_EQ(Settings::GetInt(keys::kMoney, 0), 100);
         if (!killed) Engine::Get().AppQuit();
         Launch(); // a new process on the same data folder (a kill runs no quit hooks)
         Seconds(0.25);
         EXPECT_EQ(income().income, 41);
         EXPECT_TRUE(income().panelIncome->IsActiveSelf());
         Seconds(3);
-        EXPECT_EQ(Settings::GetInt("money", 0), 141);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 141);
         Launch();
         Seconds(4);
-        EXPECT_EQ(Settings::GetInt("money", 0), 141);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 141);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "game/LoseLevelUI.h"
 #include "game/MainController.h"
 #include "game/Money.h"
+#include "game/SettingsKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/render/data/Render.h"
 #include "platform/services/AdMediation.h"
@@ -45,18 +46,18 @@ protected:
     // when the screen opens, if asked).
     void Open(const std::string& scene, float income, float multiplier, int money = 0, int level = 0,
               bool adReady = false) {
-        Settings::SetInt("level", level);
-        Settings::SetInt("isPatchForCurrentCoinForUser", 1); // no first-launch balance report
+        Settings::SetInt(keys::kLevel, level);
+        Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1); // no first-launch balance report
         Launch();
         AdMediation::SetRewardedReady(adReady);
         Analytics::Reset();
         Analytics::Initialize();
-        Settings::SetFloat("rColor", 0.2f); // the level's people colour
-        Settings::SetFloat("gColor", 0.4f);
-        Settings::SetFloat("bColor", 0.6f);
-        Settings::SetFloat("income", income);
-        Settings::SetFloat("moneyMultiplier", multiplier);
-        Settings::SetInt("money", money);
+        Settings::SetFloat(keys::kRColor, 0.2f); // the level's people colour
+        Settings::SetFloat(keys::kGColor, 0.4f);
+        Settings::SetFloat(keys::kBColor, 0.6f);
+        Settings::SetFloat(keys::kIncome, income);
+        Settings::SetFloat(keys::kMoneyMultiplier, multiplier);
+        Settings::SetInt(keys::kMoney, money);
         LoadAndStart(scene);
     }
     // The advertisement pays its reward (as the ad manager calls the stored handler).
@@ -187,12 +188,12 @@ TEST_F(ResultScreensTest, BaseRewardAmountsAndReport) {
         ASSERT_TRUE(Click("BaseRewardButton"));
         ASSERT_TRUE(Click("BaseRewardButton")); // a second press in the same frame pays nothing
         ui.GetBaseMoney();
-        EXPECT_EQ(Settings::GetInt("money", 0), paid);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), paid);
         EXPECT_EQ(Earned(),
                   std::vector<std::string>{"CompleteLevel level_win_0007 " + std::to_string(c.reported)});
         Frames(2);
         EXPECT_EQ(ActiveSceneName(), "Main");
-        EXPECT_EQ(Settings::GetInt("money", 0), paid);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), paid);
     }
 }
 
@@ -230,23 +231,23 @@ TEST_F(ResultScreensTest, ExtraRewardThroughTheAdNetwork) {
         EXPECT_EQ(ui.labelParent->transform.localEulerAngles().z, angle);
         ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
         Frames(2);
-        EXPECT_EQ(Settings::HasKey(LevelUI::kPendingKey), !c.paid); // paid with the reward
+        EXPECT_EQ(Settings::HasKey(keys::kRewardPending), !c.paid); // paid with the reward
         if (c.paid) {
-            EXPECT_EQ(Settings::GetInt("money", 0), 300);
-            EXPECT_EQ(Settings::GetInt("LastBuyingLevelIncome", -1), 9);
-            EXPECT_EQ(Settings::GetInt("LastBuyingLevelUnits", -1), 9);
+            EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 300);
+            EXPECT_EQ(Settings::GetInt(keys::kLastBuyingLevelIncome, -1), 9);
+            EXPECT_EQ(Settings::GetInt(keys::kLastBuyingLevelUnits, -1), 9);
             EXPECT_EQ(ActiveSceneName(), "Main");
             Seconds(1.1);
             EXPECT_EQ(Earned(), std::vector<std::string>{"CompleteLevel level_win_0009 200"});
-            EXPECT_EQ(Settings::GetInt("money", 0), 300);
+            EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 300);
         } else {
-            EXPECT_EQ(Settings::GetInt("money", 0), 100);
-            EXPECT_FALSE(Settings::HasKey("LastBuyingLevelIncome"));
+            EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 100);
+            EXPECT_FALSE(Settings::HasKey(keys::kLastBuyingLevelIncome));
             EXPECT_EQ(ActiveSceneName(), "Win");
             ASSERT_TRUE(RunUntil([&] { return ui.baseMoneyPanel->IsActiveSelf(); }, 3)); // 3 s after the open
             ASSERT_TRUE(Click("BaseRewardButton"));
-            EXPECT_EQ(Settings::GetInt("money", 0), 140);
-            EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
+            EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 140);
+            EXPECT_FALSE(Settings::HasKey(keys::kRewardPending));
         }
     }
 }
@@ -266,21 +267,21 @@ TEST_F(ResultScreensTest, ARewardLeftOwedIsPaidByTheNextGameScene) {
         TearDown();
         SetUp();
         Open("Win", 40.4f, 3, 100, 8);
-        EXPECT_EQ(Settings::GetInt("level", 0), 9);
-        EXPECT_EQ(Settings::GetInt(LevelUI::kPendingKey, -1), 40);
+        EXPECT_EQ(Settings::GetInt(keys::kLevel, 0), 9);
+        EXPECT_EQ(Settings::GetInt(keys::kRewardPending, -1), 40);
         EXPECT_FALSE(Settings::HasPendingChanges()); // committed with the level advance
         if (std::string(c.stored) == "s")
-            Settings::SetString(LevelUI::kPendingKey, "40");
+            Settings::SetString(keys::kRewardPending, "40");
         else if (*c.stored)
-            Settings::SetInt(LevelUI::kPendingKey, std::stoi(c.stored));
+            Settings::SetInt(keys::kRewardPending, std::stoi(c.stored));
         LoadAndStart("Main");
-        EXPECT_EQ(Settings::GetInt("money", 0), 100 + c.paid);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 100 + c.paid);
         EXPECT_EQ(Get<MainController>().moneyTxt->text, std::to_string(100 + c.paid));
-        EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
+        EXPECT_FALSE(Settings::HasKey(keys::kRewardPending));
         EXPECT_EQ(Earned(), c.paid ? std::vector<std::string>{"CompleteLevel level_win_0009 40"}
                                    : std::vector<std::string>{});
         LoadAndStart("Main");
-        EXPECT_EQ(Settings::GetInt("money", 0), 100 + c.paid);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 100 + c.paid);
     }
 }
 
@@ -307,8 +308,8 @@ TEST_F(ResultScreensTest, AnExtraRewardBeyondTheIntRangeSaturates) {
         ui.StopMultiplier();
         Seconds(1.1);
         AdRewards();
-        EXPECT_EQ(Settings::GetInt("money", 0), c.moneyAfter);
-        EXPECT_FALSE(Settings::HasKey(LevelUI::kPendingKey));
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), c.moneyAfter);
+        EXPECT_FALSE(Settings::HasKey(keys::kRewardPending));
         // The amount reported (the analytics record holds it as a float, too coarse to tell).
         EXPECT_EQ(Quorvex::SDKManager::Instance->CoinValue, c.moneyAfter - c.money);
         Seconds(1.1);
@@ -330,7 +331,7 @@ TEST_F(ResultScreensTest, OnePayoutPerVisit) {
     AdRewards();
     AdRewards();
     ui.GetBaseMoney();
-    EXPECT_EQ(Settings::GetInt("money", 0), 100 + 120);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 100 + 120);
 
     TearDown();
     SetUp();
@@ -342,7 +343,7 @@ TEST_F(ResultScreensTest, OnePayoutPerVisit) {
     Frames(2);
     ASSERT_EQ(ActiveSceneName(), "Main");
     AdRewards(); // nor once the screen is gone
-    EXPECT_EQ(Settings::GetInt("money", 0), 140);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 140);
     EXPECT_EQ(ActiveSceneName(), "Main");
 }
 
@@ -410,8 +411,8 @@ TEST_F(ResultScreensTest, LoseScreenShowsTheEarningsThenContinue) {
     ASSERT_TRUE(Click("ContinueButton"));
     Frames(2);
     EXPECT_EQ(ActiveSceneName(), "Main");
-    EXPECT_EQ(Settings::GetInt("level", -1), 4);
-    EXPECT_EQ(Settings::GetInt("money", 0), 57);
+    EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 4);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 57);
 }
 
 // Continue and skip pressed in one frame: the first press acted on wins, the other starts nothing. A
@@ -442,7 +443,7 @@ TEST_F(ResultScreensTest, ContinueAndSkipInOneFrame) {
         ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
         Frames(2);
         EXPECT_EQ(ActiveSceneName(), "Main");
-        EXPECT_EQ(Settings::GetInt("level", -1), c.level);
+        EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), c.level);
     }
 }
 
@@ -464,9 +465,9 @@ TEST_F(ResultScreensTest, BottomButtonsClearABanner) {
                 AdNetworkScript fill;
                 fill.mode = AdNetworkMode::Fill;
                 AdMediation::SetScript(fill);
-                Settings::SetInt("consentVerified", 1);
-                Settings::SetInt("consentState", 2);
-                Settings::SetInt("hasAdvertisementConsent", 1);
+                Settings::SetInt(keys::kConsentVerified, 1);
+                Settings::SetInt(keys::kConsentState, 2);
+                Settings::SetInt(keys::kHasAdvertisementConsent, 1);
             }
             Open(c.scene, 40, 3, 100);
             Seconds(3.1); // the ads have loaded, the banner shows; every button is shown
@@ -504,15 +505,15 @@ TEST_F(ResultScreensTest, PaidSkip) {
         ASSERT_TRUE(RunUntil([] { return !AdMediation::IsFullscreenAdOnScreen(); }, 10));
         Frames(2);
         if (rewarded) {
-            EXPECT_EQ(Settings::GetInt("level", -1), 5);
+            EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 5);
             ASSERT_EQ(ActiveSceneName(), "Main");
             EXPECT_EQ(Get<MainController>().levelNumberText->text, "关卡 6");
         } else {
-            EXPECT_EQ(Settings::GetInt("level", -1), 4);
+            EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 4);
             EXPECT_EQ(ActiveSceneName(), "Lose");
             EXPECT_TRUE(Get<LoseLevelUI>().continueButton->object().IsActiveSelf());
         }
-        EXPECT_EQ(Settings::GetInt("money", 0), 10);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 10);
     }
 }
 

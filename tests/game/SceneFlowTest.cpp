@@ -8,6 +8,7 @@
 #include "game/LoseController.h"
 #include "game/MainController.h"
 #include "game/PauseScreen.h"
+#include "game/SettingsKeys.h"
 #include "level/ColorController.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
@@ -71,23 +72,23 @@ TEST_F(SceneFlowTest, LoseTextDropsTheFraction) {
                           Case{true, 0.5f, "50% 完成"}, Case{false, 0, "0% 完成"}}) {
         SCOPED_TRACE(c.text);
         if (c.stored)
-            Settings::SetFloat("lastProgress", c.progress);
+            Settings::SetFloat(keys::kLastProgress, c.progress);
         else
-            Settings::DeleteKey("lastProgress");
-        EXPECT_EQ(LoseController::ProgressText(Settings::GetFloat("lastProgress", 0.0f)), c.text);
+            Settings::DeleteKey(keys::kLastProgress);
+        EXPECT_EQ(LoseController::ProgressText(Settings::GetFloat(keys::kLastProgress, 0.0f)), c.text);
     }
 }
 
 TEST_F(SceneFlowTest, WinAdvancesTheLevelAndReportsIt) {
-    Settings::SetInt("hasAnalyticsConsent", 1);
+    Settings::SetInt(keys::kHasAnalyticsConsent, 1);
     Launch();
     auto& hub = *Quorvex::SDKManager::Instance;
     Analytics::Reset();
     Analytics::Initialize();
     LoadAndStart("Win");
-    EXPECT_EQ(Settings::GetInt("level", -1), 1);
+    EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 1);
     EXPECT_EQ(Progressions(), std::vector<std::string>{"complete Level-0001"});
-    EXPECT_EQ(Settings::GetInt("totalGames", -1), hub.totalGames); // stored by OnLevelComplete
+    EXPECT_EQ(Settings::GetInt(keys::kTotalGames, -1), hub.totalGames); // stored by OnLevelComplete
 
     // The base reward (shown after a second without an advertisement) goes back to the game scene,
     // at the next level, with a click.
@@ -102,15 +103,15 @@ TEST_F(SceneFlowTest, WinAdvancesTheLevelAndReportsIt) {
 // A level counter at the top of the int range stays there (no wrap to a negative level) through a win,
 // a loss and the next game scene.
 TEST_F(SceneFlowTest, TheLevelCounterStopsAtTheTopOfItsRange) {
-    Settings::SetInt("hasAnalyticsConsent", 1);
-    Settings::SetInt("level", 2147483647);
+    Settings::SetInt(keys::kHasAnalyticsConsent, 1);
+    Settings::SetInt(keys::kLevel, 2147483647);
     Launch();
     Analytics::Reset();
     Analytics::Initialize();
     LoadAndStart("Win");
-    EXPECT_EQ(Settings::GetInt("level", -1), 2147483647);
+    EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 2147483647);
     LoadAndStart("Lose");
-    EXPECT_EQ(Settings::GetInt("level", -1), 2147483647);
+    EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 2147483647);
     EXPECT_EQ(Progressions(),
               (std::vector<std::string>{"complete Level-2147483647", "fail Level-2147483647"}));
     LoadAndStart("Main");
@@ -118,17 +119,17 @@ TEST_F(SceneFlowTest, TheLevelCounterStopsAtTheTopOfItsRange) {
 }
 
 TEST_F(SceneFlowTest, LoseKeepsTheLevelAndShowsTheProgress) {
-    Settings::SetInt("level", 4);
-    Settings::SetFloat("lastProgress", 0.42f);
-    Settings::SetInt("audio", 0);
+    Settings::SetInt(keys::kLevel, 4);
+    Settings::SetFloat(keys::kLastProgress, 0.42f);
+    Settings::SetInt(keys::kAudio, 0);
     Launch();
     Analytics::Reset();
     Analytics::Initialize();
     const int before = Quorvex::SDKManager::Instance->totalGames;
     LoadAndStart("Lose");
-    EXPECT_EQ(Settings::GetInt("level", -1), 4);
+    EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), 4);
     EXPECT_EQ(Progressions(), std::vector<std::string>{"fail Level-0005"});
-    EXPECT_EQ(Settings::GetInt("totalGames", -1), before);
+    EXPECT_EQ(Settings::GetInt(keys::kTotalGames, -1), before);
     EXPECT_EQ(Get<LoseController>().txtMain->text, "42% 完成");
     Seconds(0.6);
     ASSERT_TRUE(Click("ContinueButton"));
@@ -161,13 +162,13 @@ TEST_F(SceneFlowTest, PauseFreezesOnlyAfterTheFirstSecond) {
 }
 
 TEST_F(SceneFlowTest, AudioCheckerFollowsTheStore) {
-    Settings::SetInt("audio", 0);
+    Settings::SetInt(keys::kAudio, 0);
     Launch();
     EXPECT_EQ(AudioListener::volume(), 0.0f);
-    Settings::SetInt("audio", 1);
+    Settings::SetInt(keys::kAudio, 1);
     Get<AudioChecker>().SetAudio();
     EXPECT_EQ(AudioListener::volume(), 1.0f);
-    Settings::SetInt("audio", 7); // any other value is off
+    Settings::SetInt(keys::kAudio, 7); // any other value is off
     Get<AudioChecker>().SetAudio();
     EXPECT_EQ(AudioListener::volume(), 0.0f);
 }

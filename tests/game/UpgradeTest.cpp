@@ -5,6 +5,7 @@
 
 #include "game/MainController.h"
 #include "game/PassiveIncomeController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
@@ -21,17 +22,25 @@ class UpgradeTest : public GameFixture {
 protected:
     MainController& mc() { return Get<MainController>(); }
     void Start() {
-        Settings::SetInt("isPatchForCurrentCoinForUser", 1);
+        Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
         Launch();
         Analytics::Reset();
         Analytics::Initialize();
     }
     static std::vector<std::string> Spent() { return ResourceEvents("sink"); }
-    // Stores an upgrade's level and price; returns the word of its keys ("income" or "units").
-    static std::string StoreUpgrade(bool income, int level, int cost) {
-        std::string key = income ? "income" : "units";
-        Settings::SetInt("up_" + key + "_level", level);
-        Settings::SetInt("up_" + key + "_cost", cost);
+    // The stored keys of one upgrade.
+    struct UpgradeKeys {
+        const char* level;
+        const char* cost;
+        const char* lastBuying;
+    };
+    // Stores an upgrade's level and price; returns its keys.
+    static UpgradeKeys StoreUpgrade(bool income, int level, int cost) {
+        const UpgradeKeys key =
+            income ? UpgradeKeys{keys::kUpIncomeLevel, keys::kUpIncomeCost, keys::kLastBuyingLevelIncome}
+                   : UpgradeKeys{keys::kUpUnitsLevel, keys::kUpUnitsCost, keys::kLastBuyingLevelUnits};
+        Settings::SetInt(key.level, level);
+        Settings::SetInt(key.cost, cost);
         return key;
     }
     bool IncomeLooksAvailable() { return mc().imgIncomeUpgrade->color == mc().clrAvailableUpgrade; }
@@ -52,8 +61,8 @@ TEST_F(UpgradeTest, EmptyStoreShowsTheFirstLevelsUnavailable) {
     EXPECT_FALSE(mc().freeIncomeObject->IsActiveSelf());
     ASSERT_TRUE(Click("UpgradeUnitsButton"));
     ASSERT_TRUE(Click("UpgradeIncomeButton"));
-    EXPECT_FALSE(Settings::HasKey("up_units_level"));
-    EXPECT_FALSE(Settings::HasKey("income_time"));
+    EXPECT_FALSE(Settings::HasKey(keys::kUpUnitsLevel));
+    EXPECT_FALSE(Settings::HasKey(keys::kIncomeTime));
     EXPECT_TRUE(Spent().empty());
     EXPECT_EQ(Members(), 1);
 }
@@ -61,23 +70,23 @@ TEST_F(UpgradeTest, EmptyStoreShowsTheFirstLevelsUnavailable) {
 // Buying every level with money to spare: the price table, the sink events, the ring that grows by
 // one member a level, and level 5 as the end.
 TEST_F(UpgradeTest, PriceTableAndTheRingThatGrows) {
-    Settings::SetInt("level", 3);
-    Settings::SetInt("money", 10000);
+    Settings::SetInt(keys::kLevel, 3);
+    Settings::SetInt(keys::kMoney, 10000);
     Start();
     Seconds(0.3); // once the offline income of the launch is calculated
-    Settings::DeleteKey("income_time");
+    Settings::DeleteKey(keys::kIncomeTime);
     const int prices[] = {250, 750, 1250, 2000, 4000};
     const int stored[] = {750, 1250, 2000, 4000, 4000};
     int money = 10000;
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        Settings::SetInt("money", 10000); // enough for every level
+        Settings::SetInt(keys::kMoney, 10000); // enough for every level
         money = 10000;
         ASSERT_TRUE(Click("UpgradeUnitsButton"));
-        EXPECT_EQ(Settings::GetInt("money", 0), money - prices[i]);
-        EXPECT_EQ(Settings::GetInt("up_units_level", 0), i + 1);
-        EXPECT_EQ(Settings::GetInt("up_units_cost", 0), stored[i]);
-        EXPECT_EQ(Settings::GetInt("LastBuyingLevelUnits", -1), 3);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), money - prices[i]);
+        EXPECT_EQ(Settings::GetInt(keys::kUpUnitsLevel, 0), i + 1);
+        EXPECT_EQ(Settings::GetInt(keys::kUpUnitsCost, 0), stored[i]);
+        EXPECT_EQ(Settings::GetInt(keys::kLastBuyingLevelUnits, -1), 3);
         EXPECT_EQ(mc().moneyTxt->text, std::to_string(money - prices[i]));
         Frames(1); // the old members go at the end of the frame
         EXPECT_EQ(Members(), i + 2);
@@ -89,10 +98,10 @@ TEST_F(UpgradeTest, PriceTableAndTheRingThatGrows) {
     EXPECT_EQ(mc().txtUpgradeStartUnitsLevel->text, "等级 6");
     EXPECT_FALSE(UnitsLooksAvailable());
     ASSERT_TRUE(Click("UpgradeUnitsButton"));
-    EXPECT_EQ(Settings::GetInt("money", 0), 6000);
-    EXPECT_EQ(Settings::GetInt("up_units_level", 0), 5);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 6000);
+    EXPECT_EQ(Settings::GetInt(keys::kUpUnitsLevel, 0), 5);
     EXPECT_EQ(Spent().size(), 5u);
-    EXPECT_TRUE(Settings::HasKey("income_time")); // each purchase starts the offline accrual anew
+    EXPECT_TRUE(Settings::HasKey(keys::kIncomeTime)); // each purchase starts the offline accrual anew
 }
 
 TEST_F(UpgradeTest, PurchaseCases) {
@@ -120,10 +129,10 @@ TEST_F(UpgradeTest, PurchaseCases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        const std::string key = StoreUpgrade(c.income, c.level, c.cost);
-        Settings::SetInt(c.income ? "LastBuyingLevelIncome" : "LastBuyingLevelUnits", c.last);
-        Settings::SetInt("level", c.counter);
-        Settings::SetInt("money", c.money);
+        const UpgradeKeys key = StoreUpgrade(c.income, c.level, c.cost);
+        Settings::SetInt(key.lastBuying, c.last);
+        Settings::SetInt(keys::kLevel, c.counter);
+        Settings::SetInt(keys::kMoney, c.money);
         Start();
         EXPECT_EQ(c.income ? IncomeLooksAvailable() : UnitsLooksAvailable(), c.available);
         EXPECT_EQ((c.income ? mc().freeIncomeObject : mc().freeUnitsObject)->IsActiveSelf(), c.badge);
@@ -132,11 +141,10 @@ TEST_F(UpgradeTest, PurchaseCases) {
         // The free level shows an advertisement, and is granted at once whatever it brings.
         EXPECT_EQ(AdMediation::rewardedShowCount(), c.badge ? 1 : 0);
         EXPECT_EQ(AdMediation::IsFullscreenAdOnScreen(), c.badge);
-        EXPECT_EQ(Settings::GetInt("money", -1), c.moneyAfter);
-        EXPECT_EQ(Settings::GetInt("up_" + key + "_level", -1), c.levelAfter);
-        EXPECT_EQ(Settings::GetInt("up_" + key + "_cost", -1), c.costAfter);
-        EXPECT_EQ(Settings::GetInt(c.income ? "LastBuyingLevelIncome" : "LastBuyingLevelUnits", -1),
-                  c.bought ? c.counter : c.last);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, -1), c.moneyAfter);
+        EXPECT_EQ(Settings::GetInt(key.level, -1), c.levelAfter);
+        EXPECT_EQ(Settings::GetInt(key.cost, -1), c.costAfter);
+        EXPECT_EQ(Settings::GetInt(key.lastBuying, -1), c.bought ? c.counter : c.last);
         EXPECT_EQ(Spent(), std::string(c.event).empty() ? std::vector<std::string>{}
                                                         : std::vector<std::string>{c.event});
         if (!c.income && c.bought) {
@@ -171,14 +179,14 @@ TEST_F(UpgradeTest, StoredPricesAndLevelsOutOfRangeCountAsMissing) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        const std::string key = StoreUpgrade(c.income, c.level, c.cost);
-        Settings::SetInt("money", c.money);
+        const UpgradeKeys key = StoreUpgrade(c.income, c.level, c.cost);
+        Settings::SetInt(keys::kMoney, c.money);
         const int errors = LogCount(LogLevel::Error);
         Start();
         EXPECT_EQ((c.income ? mc().txtUpgradeIncomeLevel : mc().txtUpgradeStartUnitsLevel)->text, "等级 1");
         ASSERT_TRUE(Click(c.income ? "UpgradeIncomeButton" : "UpgradeUnitsButton"));
-        EXPECT_EQ(Settings::GetInt("money", -1), c.moneyAfter);
-        EXPECT_EQ(Settings::GetInt("up_" + key + "_level", -9), c.levelAfter);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, -1), c.moneyAfter);
+        EXPECT_EQ(Settings::GetInt(key.level, -9), c.levelAfter);
         EXPECT_EQ(Spent(), std::string(c.event).empty() ? std::vector<std::string>{}
                                                         : std::vector<std::string>{c.event});
         EXPECT_EQ(LogCount(LogLevel::Error) - errors, 1);
@@ -187,13 +195,13 @@ TEST_F(UpgradeTest, StoredPricesAndLevelsOutOfRangeCountAsMissing) {
 
 // Two presses pay for two levels, never for one level twice.
 TEST_F(UpgradeTest, EachPressBuysOneLevel) {
-    Settings::SetInt("money", 1000);
+    Settings::SetInt(keys::kMoney, 1000);
     Start();
     ASSERT_TRUE(Click("UpgradeIncomeButton"));
     ASSERT_TRUE(Click("UpgradeIncomeButton"));
     ASSERT_TRUE(Click("UpgradeIncomeButton")); // 0 left, 1250 asked
-    EXPECT_EQ(Settings::GetInt("money", -1), 0);
-    EXPECT_EQ(Settings::GetInt("up_income_level", -1), 2);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, -1), 0);
+    EXPECT_EQ(Settings::GetInt(keys::kUpIncomeLevel, -1), 2);
     EXPECT_EQ(Spent(), (std::vector<std::string>{"Upgrade income_001 250", "Upgrade income_002 750"}));
 }
 

@@ -53,12 +53,12 @@ struct Walk {
     int people = 0;
     int cost = 0;
 };
-Walk WalkPieces(const std::vector<const PieceSpec*>& pieces, int extraPeople = 0) {
+Walk WalkPieces(const std::vector<const PieceDef*>& pieces, int extraPeople = 0) {
     Walk w;
     int m = 1 + extraPeople;
     w.people = extraPeople;
-    for (const PieceSpec* p : pieces) {
-        if (p->kind == PieceSpec::Kind::Floor) {
+    for (const PieceDef* p : pieces) {
+        if (p->kind == PieceDef::Kind::Floor) {
             m += p->People();
             w.people += p->People();
         } else {
@@ -87,14 +87,14 @@ protected:
 TEST_F(LevelData, PieceCatalogue) {
     ASSERT_GE(c.floors.size(), 8u);
     ASSERT_GE(c.troubles.size(), 10u);
-    const PieceSpec& start = c.floors[0];
+    const PieceDef& start = c.floors[0];
     EXPECT_TRUE(start.people.empty() && start.money.empty() && start.rise == 0 && start.humans == 0);
 
     std::set<int> towers;
     int rising = 0, withMoney = 0;
-    for (const PieceSpec& f : c.floors) {
+    for (const PieceDef& f : c.floors) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(f.kind, PieceSpec::Kind::Floor);
+        EXPECT_EQ(f.kind, PieceDef::Kind::Floor);
         EXPECT_GE(f.length, 10);
         EXPECT_LE(f.length, 40);
         EXPECT_EQ(f.humans, f.People());
@@ -114,13 +114,13 @@ TEST_F(LevelData, PieceCatalogue) {
 
     std::set<int> wallCosts, gapCosts;
     int jumps = 0;
-    for (const PieceSpec& t : c.troubles) {
+    for (const PieceDef& t : c.troubles) {
         SCOPED_TRACE(t.name);
-        ASSERT_NE(t.kind, PieceSpec::Kind::Floor);
+        ASSERT_NE(t.kind, PieceDef::Kind::Floor);
         EXPECT_EQ(t.humans, -t.Cost());
         EXPECT_LT(t.humans, 0);
         EXPECT_TRUE(t.people.empty());
-        if (t.kind == PieceSpec::Kind::Wall) {
+        if (t.kind == PieceDef::Kind::Wall) {
             wallCosts.insert(t.Cost());
             EXPECT_GE(t.bricks, 1);
             EXPECT_LE(t.bricks, 3);
@@ -180,20 +180,20 @@ void Count(SceneObject& o, Census& c) {
 
 TEST_F(LevelData, PieceTemplatesMatchTheirDescriptions) {
     for (const auto* list : {&c.floors, &c.troubles}) {
-        for (const PieceSpec& pieceSpec : *list) {
-            SCOPED_TRACE(pieceSpec.name);
-            SceneObject* piece = Spawn(PieceTemplate(pieceSpec.name), Vec3(0, 0, 100));
+        for (const PieceDef& pieceDef : *list) {
+            SCOPED_TRACE(pieceDef.name);
+            SceneObject* piece = Spawn(PieceTemplate(pieceDef.name), Vec3(0, 0, 100));
             ASSERT_NE(piece, nullptr);
             Frames(1);
             auto* config = piece->GetComponent<FloorConfig>();
             ASSERT_NE(config, nullptr);
-            EXPECT_EQ(config->myLength, pieceSpec.length);
-            EXPECT_EQ(config->myHeight, pieceSpec.rise);
-            EXPECT_EQ(config->humans, pieceSpec.humans);
+            EXPECT_EQ(config->myLength, pieceDef.length);
+            EXPECT_EQ(config->myHeight, pieceDef.rise);
+            EXPECT_EQ(config->humans, pieceDef.humans);
 
             Census census;
             Count(*piece, census);
-            EXPECT_EQ(census.people, pieceSpec.People());
+            EXPECT_EQ(census.people, pieceDef.People());
             EXPECT_FALSE(census.floors.empty());
             for (SceneObject* f : census.floors)
                 EXPECT_NE(f->GetComponent<Collider>(), nullptr);
@@ -219,26 +219,26 @@ TEST_F(LevelData, PieceTemplatesMatchTheirDescriptions) {
                     ++listed;
                 }
             }
-            EXPECT_EQ(bases, static_cast<int>(pieceSpec.people.size()));
-            EXPECT_EQ(bases + listed, pieceSpec.People());
+            EXPECT_EQ(bases, static_cast<int>(pieceDef.people.size()));
+            EXPECT_EQ(bases + listed, pieceDef.People());
 
             // Every wall and gap object has a brick; the bricks of one obstacle list each other.
             for (SceneObject* w : census.walls) {
                 auto* brick = w->GetComponent<BrickController>();
                 ASSERT_NE(brick, nullptr);
                 EXPECT_EQ(brick->myFriends.size(), census.walls.size() - 1);
-                EXPECT_FLOAT_EQ(w->transform.localScale().y, pieceSpec.height);
-                EXPECT_FLOAT_EQ(w->transform.position().y, pieceSpec.height / 2);
+                EXPECT_FLOAT_EQ(w->transform.localScale().y, pieceDef.height);
+                EXPECT_FLOAT_EQ(w->transform.position().y, pieceDef.height / 2);
             }
             for (SceneObject* g : census.falls) {
                 ASSERT_NE(g->GetComponent<BrickController>(), nullptr);
                 EXPECT_FALSE(g->GetComponent<BrickController>()->isFinishMode);
                 // The gap's forward scale is its length (the contact rules measure the gap by it).
-                EXPECT_FLOAT_EQ(g->transform.localScale().z, pieceSpec.gap);
+                EXPECT_FLOAT_EQ(g->transform.localScale().z, pieceDef.gap);
             }
-            EXPECT_EQ(census.walls.empty(), pieceSpec.kind != PieceSpec::Kind::Wall);
-            EXPECT_EQ(census.falls.size(), pieceSpec.kind == PieceSpec::Kind::Gap ? 1u : 0u);
-            EXPECT_EQ(census.trampolines.size(), pieceSpec.trampoline ? 1u : 0u);
+            EXPECT_EQ(census.walls.empty(), pieceDef.kind != PieceDef::Kind::Wall);
+            EXPECT_EQ(census.falls.size(), pieceDef.kind == PieceDef::Kind::Gap ? 1u : 0u);
+            EXPECT_EQ(census.trampolines.size(), pieceDef.trampoline ? 1u : 0u);
             SceneObject::DestroyNow(*piece);
         }
     }
@@ -302,7 +302,7 @@ TEST_F(LevelData, RoundTables) {
         for (std::size_t row = 0; row < table.size(); ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
             ASSERT_EQ(table[row].size(), 4u) << "hash, length, people, cost";
-            std::vector<const PieceSpec*> pieces;
+            std::vector<const PieceDef*> pieces;
             int length = 20;
             for (const std::string& token : NewMapGenerator::SeparateHash(table[row][0])) {
                 auto t = StrictToken(token, c);
@@ -441,14 +441,14 @@ TEST_F(LevelData, HandmadeLevels) {
     for (int i = 0; i < 2; ++i) {
         const HandmadeLevel& l = data.handmade[i];
         SCOPED_TRACE(l.name);
-        std::vector<const PieceSpec*> pieces;
+        std::vector<const PieceDef*> pieces;
         int length = 0;
         for (const std::string& name : l.pieces) {
-            const PieceSpec* p = c.Find(name);
+            const PieceDef* p = c.Find(name);
             ASSERT_NE(p, nullptr) << name;
             pieces.push_back(p);
             length += p->length;
-            gaps[i] += p->kind == PieceSpec::Kind::Gap;
+            gaps[i] += p->kind == PieceDef::Kind::Gap;
         }
         int extra = 0;
         for (const auto& p : l.people)

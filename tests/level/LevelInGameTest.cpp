@@ -4,6 +4,7 @@
 
 #include "abtest/ABManager.h"
 #include "content/LevelPieces.h"
+#include "game/SettingsKeys.h"
 #include "level/BrickController.h"
 #include "level/ColorController.h"
 #include "level/FloorConfig.h"
@@ -33,8 +34,8 @@ class LevelInGame : public GameFixture, public ::testing::WithParamInterface<Sou
 
 TEST_P(LevelInGame, WholeLevelFromItsSource) {
     const SourceCase& c = GetParam();
-    Settings::SetInt("level", c.level);
-    Settings::SetInt("up_units_level", 2);
+    Settings::SetInt(keys::kLevel, c.level);
+    Settings::SetInt(keys::kUpUnitsLevel, 2);
     Launch();
     Seconds(0.5); // a generated round places its finish after a quarter of a second
 
@@ -71,11 +72,11 @@ TEST_P(LevelInGame, WholeLevelFromItsSource) {
     EXPECT_EQ(Get<CirlceMover>().mpGen.get(), &gen);
 
     EXPECT_GT(gen.buildingsParent->transform.childCount(), 20);
-    EXPECT_TRUE(Settings::HasKey("rColor"));
+    EXPECT_TRUE(Settings::HasKey(keys::kRColor));
 
     // The round table follows the player's A/B variant.
     ASSERT_TRUE(ABManager::Instance);
-    const std::string variant = Settings::GetString("AssignedGroup_UpdateLevel6_9");
+    const std::string variant = Settings::GetString(keys::kAssignedGroupUpdateLevel6_9);
     EXPECT_TRUE(variant == "C_Control" || variant == "C_1") << variant;
     EXPECT_EQ(gen.txtVersionNumber->text, variant == "C_1" ? "Version 1" : "Version 0");
 }
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, LevelInGame,
 class LevelRun : public GameFixture {};
 
 TEST_F(LevelRun, PiecesBehindTheRollingWheelVanish) {
-    Settings::SetInt("level", 2);
+    Settings::SetInt(keys::kLevel, 2);
     Launch();
     auto& gen = Get<NewMapGenerator>();
     ASSERT_FALSE(gen.floorParent->transform.children().empty());
@@ -108,13 +109,13 @@ TEST_F(LevelRun, PiecesBehindTheRollingWheelVanish) {
 }
 
 TEST_F(LevelRun, PeopleWearThePaletteColour) {
-    Settings::SetInt("level", 2);
-    Settings::SetInt("up_units_level", 3);
+    Settings::SetInt(keys::kLevel, 2);
+    Settings::SetInt(keys::kUpUnitsLevel, 3);
     Launch();
     auto& palette = Get<ColorController>();
     ASSERT_TRUE(palette.humanMat);
-    const Color people(Settings::GetFloat("rColor", -1), Settings::GetFloat("gColor", -1),
-                       Settings::GetFloat("bColor", -1), palette.humanMat->color.a);
+    const Color people(Settings::GetFloat(keys::kRColor, -1), Settings::GetFloat(keys::kGColor, -1),
+                       Settings::GetFloat(keys::kBColor, -1), palette.humanMat->color.a);
     EXPECT_EQ(palette.humanMat->color, people);
     // Both figures of every person, in the ring and waiting on the track, whatever its model.
     int figures = 0;

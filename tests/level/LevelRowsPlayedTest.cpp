@@ -14,6 +14,7 @@
 
 #include "app/AutoPlayer.h"
 #include "content/LevelData.h"
+#include "game/SettingsKeys.h"
 #include "platform/csv/CsvReader.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/Settings.h"
@@ -40,8 +41,8 @@ protected:
     // Plays from a fresh install until the bot has passed level `lastLevel` (one-based) or used
     // `maxPlays` plays; returns every level played, in order.
     std::vector<Played> Progression(const std::string& variant, int lastLevel, int maxPlays) {
-        Settings::SetString("AssignedGroup_UpdateLevel6_9", variant);
-        Settings::SetInt("consentVerified", 1);
+        Settings::SetString(keys::kAssignedGroupUpdateLevel6_9, variant);
+        Settings::SetInt(keys::kConsentVerified, 1);
         Launch();
         std::FILE* out = std::tmpfile();
         EXPECT_NE(out, nullptr);
@@ -57,7 +58,7 @@ protected:
             Frames(1);
             if (bot.played() != lines) {
                 lines = bot.played();
-                if (Settings::GetInt("level", 0) >= lastLevel) break;
+                if (Settings::GetInt(keys::kLevel, 0) >= lastLevel) break;
             }
         }
         EXPECT_FALSE(bot.Stuck());

@@ -51,7 +51,10 @@ protected:
         content::RegisterPieceTemplates();
         content::RegisterGeneratorTemplates();
         wheel = &SceneObject::Create("wheel");
-        mover = &wheel->AddComponent<CirlceMover>(); // no controller: it never moves by itself
+        // A stand-in that only carries the speed the generator reads: disabled, it never starts or
+        // moves, so it needs none of a real wheel's scene references.
+        mover = &wheel->AddComponent<CirlceMover>();
+        mover->SetEnabled(false);
         world = &SceneObject::Create("world");
         gen = &SceneObject::Create("generator").AddComponent<TestGenerator>();
         gen->crclMain = wheel;

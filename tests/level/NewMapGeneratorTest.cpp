@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "abtest/ABManager.h"
+#include "game/SettingsKeys.h"
 #include "level/LevelFixture.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/Settings.h"
@@ -23,7 +24,7 @@ class NewMapGeneratorTest : public LevelFixture {
 protected:
     // Builds level `level` from a round table holding `rows`.
     void BuildRow(int level, const std::string& table) {
-        Settings::SetInt("level", level);
+        Settings::SetInt(keys::kLevel, level);
         MakeBuilder(kFloors, kTroubles, {table});
         Frames(1);
     }
@@ -95,7 +96,7 @@ TEST_F(NewMapGeneratorTest, RowOfTheLevelIsReadAndHandmadeLevelsComeFirst) {
     std::string table;
     for (int i = 0; i < 10; ++i)
         table.append(i == 5 ? "t1" : i % 2 ? "f2" : "f1").append("\n");
-    Settings::SetInt("level", 5);
+    Settings::SetInt(keys::kLevel, 5);
     MakeBuilder(kFloors, kTroubles, {table});
     gen->lvlSetting.levels = {HandmadeLevel("Hand0", 123), HandmadeLevel("Hand1", 321)};
     Frames(1);
@@ -103,7 +104,7 @@ TEST_F(NewMapGeneratorTest, RowOfTheLevelIsReadAndHandmadeLevelsComeFirst) {
 }
 
 TEST_F(NewMapGeneratorTest, HandmadeLevelHoldsTheTrack) {
-    Settings::SetInt("level", 0);
+    Settings::SetInt(keys::kLevel, 0);
     MakeBuilder(kFloors, kTroubles, {"f1\nf1\nf1\n"});
     gen->lvlSetting.levels = {HandmadeLevel("Hand0", 123), HandmadeLevel("Hand1", 321)};
     Frames(1);
@@ -158,7 +159,7 @@ TEST_P(Fallback, StillBuildsAWholeLevel) {
         auto& ab = SceneObject::Create("AB").AddComponent<ABManager>();
         ab.abGroups = {ABGroup{"UpdateLevel6_9", {{"V", 1, c.variantValue}}}};
     }
-    Settings::SetInt("level", c.level);
+    Settings::SetInt(keys::kLevel, c.level);
     MakeBuilder(kFloors, kTroubles, c.tables);
     auto& label = SceneObject::Create("Label").AddComponent<Text>();
     gen->txtVersionNumber = &label;
@@ -216,7 +217,7 @@ void ExpectAlternation(const std::string& hash, const std::vector<PieceDims>& fl
 TEST_F(NewMapGeneratorTest, DebugGeneratorWritesEachRoundAndKeepsTheLast) {
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dataDir);
-    Settings::SetInt("level", 0);
+    Settings::SetInt(keys::kLevel, 0);
     MakeBuilder(kFloors, kTroubles, {"f1\n"});
     gen->isDebug = true;
     gen->counts = 3;
@@ -244,7 +245,7 @@ TEST_F(NewMapGeneratorTest, DebugGeneratorWritesEachRoundAndKeepsTheLast) {
 }
 
 TEST_F(NewMapGeneratorTest, GeneratorPlacesTheFinishAQuarterSecondLater) {
-    Settings::SetInt("level", 3);
+    Settings::SetInt(keys::kLevel, 3);
     MakeBuilder(kFloors, kTroubles, {"f1\n"});
     Frames(1);
     EXPECT_GE(gen->currentLevelDistance, 500);
@@ -269,7 +270,7 @@ TEST_F(NewMapGeneratorTest, PiecesThatDoNotLengthenAreDrawnPast) {
         SCOPED_TRACE(c.reachesTarget);
         TearDown();
         SetUp();
-        Settings::SetInt("level", 3);
+        Settings::SetInt(keys::kLevel, 3);
         MakeBuilder(c.floors, c.troubles, {""});
         Seconds(1);
         EXPECT_EQ(TrackNames().back(), "TopFinish");
@@ -278,13 +279,13 @@ TEST_F(NewMapGeneratorTest, PiecesThatDoNotLengthenAreDrawnPast) {
 }
 
 TEST_F(NewMapGeneratorTest, RingRebuiltWithStartUnits) {
-    Settings::SetInt("up_units_level", 4);
+    Settings::SetInt(keys::kUpUnitsLevel, 4);
     BuildRow(0, "f1");
     EXPECT_EQ(ring->myParticles.size(), 5u);
     std::vector<SceneObject*> before;
     for (auto& m : ring->myParticles)
         before.push_back(m.get());
-    Settings::SetInt("up_units_level", 5);
+    Settings::SetInt(keys::kUpUnitsLevel, 5);
     gen->GenerateCharacters();
     EXPECT_EQ(ring->myParticles.size(), 6u);
     for (SceneObject* old : before)
@@ -293,7 +294,7 @@ TEST_F(NewMapGeneratorTest, RingRebuiltWithStartUnits) {
         EXPECT_EQ(m->transform.parent(), &ring->transform());
     // A stored level outside 0..5 counts as missing, as the upgrade panel reads it: one member.
     for (int bad : {-3, 9}) {
-        Settings::SetInt("up_units_level", bad);
+        Settings::SetInt(keys::kUpUnitsLevel, bad);
         gen->GenerateCharacters();
         EXPECT_EQ(ring->myParticles.size(), 1u) << bad;
     }
@@ -321,7 +322,7 @@ TEST_F(NewMapGeneratorTest, ChangeRoundsVariantsStoresAndReloads) {
     BuildRow(0, "f1");
     gen->ChangeRoundsVariants(1);
     Frames(1);
-    EXPECT_EQ(Settings::GetInt("RoundsVariantKey", -1), 1);
+    EXPECT_EQ(Settings::GetInt(keys::kRoundsVariantKey, -1), 1);
     EXPECT_EQ(builds, 1);
 }
 

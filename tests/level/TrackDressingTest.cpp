@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "game/SettingsKeys.h"
 #include "level/BrickController.h"
 #include "level/ColorController.h"
 #include "level/ExplosionScript.h"
@@ -66,11 +67,11 @@ TEST_F(TrackDressingTest, PaletteRecoloursSharedMaterialsSkyFogAndStoresThePeopl
     EXPECT_EQ(camera.backgroundColor, sky);
     EXPECT_EQ(RenderSettings::fogColor, sky);
     EXPECT_EQ(image.color, sky);
-    for (const char* key : {"rColor", "rColorh"})
+    for (const char* key : {keys::kRColor, keys::kRColorH})
         EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.1f);
-    for (const char* key : {"gColor", "gColorh"})
+    for (const char* key : {keys::kGColor, keys::kGColorH})
         EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.2f);
-    for (const char* key : {"bColor", "bColorh"})
+    for (const char* key : {keys::kBColor, keys::kBColorH})
         EXPECT_FLOAT_EQ(Settings::GetFloat(key), 0.3f);
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/SettingsKeys.h"
 #include "level/FloorConfig.h"
 #include "level/NewMapGenerator.h"
 #include "level/PieceActivator.h"
@@ -61,7 +62,7 @@ protected:
 };
 
 TEST_F(TrackStreamerTest, FarTrackSleepsAndWakesAsTheWheelComes) {
-    Settings::SetInt("level", 100000); // generated
+    Settings::SetInt(keys::kLevel, 100000); // generated
     Launch();
     auto& gen = Get<NewMapGenerator>();
     gen.targetLevelDistance = 1500; // the builder's next step lays the rest

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "game/PauseScreen.h"
+#include "game/SettingsKeys.h"
 #include "platform/input/Pointer.h"
 #include "platform/present/Presenter.h"
 #include "platform/services/AdMediation.h"
@@ -38,9 +39,10 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         AdMediation::Reset();
-        for (const char* key : {"consentVerified", "hasAnalyticsConsent", "hasAdvertisementConsent"})
+        for (const char* key :
+             {keys::kConsentVerified, keys::kHasAnalyticsConsent, keys::kHasAdvertisementConsent})
             engine::Settings::SetInt(key, 1);
-        engine::Settings::SetInt("consentState", 1); // consent rules apply: the settings offer 个人数据
+        engine::Settings::SetInt(keys::kConsentState, 1); // consent rules apply: the settings offer 个人数据
         Launch();
         present::WindowOptions o;
         o.width = kW;

@@ -2,11 +2,14 @@
 // counts the money down while the label keeps the true amount, and the swipe hand goes at the first
 // drag. What the effects must never do (change the game) is checked by the recorded run.
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/data/Render.h"
+#include "platform/services/AdMediation.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/UIRect.h"
 #include "support/GameFixture.h"
 #include "wheel/CircleStack.h"
 #include "wheel/CirlceMover.h"
@@ -69,7 +72,7 @@ TEST_F(FeelTest, ALaunchStretchesAndAHardLandingSquashesAndShakes) {
 }
 
 TEST_F(FeelTest, APurchasePopsAndCountsTheMoneyDown) {
-    Settings::SetInt("money", 1000);
+    Settings::SetInt(keys::kMoney, 1000);
     Launch();
     SceneObject* label = SceneObject::FindByName("MoneyPill");
     ASSERT_NE(label, nullptr);
@@ -78,7 +81,7 @@ TEST_F(FeelTest, APurchasePopsAndCountsTheMoneyDown) {
     ASSERT_NE(twinObject, nullptr);
     Text* twin = twinObject->GetComponent<Text>();
     ASSERT_TRUE(Click("UpgradeUnitsButton"));
-    const int left = Settings::GetInt("money", 0);
+    const int left = Settings::GetInt(keys::kMoney, 0);
     ASSERT_LT(left, 1000);
     Frames(10);
     EXPECT_EQ(amount->text, std::to_string(left)) << "the label holds the true amount throughout";
@@ -108,10 +111,54 @@ TEST_F(FeelTest, TheSwipeHandShowsOnEarlyLevelsUntilTheFirstDrag) {
 }
 
 TEST_F(FeelTest, NoSwipeHandFromTheFourthLevelOn) {
-    Settings::SetInt("level", 3);
+    Settings::SetInt(keys::kLevel, 3);
     Launch();
     SceneObject* hand = SceneObject::FindByName("SwipeHand");
     EXPECT_TRUE(!hand || !hand->IsActive());
+}
+
+// The swipe hand and the hints sit above the upgrade panels, with or without a banner along the bottom
+// (over one the panels rise, and what sits above them rises too).
+TEST_F(FeelTest, TheMenuHandAndHintsStayClearOfTheUpgradePanels) {
+    for (bool banner : {false, true}) {
+        SCOPED_TRACE(banner ? "with a banner" : "without a banner");
+        TearDown();
+        SetUp();
+        if (banner) {
+            AdNetworkScript fill;
+            fill.mode = AdNetworkMode::Fill;
+            AdMediation::SetScript(fill);
+            Settings::SetInt(keys::kConsentVerified, 1);
+            Settings::SetInt(keys::kConsentState, 2);
+            Settings::SetInt(keys::kHasAdvertisementConsent, 1);
+        }
+        Launch();
+        Seconds(3.1); // the ads have loaded and the banner shows
+        ASSERT_EQ(AdMediation::VisibleBanner().has_value(), banner);
+        auto rect = [](const char* name) {
+            SceneObject* o = SceneObject::FindByName(name);
+            EXPECT_TRUE(o && o->IsActive()) << name;
+            return o ? o->GetComponent<UIRect>()->ReferenceRect() : Rect{};
+        };
+        float panelsTop = 1e9f, panelsBottom = 0;
+        for (const char* name : {"UpgradeUnitsButton", "UpgradeIncomeButton"}) {
+            const Rect r = rect(name);
+            panelsTop = std::min(panelsTop, r.y);
+            panelsBottom = std::max(panelsBottom, r.y + r.h);
+        }
+        EXPECT_LE(panelsBottom, banner ? 1175.0f : 1250.0f);
+        for (const char* name : {"TapToPlay", "SteerHint"}) {
+            const Rect r = rect(name);
+            EXPECT_LE(r.y + r.h, panelsTop) << name;
+        }
+        float handBottom = 0; // over a second of its swing
+        for (int i = 0; i < 60; ++i) {
+            Frames(1);
+            const Rect r = rect("SwipeHand");
+            handBottom = std::max(handBottom, r.y + r.h);
+        }
+        EXPECT_LE(handBottom, panelsTop);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "content/MemberTemplate.h"
+#include "game/SettingsKeys.h"
 #include "platform/present/Presenter.h"
 #include "platform/render/data/Render.h"
 #include "platform/render/gl/Gl.h"
@@ -95,7 +96,7 @@ protected:
 };
 
 TEST_F(ShadowTest, TheRingCastsAShadowOnTheTrackUnderItAtBothQualities) {
-    Settings::SetInt("up_units_level", 5); // six members stand in the start formation
+    Settings::SetInt(keys::kUpUnitsLevel, 5); // six members stand in the start formation
     Launch();
     Frames(30);
     auto& ring = Get<CircleStack>();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "content/GeneratedLevel.h"
+#include "game/SettingsKeys.h"
 #include "level/MapGenerator.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/data/Render.h"
@@ -35,7 +36,7 @@ protected:
 
 TEST_P(TrackEndTest, NothingComesIntoBeingInsideTheFog) {
     const bool generated = GetParam() == content::LevelSource::Generated;
-    Settings::SetInt("level", 3);
+    Settings::SetInt(keys::kLevel, 3);
     Launch();
     ASSERT_TRUE(RenderSettings::fog);
     const float fogEnd = RenderSettings::fogEnd;

@@ -19,6 +19,7 @@
 #include "app/ReplaySession.h"
 #include "content/Boot.h"
 #include "game/PassiveIncomeController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
@@ -101,7 +102,7 @@ std::optional<Vec2> Centre(const std::string& name) {
 // Plays a session as the window would deliver it, recorded into `file`.
 void PlayWindowedSession(const fs::path& data, const fs::path& file) {
     app::Options options;
-    options.consentRegion = "not-applies";
+    options.consentRegion = engine::ConsentDialogState::DoesNotApply;
     Replay header;
     header.version = kVersion;
     header.session = app::SessionOf(options);
@@ -190,10 +191,10 @@ TEST_F(ReplayTest, AWindowedSessionPlaysBackToTheSameRecordAndStore) {
     // Offline income is due (two hours away at income level 1), and the remote configuration has a value.
     Settings::Close();
     Settings::Open(played / "settings.db");
-    Settings::SetInt("up_income_level", 1);
-    Settings::SetInt("money", 400);
-    Settings::SetInt("isPatchForCurrentCoinForUser", 1);
-    Settings::SetString("income_time",
+    Settings::SetInt(keys::kUpIncomeLevel, 1);
+    Settings::SetInt(keys::kMoney, 400);
+    Settings::SetInt(keys::kIsPatchForCurrentCoinForUser, 1);
+    Settings::SetString(keys::kIncomeTime,
                         std::to_string(PassiveIncomeController::NowTicks() - 120LL * 600'000'000LL));
     Settings::Close();
     std::ofstream(played / "remote_config.json") << R"({"int_ad_delay_android": 40})";

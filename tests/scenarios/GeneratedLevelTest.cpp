@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "content/GeneratedLevel.h"
+#include "game/SettingsKeys.h"
 #include "level/MapGenerator.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/SceneObject.h"
@@ -32,7 +33,7 @@ protected:
 };
 
 TEST_F(GeneratedLevelTest, PlaysToTheFinishAndWins) {
-    Settings::SetInt("level", 3);
+    Settings::SetInt(keys::kLevel, 3);
     Launch();
     auto& gen = Get<MapGenerator>();
     auto& ring = Get<CircleStack>();
@@ -70,7 +71,7 @@ TEST_F(GeneratedLevelTest, AWheelHeldInPlaceLosesTheLevel) {
         SCOPED_TRACE(climbing ? "climbing" : "running");
         TearDown();
         SetUp();
-        Settings::SetInt("level", 3);
+        Settings::SetInt(keys::kLevel, 3);
         Launch();
         Press({360, 900});
         Seconds(0.5);
@@ -106,7 +107,7 @@ class ResultFiguresTest : public GameFixture, public ::testing::WithParamInterfa
 TEST_P(ResultFiguresTest, AnimateAndSimplifyOnSlowDevices) {
     const float fps = GetParam();
     const bool simplified = fps <= 30;
-    Settings::SetFloat("FPSCount", fps);
+    Settings::SetFloat(keys::kFPSCount, fps);
     Launch();
     for (const char* scene : {"Win", "Lose"}) {
         SCOPED_TRACE(scene);

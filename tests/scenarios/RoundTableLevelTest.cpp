@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -48,10 +49,10 @@ void PrintTo(const Way& w, std::ostream* os) {
 class RoundTableLevelTest : public GameFixture, public ::testing::WithParamInterface<Way> {
 protected:
     void StoreConsent() {
-        Settings::SetInt("consentVerified", 1);
-        Settings::SetInt("consentState", 2);
-        Settings::SetInt("hasAnalyticsConsent", 1);
-        Settings::SetInt("hasAdvertisementConsent", 1);
+        Settings::SetInt(keys::kConsentVerified, 1);
+        Settings::SetInt(keys::kConsentState, 2);
+        Settings::SetInt(keys::kHasAnalyticsConsent, 1);
+        Settings::SetInt(keys::kHasAdvertisementConsent, 1);
     }
 
     // Plays the game scene to its result: a press, then drags toward the nearest person ahead (or
@@ -118,7 +119,7 @@ TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
     constexpr int kLevel = 3;
     const bool consent = GetParam().consent;
     if (consent) StoreConsent();
-    Settings::SetInt("level", kLevel);
+    Settings::SetInt(keys::kLevel, kLevel);
     // A normal level logs nothing worth a warning, and no line over and over.
     std::vector<std::string> lines;
     int loud = 0;
@@ -150,21 +151,21 @@ TEST_P(RoundTableLevelTest, PlayedLevelAgreesWithTheStoreAndTheRecord) {
     if (won) {
         const float multiplier = static_cast<float>(rec.finishCounter) / 10.0f + 1.0f;
         EXPECT_GT(rec.finishCounter, 0);
-        EXPECT_EQ(Settings::GetInt("level", 0), kLevel + 1);
-        EXPECT_NEAR(Settings::GetFloat("moneyMultiplier", 0), multiplier, 1e-5f);
-        EXPECT_NEAR(Settings::GetFloat("income", 0), multiplier * static_cast<float>(std::max(rec.picked, 1)),
-                    1e-3f);
-        EXPECT_EQ(Settings::GetInt("money", 0), 0); // the win screen pays
-        EXPECT_FALSE(Settings::HasKey("lastProgress"));
+        EXPECT_EQ(Settings::GetInt(keys::kLevel, 0), kLevel + 1);
+        EXPECT_NEAR(Settings::GetFloat(keys::kMoneyMultiplier, 0), multiplier, 1e-5f);
+        EXPECT_NEAR(Settings::GetFloat(keys::kIncome, 0),
+                    multiplier * static_cast<float>(std::max(rec.picked, 1)), 1e-3f);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 0); // the win screen pays
+        EXPECT_FALSE(Settings::HasKey(keys::kLastProgress));
     } else {
-        EXPECT_EQ(Settings::GetInt("level", 0), kLevel);
-        EXPECT_EQ(Settings::GetInt("income", -1), rec.picked);
-        EXPECT_EQ(Settings::GetInt("money", -1), rec.picked);
-        EXPECT_NEAR(Settings::GetFloat("lastProgress", -1), rec.z / rec.length, 1e-3f);
-        EXPECT_GT(Settings::GetFloat("lastProgress", -1), 0.0f);
-        EXPECT_LT(Settings::GetFloat("lastProgress", -1), 1.0f);
+        EXPECT_EQ(Settings::GetInt(keys::kLevel, 0), kLevel);
+        EXPECT_EQ(Settings::GetInt(keys::kIncome, -1), rec.picked);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, -1), rec.picked);
+        EXPECT_NEAR(Settings::GetFloat(keys::kLastProgress, -1), rec.z / rec.length, 1e-3f);
+        EXPECT_GT(Settings::GetFloat(keys::kLastProgress, -1), 0.0f);
+        EXPECT_LT(Settings::GetFloat(keys::kLastProgress, -1), 1.0f);
     }
-    EXPECT_EQ(Settings::GetInt("totalGames", 0), 1);
+    EXPECT_EQ(Settings::GetInt(keys::kTotalGames, 0), 1);
     EXPECT_EQ(loud, 0);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end())

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Time.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
@@ -41,7 +42,7 @@ class Pacing : public ServicesTest, public ::testing::WithParamInterface<PacingC
 // and checks, at each level end, whether an interstitial went on screen.
 TEST_P(Pacing, InterstitialAtLevelEnd) {
     const PacingCase& c = GetParam();
-    if (c.storedDelay >= 0) engine::Settings::SetInt("int_ad_delay", c.storedDelay);
+    if (c.storedDelay >= 0) engine::Settings::SetInt(keys::kIntAdDelay, c.storedDelay);
     Boot();
     AdManager::Instance->shouldShowNonRewardedAds = c.nonRewarded;
     for (std::size_t i = 0; i < c.levels.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "services/AttributionController.h"
 
 #include "ServicesFixture.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Scene.h"
 #include "platform/services/Attribution.h"
@@ -39,10 +40,10 @@ TEST_F(ServicesTest, AttributionStartsOnceUnderBothConsents) {
         Restart();
         engine::Settings::DeleteAll();
         if (row.storedAnalytics >= 0) {
-            engine::Settings::SetInt("consentVerified", 1);
-            engine::Settings::SetInt("consentState", 1);
-            engine::Settings::SetInt("hasAnalyticsConsent", row.storedAnalytics);
-            engine::Settings::SetInt("hasAdvertisementConsent", row.storedAdvertising);
+            engine::Settings::SetInt(keys::kConsentVerified, 1);
+            engine::Settings::SetInt(keys::kConsentState, 1);
+            engine::Settings::SetInt(keys::kHasAnalyticsConsent, row.storedAnalytics);
+            engine::Settings::SetInt(keys::kHasAdvertisementConsent, row.storedAdvertising);
         }
         Boot();
         EXPECT_EQ(engine::Attribution::startCount(), row.startsBeforeFrame);

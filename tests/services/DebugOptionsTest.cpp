@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/MainController.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -84,7 +85,7 @@ TEST_F(DebugOptionsTest, StartLevelStoresTheZeroBasedLevelAndReloadsTheGame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
-        Settings::SetInt("level", 5);
+        Settings::SetInt(keys::kLevel, 5);
         Launch();
         DebugPanel::Show();
         Time::SetScale(0); // over the settings panel
@@ -93,7 +94,7 @@ TEST_F(DebugOptionsTest, StartLevelStoresTheZeroBasedLevelAndReloadsTheGame) {
         EXPECT_EQ(SceneManager::IsLoadPending(), c.starts);
         EXPECT_EQ(Time::scale(), c.starts ? 1.0f : 0.0f);
         Time::SetScale(1);
-        EXPECT_EQ(Settings::GetInt("level", -1), c.storedLevel);
+        EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), c.storedLevel);
         EXPECT_EQ(DebugPanel::IsVisible(), !c.starts);
         Frames(2);
         EXPECT_EQ(LevelLabel(), c.label);
@@ -115,14 +116,14 @@ TEST_F(DebugOptionsTest, GroupButtonsStoreTheGroupThenStartTheLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
-        Settings::SetInt("level", 3);
+        Settings::SetInt(keys::kLevel, 3);
         Launch();
         options().selectedLevel = c.selected;
         (options().*c.button)();
-        EXPECT_EQ(Settings::GetString("AssignedGroup_UpdateLevel6_9", ""), c.group);
+        EXPECT_EQ(Settings::GetString(keys::kAssignedGroupUpdateLevel6_9, ""), c.group);
         EXPECT_EQ(SceneManager::IsLoadPending(), c.starts);
         if (!c.starts) continue;
-        EXPECT_EQ(Settings::GetInt("level", -1), c.selected - 1);
+        EXPECT_EQ(Settings::GetInt(keys::kLevel, -1), c.selected - 1);
         Frames(2);
         EXPECT_EQ(LevelLabel(), "关卡 " + std::to_string(c.selected));
         auto* version = SceneObject::FindByName("VersionLabel");
@@ -142,7 +143,7 @@ TEST_F(DebugOptionsTest, SetThisFPSLogsAndStoresAFloat) {
     options().selectedFPS = 25;
     options().SetThisFPS();
     RemoveLogListener(token);
-    const auto stored = Settings::Find("FPSCount");
+    const auto stored = Settings::Find(keys::kFPSCount);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, Settings::Type::Float);
     EXPECT_EQ(stored->floatValue, 25.0f);
@@ -151,15 +152,15 @@ TEST_F(DebugOptionsTest, SetThisFPSLogsAndStoresAFloat) {
 
 TEST_F(DebugOptionsTest, AddFreeCashAddsAThousandFromAMissingKeyAndSaturates) {
     Launch();
-    Settings::DeleteKey("money");
+    Settings::DeleteKey(keys::kMoney);
     options().AddFreeCash_1000();
-    EXPECT_EQ(Settings::GetInt("money", -1), 1000);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, -1), 1000);
     options().AddFreeCash_1000();
-    EXPECT_EQ(Settings::GetInt("money", -1), 2000);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, -1), 2000);
     EXPECT_FALSE(SceneManager::IsLoadPending()); // the label follows at the next load
-    Settings::SetInt("money", INT_MAX - 10);
+    Settings::SetInt(keys::kMoney, INT_MAX - 10);
     options().AddFreeCash_1000();
-    EXPECT_EQ(Settings::GetInt("money", -1), INT_MAX);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, -1), INT_MAX);
 }
 
 TEST_F(DebugOptionsTest, OnPropertyChangedRaisesBothFormsInOrder) {

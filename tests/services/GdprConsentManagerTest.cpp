@@ -4,6 +4,7 @@
 
 #include "ServicesFixture.h"
 #include "content/ConsentWindows.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Scene.h"
@@ -43,10 +44,11 @@ TEST_F(ServicesTest, ConsentRecordFromTheStore) {
     };
     for (const Row& row : rows) {
         engine::Settings::DeleteAll();
-        if (row.verifiedKey) engine::Settings::SetInt("consentVerified", 1);
-        if (row.state >= 0) engine::Settings::SetInt("consentState", row.state);
-        if (row.analytics >= 0) engine::Settings::SetInt("hasAnalyticsConsent", row.analytics);
-        if (row.advertisement >= 0) engine::Settings::SetInt("hasAdvertisementConsent", row.advertisement);
+        if (row.verifiedKey) engine::Settings::SetInt(keys::kConsentVerified, 1);
+        if (row.state >= 0) engine::Settings::SetInt(keys::kConsentState, row.state);
+        if (row.analytics >= 0) engine::Settings::SetInt(keys::kHasAnalyticsConsent, row.analytics);
+        if (row.advertisement >= 0)
+            engine::Settings::SetInt(keys::kHasAdvertisementConsent, row.advertisement);
         const ConsentInfo info = GdprConsentManager::GetConsentInfo();
         EXPECT_EQ(info.ConsentState, row.expected.ConsentState) << row.name;
         EXPECT_EQ(info.ConsentVerified, row.expected.ConsentVerified) << row.name;
@@ -65,15 +67,15 @@ TEST_F(ServicesTest, SavedConsentAndTheEvent) {
     });
     GdprConsentManager::GdprConsentInfo = ConsentInfo(ConsentState::Unknown, false, false, false);
     GdprConsentManager::SaveConsentStatus();
-    EXPECT_FALSE(engine::Settings::HasKey("consentVerified"));
-    EXPECT_EQ(engine::Settings::GetInt("hasAnalyticsConsent", -1), 0);
+    EXPECT_FALSE(engine::Settings::HasKey(keys::kConsentVerified));
+    EXPECT_EQ(engine::Settings::GetInt(keys::kHasAnalyticsConsent, -1), 0);
 
     GdprConsentManager::GdprConsentInfo = ConsentInfo(ConsentState::Applies, true, true, false);
     GdprConsentManager::SaveConsentStatus();
     GdprConsentManager::InvokeConsentVerificationEvent();
     GdprConsentManager::OnGdprConsentVerified.Unsubscribe(token);
-    EXPECT_EQ(engine::Settings::GetInt("consentVerified"), 1);
-    EXPECT_EQ(engine::Settings::GetInt("consentState"), 1);
+    EXPECT_EQ(engine::Settings::GetInt(keys::kConsentVerified), 1);
+    EXPECT_EQ(engine::Settings::GetInt(keys::kConsentState), 1);
     EXPECT_TRUE(GdprConsentManager::HasAnalyticsConsent());
     EXPECT_FALSE(GdprConsentManager::HasAdvertisementConsent());
     EXPECT_EQ(raised, 1);
@@ -149,10 +151,10 @@ TEST_F(ServicesTest, FirstStartByConsentDialogState) {
         EXPECT_EQ(Shown("ConsentWindow"), row.window);
         EXPECT_EQ(GdprConsentManager::Instance->IsOpen(), row.window);
         EXPECT_EQ(raised.count, row.events);
-        EXPECT_EQ(engine::Settings::HasKey("consentVerified"), row.verified);
-        EXPECT_EQ(Stored("consentState"), row.state);
-        EXPECT_EQ(Stored("hasAnalyticsConsent"), row.analytics);
-        EXPECT_EQ(Stored("hasAdvertisementConsent"), row.advertisement);
+        EXPECT_EQ(engine::Settings::HasKey(keys::kConsentVerified), row.verified);
+        EXPECT_EQ(Stored(keys::kConsentState), row.state);
+        EXPECT_EQ(Stored(keys::kHasAnalyticsConsent), row.analytics);
+        EXPECT_EQ(Stored(keys::kHasAdvertisementConsent), row.advertisement);
         if (row.events) {
             EXPECT_EQ(static_cast<int>(raised.last.ConsentState), row.state);
             EXPECT_EQ(raised.last.ConsentVerified, row.verified);
@@ -196,11 +198,12 @@ TEST_F(ServicesTest, LimitedAcceptFromTheSettingsWindow) {
     ASSERT_TRUE(Press("AdvertiseConsentToggle"));
     EXPECT_EQ(sprite("AdvertiseConsentToggle"), "switch_off");
     EXPECT_EQ(sprite("AnalyticsConsentToggle"), "switch_on");
-    EXPECT_FALSE(engine::Settings::HasKey("hasAdvertisementConsent")); // a toggle only changes the record
+    EXPECT_FALSE(
+        engine::Settings::HasKey(keys::kHasAdvertisementConsent)); // a toggle only changes the record
 
     ASSERT_TRUE(Press("SaveConsentButton"));
     EXPECT_TRUE(Shown("ConsentFixAlertWindow"));
-    EXPECT_FALSE(engine::Settings::HasKey("consentVerified"));
+    EXPECT_FALSE(engine::Settings::HasKey(keys::kConsentVerified));
     EXPECT_EQ(raised.count, 0);
     // Back to the switches and once more: the alert again.
     ASSERT_TRUE(Press("FixAlertBackButton"));
@@ -209,10 +212,10 @@ TEST_F(ServicesTest, LimitedAcceptFromTheSettingsWindow) {
     ASSERT_TRUE(Press("AcceptLimitedButton"));
 
     EXPECT_FALSE(GdprConsentManager::Instance->IsOpen());
-    EXPECT_EQ(Stored("consentVerified"), 1);
-    EXPECT_EQ(Stored("consentState"), 1);
-    EXPECT_EQ(Stored("hasAnalyticsConsent"), 1);
-    EXPECT_EQ(Stored("hasAdvertisementConsent"), 0);
+    EXPECT_EQ(Stored(keys::kConsentVerified), 1);
+    EXPECT_EQ(Stored(keys::kConsentState), 1);
+    EXPECT_EQ(Stored(keys::kHasAnalyticsConsent), 1);
+    EXPECT_EQ(Stored(keys::kHasAdvertisementConsent), 0);
     EXPECT_EQ(raised.count, 1);
     EXPECT_TRUE(raised.last.ConsentVerified);
     EXPECT_FALSE(raised.last.AdvertiseConsentGiven);
@@ -267,7 +270,7 @@ TEST_F(ServicesTest, AcceptThenManageFromTheGame) {
     MediationInitialized(engine::ConsentDialogState::Applies);
     ASSERT_TRUE(Press("AcceptConsentButton"));
     EXPECT_EQ(raised.count, 1);
-    EXPECT_EQ(Stored("hasAdvertisementConsent"), 1);
+    EXPECT_EQ(Stored(keys::kHasAdvertisementConsent), 1);
     EXPECT_FALSE(GdprConsentManager::Instance->IsOpen());
 
     GdprConsentManager::Instance->OpenConsentSettings();
@@ -288,7 +291,7 @@ TEST_F(ServicesTest, AcceptThenManageFromTheGame) {
     ASSERT_TRUE(Press("SaveConsentButton"));
     ASSERT_TRUE(Press("AcceptLimitedButton"));
     EXPECT_EQ(raised.count, 2);
-    EXPECT_EQ(Stored("hasAnalyticsConsent"), 0);
+    EXPECT_EQ(Stored(keys::kHasAnalyticsConsent), 0);
     Seconds(0.2);
     EXPECT_FALSE(engine::Analytics::IsInitialized()); // the hub ended the session
 }
@@ -307,10 +310,10 @@ TEST_F(ServicesTest, FirstWindowAnsweredAfterALevel) {
     Frames(2);
     ASSERT_TRUE(Press("AcceptConsentButton"));
     EXPECT_FALSE(Shown("ConsentFixAlertWindow"));
-    EXPECT_EQ(Stored("consentVerified"), 1);
-    EXPECT_EQ(Stored("consentState"), 1);
-    EXPECT_EQ(Stored("hasAnalyticsConsent"), 1);
-    EXPECT_EQ(Stored("hasAdvertisementConsent"), 1);
+    EXPECT_EQ(Stored(keys::kConsentVerified), 1);
+    EXPECT_EQ(Stored(keys::kConsentState), 1);
+    EXPECT_EQ(Stored(keys::kHasAnalyticsConsent), 1);
+    EXPECT_EQ(Stored(keys::kHasAdvertisementConsent), 1);
 }
 
 // A panel of the game opened while the question waits (the settings, say) is in front of it: in full
@@ -390,7 +393,7 @@ TEST_F(ServicesTest, EscClosesTheConsentWindowOnTop) {
     }
     EXPECT_FALSE(GdprConsentManager::Instance->IsOpen());
     EXPECT_FALSE(engine::ClosableWindows::AnyOpen());
-    EXPECT_FALSE(engine::Settings::HasKey("consentState"));
+    EXPECT_FALSE(engine::Settings::HasKey(keys::kConsentState));
 }
 
 // The explanation window and its way back; the policy link opens the game's own page.
@@ -454,8 +457,8 @@ TEST_F(ServicesTest, ManageDataButtonFollowsTheDecision) {
         SCOPED_TRACE(row.name);
         Restart();
         engine::Settings::DeleteAll();
-        if (row.verified >= 0) engine::Settings::SetInt("consentVerified", row.verified);
-        if (row.state >= 0) engine::Settings::SetInt("consentState", row.state);
+        if (row.verified >= 0) engine::Settings::SetInt(keys::kConsentVerified, row.verified);
+        if (row.state >= 0) engine::Settings::SetInt(keys::kConsentState, row.state);
         engine::SceneManager::ClearRegistry();
         engine::SceneManager::Register("Main", [](engine::Scene&) {
             const bool first = !GdprConsentManager::Instance;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/storage/Settings.h"
@@ -104,7 +105,7 @@ TEST_F(LoggerTest, TheGamesWarningsAndErrorsShowInDebugModeOnly) {
     LogWarning("hidden warning"); // debug mode is off
     Frames(1);
     EXPECT_TRUE(Lines().empty());
-    Settings::SetString("debug", "on");
+    Settings::SetString(keys::kDebug, "on");
     engine::Log("an info line stays off the screen");
     LogWarning("a warning");
     LogError("an error");

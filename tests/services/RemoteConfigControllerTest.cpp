@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/storage/Settings.h"
@@ -83,7 +84,7 @@ TEST_F(RemoteDelay, FileValuesAndWhatTheyLeave) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        engine::Settings::SetInt("int_ad_delay", 30);
+        engine::Settings::SetInt(keys::kIntAdDelay, 30);
         if (row.file) WriteConfig(row.file);
         const int errors = engine::LogCount(engine::LogLevel::Error);
         lines.clear();
@@ -92,7 +93,7 @@ TEST_F(RemoteDelay, FileValuesAndWhatTheyLeave) {
         WaitForFetch();
         EXPECT_EQ(RemoteConfigController::Instance->isRemoteConfigInitialized, true);
         EXPECT_EQ(AdManager::InterstitialDelay, row.delay);
-        EXPECT_EQ(engine::Settings::GetInt("int_ad_delay", 0), row.stored);
+        EXPECT_EQ(engine::Settings::GetInt(keys::kIntAdDelay, 0), row.stored);
         EXPECT_EQ(engine::LogCount(engine::LogLevel::Error) - errors, row.error ? 1 : 0);
         EXPECT_TRUE(Logged(row.logs)) << testing::PrintToString(lines);
         std::filesystem::remove(dataDir / "remote_config.json");
@@ -142,7 +143,7 @@ TEST_F(RemoteDelay, OnlyASmallRegularFileIsRead) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        engine::Settings::SetInt("int_ad_delay", 30);
+        engine::Settings::SetInt(keys::kIntAdDelay, 30);
         row.make();
         const int errors = engine::LogCount(engine::LogLevel::Error);
         Boot();
@@ -208,7 +209,7 @@ TEST_F(RemoteDelay, StoredValueStartsTheNextLaunch) {
     WriteConfig(R"({"int_ad_delay_android": 40})");
     Boot();
     WaitForFetch();
-    ASSERT_EQ(engine::Settings::GetInt("int_ad_delay", 0), 40);
+    ASSERT_EQ(engine::Settings::GetInt(keys::kIntAdDelay, 0), 40);
     // The next launch, without the file: 40 from the store before any fetch, and after the failed one.
     Restart();
     std::filesystem::remove(dataDir / "remote_config.json");

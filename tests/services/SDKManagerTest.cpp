@@ -5,6 +5,7 @@
 
 #include "ServicesFixture.h"
 #include "abtest/ABManager.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Memory.h"
@@ -111,14 +112,14 @@ TEST_F(ServicesTest, ConsentEventStartsStopsAndRestartsServices) {
     Seconds(0.2);
     EXPECT_EQ(FileEvents("design").size(), 17u);
 
-    engine::Settings::SetInt("hasAnalyticsConsent", 0);
+    engine::Settings::SetInt(keys::kHasAnalyticsConsent, 0);
     GdprConsentManager::InvokeConsentVerificationEvent();
     EXPECT_FALSE(hub.sdkInitialized);
     EXPECT_EQ(FileEvents("end_session").size(), 1u);
     hub.SendCurencyEarnedEvent("LoseLevel", 12, "level_lose_0005", true);
     EXPECT_TRUE(FileEvents("resource").empty());
 
-    engine::Settings::SetInt("hasAnalyticsConsent", 1);
+    engine::Settings::SetInt(keys::kHasAnalyticsConsent, 1);
     GdprConsentManager::InvokeConsentVerificationEvent();
     EXPECT_TRUE(hub.sdkInitialized);
     EXPECT_EQ(engine::SocialEvents::activateAppCount(), 2); // already initialised: reported at once
@@ -191,12 +192,12 @@ TEST_F(ServicesTest, DetailEventsAreNotRetriedWhenTheAppStopsEarly) {
 TEST_F(ServicesTest, TwoRewardValuesWithinASecondReportTheLaterAmountTwice) {
     StoreConsent(true);
     Boot();
-    engine::Settings::SetInt("level", 3);
+    engine::Settings::SetInt(keys::kLevel, 3);
     auto& hub = *SDKManager::Instance;
     hub.SetRewardValue(100);
     Seconds(0.5);
     hub.SetRewardValue(250);
-    engine::Settings::SetInt("level", 7);
+    engine::Settings::SetInt(keys::kLevel, 7);
     Seconds(0.4);
     EXPECT_TRUE(FileEvents("resource").empty());
     Seconds(0.2);
@@ -218,7 +219,7 @@ TEST_F(ServicesTest, TwoRewardValuesWithinASecondReportTheLaterAmountTwice) {
 TEST_F(ServicesTest, RewardReportsWaitingAtQuitAreSent) {
     StoreConsent(true);
     Boot();
-    engine::Settings::SetInt("level", 4);
+    engine::Settings::SetInt(keys::kLevel, 4);
     auto& hub = *SDKManager::Instance;
     hub.SetRewardValue(100);
     Seconds(0.5);
@@ -249,7 +250,7 @@ TEST_F(ServicesTest, RewardIdentifierPadsTheStoredLevel) {
     StoreConsent(true);
     Boot();
     for (const Row& row : rows) {
-        engine::Settings::SetInt("level", row.level);
+        engine::Settings::SetInt(keys::kLevel, row.level);
         SDKManager::Instance->updateSourceValue();
         EXPECT_EQ(FileEvents("resource").back()["item_id"], row.id) << row.level;
     }
@@ -282,15 +283,15 @@ TEST_F(ServicesTest, MoneyReportsCarryFlowAndCurrency) {
 
 // Levels are counted at start; the store learns the count only when a level ends.
 TEST_F(ServicesTest, LevelCountsAndWhenTheyAreStored) {
-    engine::Settings::SetInt("totalGames", 5);
+    engine::Settings::SetInt(keys::kTotalGames, 5);
     Boot();
     auto& hub = *SDKManager::Instance;
     hub.OnLevelStart(1);
     EXPECT_EQ(hub.totalGamesThisSession, 1);
     EXPECT_EQ(hub.totalGames, 6);
-    EXPECT_EQ(engine::Settings::GetInt("totalGames"), 5);
+    EXPECT_EQ(engine::Settings::GetInt(keys::kTotalGames), 5);
     hub.OnLevelFail(1);
-    EXPECT_EQ(engine::Settings::GetInt("totalGames"), 6);
+    EXPECT_EQ(engine::Settings::GetInt(keys::kTotalGames), 6);
     hub.OnLevelStart(1);
     EXPECT_EQ(hub.totalGamesThisSession, 2);
     Frames(1);
@@ -339,7 +340,7 @@ TEST_F(ServicesTest, LevelStartFromTheFirstSceneCountsOnTheStoredTotal) {
     struct Reporter : engine::Component {
         void Start() override { SDKManager::Instance->OnLevelStart(1); }
     };
-    engine::Settings::SetInt("totalGames", 9);
+    engine::Settings::SetInt(keys::kTotalGames, 9);
     engine::SceneManager::ClearRegistry();
     engine::SceneManager::Register("Main", [](engine::Scene&) {
         engine::SceneObject::Create("reporter").AddComponent<Reporter>();
@@ -387,7 +388,7 @@ TEST_F(ServicesTest, VariantOfTheLevelTestTagsTheProfile) {
                     {test, {{"C_Control", 1, 0}, {"C_1", 1, 1}}}};
             AddServiceObjects();
         });
-        engine::Settings::SetString(ABManager::KeyFor(test), "C_1");
+        engine::Settings::SetString(keys::AssignedGroup(test), "C_1");
         StoreConsent(true);
         Boot();
         const auto dims = FileEvents("custom_dimension");

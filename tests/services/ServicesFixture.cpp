@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "content/ConsentWindows.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -58,10 +59,10 @@ void ServicesTest::TearDown() {
 }
 
 void ServicesTest::StoreConsent(bool analytics, bool advertisement) {
-    engine::Settings::SetInt("consentVerified", 1);
-    engine::Settings::SetInt("consentState", 2);
-    engine::Settings::SetInt("hasAnalyticsConsent", analytics ? 1 : 0);
-    engine::Settings::SetInt("hasAdvertisementConsent", advertisement ? 1 : 0);
+    engine::Settings::SetInt(keys::kConsentVerified, 1);
+    engine::Settings::SetInt(keys::kConsentState, 2);
+    engine::Settings::SetInt(keys::kHasAnalyticsConsent, analytics ? 1 : 0);
+    engine::Settings::SetInt(keys::kHasAdvertisementConsent, advertisement ? 1 : 0);
 }
 
 void ServicesTest::UseConsentWindows() {

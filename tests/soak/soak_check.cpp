@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/SettingsKeys.h"
 #include "platform/storage/Settings.h"
 
 using nlohmann::json;
@@ -67,8 +68,8 @@ int Check(int argc, char** argv) {
         Fail(std::to_string(lines.size()) + " lines for " + std::to_string(levels) + " levels");
 
     engine::Settings::Open(dir + "/settings.db");
-    const int finalMoney = engine::Settings::GetInt("money", 0);
-    const int finalLevel = engine::Settings::GetInt("level", 0);
+    const int finalMoney = engine::Settings::GetInt(keys::kMoney, 0);
+    const int finalLevel = engine::Settings::GetInt(keys::kLevel, 0);
     engine::Settings::Close();
 
     // The store, line by line.

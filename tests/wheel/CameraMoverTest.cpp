@@ -1,6 +1,7 @@
 // The camera follow: the lerp factors of one physics step, the look points, the view switch.
 #include "wheel/CameraMover.h"
 #include "WheelFixture.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/data/Render.h"
 #include "platform/storage/Settings.h"
@@ -66,25 +67,25 @@ TEST_F(CameraStepTest, EasesBehindAndAboveTheWheel) {
 class CameraViewTest : public WheelFixture {};
 
 TEST_F(CameraViewTest, SwitchAndResetOnSceneLoad) {
-    Settings::SetInt("cam", 1);
+    Settings::SetInt(keys::kCam, 1);
     Launch();
     auto& cam = Get<CameraMover>();
-    EXPECT_EQ(Settings::GetInt("cam", -1), 0);
+    EXPECT_EQ(Settings::GetInt(keys::kCam, -1), 0);
     EXPECT_TRUE(cam.isCamFirst);
     EXPECT_EQ(cam.smoothPosition.x, 0.0f);
     EXPECT_EQ(&cam.object(), &Camera::Main()->object());
     Click("SettingsButton");
     ASSERT_TRUE(Click("CameraButton"));
-    EXPECT_EQ(Settings::GetInt("cam", -1), 1);
+    EXPECT_EQ(Settings::GetInt(keys::kCam, -1), 1);
     EXPECT_FALSE(cam.isCamFirst);
     EXPECT_EQ(cam.smoothPosition.x, 5.0f);
     Click("CameraButton");
-    EXPECT_EQ(Settings::GetInt("cam", -1), 0);
+    EXPECT_EQ(Settings::GetInt(keys::kCam, -1), 0);
     EXPECT_EQ(cam.smoothPosition.x, 0.0f);
     Click("CameraButton");
     SceneManager::LoadScene(0);
     Frames(2);
-    EXPECT_EQ(Settings::GetInt("cam", -1), 0);
+    EXPECT_EQ(Settings::GetInt(keys::kCam, -1), 0);
     EXPECT_EQ(Get<CameraMover>().smoothPosition.x, 0.0f);
 }
 

@@ -2,6 +2,7 @@
 // simplified meshes by the stored frame rate.
 #include "abtest/ABManager.h"
 #include "content/Figures.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/data/LodMesh.h"
 #include "platform/render/data/Render.h"
@@ -88,9 +89,9 @@ TEST_F(CharacterAnimationTest, SimplifiedMeshesOnSlowDevices) {
         SCOPED_TRACE(testing::Message() << c.fps << " / " << c.minFps);
         Engine::Get().Reset(std::make_unique<VirtualClock>(1.0 / 60.0));
         if (c.fps < 0)
-            Settings::DeleteKey("FPSCount");
+            Settings::DeleteKey(keys::kFPSCount);
         else
-            Settings::SetFloat("FPSCount", c.fps);
+            Settings::SetFloat(keys::kFPSCount, c.fps);
         auto& ab = SceneObject::Create("ABManager").AddComponent<ABManager>();
         ab.isFPSCalculated = true;
         ab.MinFPSCount = c.minFps;
@@ -116,7 +117,7 @@ TEST_F(CharacterAnimationTest, SimplifiedMeshesOnSlowDevices) {
 }
 
 TEST_F(CharacterAnimationTest, NoManagerNoThreshold) {
-    Settings::SetFloat("FPSCount", 5);
+    Settings::SetFloat(keys::kFPSCount, 5);
     auto& holder = SceneObject::Create("holder");
     SceneObject& figure = content::BuildFigure(holder, 0);
     Frames(1);

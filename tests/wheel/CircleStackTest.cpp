@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "WheelFixture.h"
+#include "game/SettingsKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Collider.h"
 #include "platform/storage/Settings.h"
@@ -53,7 +54,7 @@ TEST_F(CircleStackTest, ColliderScaleFollowsTheRadiusOfTheLastFrame) {
 }
 
 TEST_F(CircleStackTest, StartFormationWithSixMembers) {
-    Settings::SetInt("up_units_level", 5);
+    Settings::SetInt(keys::kUpUnitsLevel, 5);
     Launch();
     auto& r = ring();
     ASSERT_EQ(r.myParticles.size(), 6u);

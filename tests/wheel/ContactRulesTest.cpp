@@ -5,6 +5,7 @@
 
 #include "WheelFixture.h"
 #include "game/MoneyEmitter.h"
+#include "game/SettingsKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Contact.h"
 #include "platform/physics/Collider.h"
@@ -138,8 +139,8 @@ TEST_F(ContactRulesTest, APersonJoinsWithItsCompanions) {
         SCOPED_TRACE(c.audio);
         TearDown();
         SetUp();
-        Settings::SetInt("audio", c.audio);
-        Settings::SetInt("vibro", c.vibro);
+        Settings::SetInt(keys::kAudio, c.audio);
+        Settings::SetInt(keys::kVibro, c.vibro);
         Launch();
         FlatTrack();
         auto& root = SceneObject::Create("Tower");
@@ -167,7 +168,7 @@ TEST_F(ContactRulesTest, APersonJoinsWithItsCompanions) {
 
 // Money is counted on the label; the stored money waits for the end of the run.
 TEST_F(ContactRulesTest, TenPickupsCountOnTheLabelOnly) {
-    Settings::SetInt("money", 250);
+    Settings::SetInt(keys::kMoney, 250);
     Launch();
     FlatTrack();
     auto& m = mover();
@@ -186,7 +187,7 @@ TEST_F(ContactRulesTest, TenPickupsCountOnTheLabelOnly) {
                                                "256", "257", "258", "259", "260"};
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(m.initMoney, 250);
-    EXPECT_EQ(Settings::GetInt("money", 0), 250);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 250);
     EXPECT_EQ(AudioListener::PlayCount("coin"), 10);
     for (Transform* t : row.transform.children())
         EXPECT_FALSE(t->object().IsActiveSelf());
@@ -195,7 +196,7 @@ TEST_F(ContactRulesTest, TenPickupsCountOnTheLabelOnly) {
 // Once the run is over (here a loss), the wheel rolls on, but nothing more joins or is counted: the
 // label keeps the money that the loss paid.
 TEST_F(ContactRulesTest, NothingIsPickedUpAfterTheRunHasEnded) {
-    Settings::SetInt("money", 100);
+    Settings::SetInt(keys::kMoney, 100);
     Launch();
     FlatTrack();
     auto& m = mover();
@@ -204,7 +205,7 @@ TEST_F(ContactRulesTest, NothingIsPickedUpAfterTheRunHasEnded) {
     m.moneyLevelIncome = 5;
     ring().SetLose();
     ASSERT_FALSE(mc().isGame);
-    EXPECT_EQ(Settings::GetInt("money", 0), 105);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 105);
     const std::string label = m.txtMoney->text;
     const float z = m.transform().position().z;
     auto& ahead = SceneObject::Create("Ahead");
@@ -219,7 +220,7 @@ TEST_F(ContactRulesTest, NothingIsPickedUpAfterTheRunHasEnded) {
     EXPECT_EQ(AudioListener::PlayCount("coin"), 0);
     for (Transform* t : ahead.transform.children())
         EXPECT_TRUE(t->object().IsActiveSelf());
-    EXPECT_EQ(Settings::GetInt("money", 0), 105);
+    EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 105);
 }
 
 // The trail runs on the floor (once the controller lets it) and stops on anything else.
@@ -264,16 +265,16 @@ TEST_F(ContactRulesTest, FinishPlatform) {
         auto* chest = SceneObject::FindFirst<MoneyEmitter>();
         ASSERT_NE(chest, nullptr);
         if (c.isGame) {
-            EXPECT_FLOAT_EQ(Settings::GetFloat("income", 0), 61.0f);
-            EXPECT_FLOAT_EQ(Settings::GetFloat("moneyMultiplier", 0), 2.5f);
-            EXPECT_EQ(Settings::GetInt("money", 0), 0);
+            EXPECT_FLOAT_EQ(Settings::GetFloat(keys::kIncome, 0), 61.0f);
+            EXPECT_FLOAT_EQ(Settings::GetFloat(keys::kMoneyMultiplier, 0), 2.5f);
+            EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 0);
             EXPECT_EQ(m.linearSpeed, 0.0f);
             EXPECT_FALSE(m.isRecalculate);
             EXPECT_EQ(chest->myAnim->state(), "open");
             EXPECT_EQ(AudioListener::PlayCount("superWin"), 1);
         } else {
-            EXPECT_FALSE(Settings::HasKey("income"));
-            EXPECT_FALSE(Settings::HasKey("moneyMultiplier"));
+            EXPECT_FALSE(Settings::HasKey(keys::kIncome));
+            EXPECT_FALSE(Settings::HasKey(keys::kMoneyMultiplier));
             EXPECT_EQ(m.linearSpeed, 17.0f);
             EXPECT_TRUE(m.isRecalculate);
             EXPECT_NE(chest->myAnim->state(), "open");
@@ -414,7 +415,7 @@ TEST_F(ContactRulesTest, TrampolineThrowsTheWheel) {
         SCOPED_TRACE(audio);
         TearDown();
         SetUp();
-        Settings::SetInt("audio", audio);
+        Settings::SetInt(keys::kAudio, audio);
         Launch();
         auto& m = mover();
         auto own = m.myCollider->material();

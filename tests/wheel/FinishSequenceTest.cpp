@@ -4,6 +4,7 @@
 
 #include "WheelFixture.h"
 #include "game/FadeController.h"
+#include "game/SettingsKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/render/data/Render.h"
 #include "platform/services/Analytics.h"
@@ -91,7 +92,7 @@ TEST_F(FinishSequenceTest, FinishAreaGapBeforeTheStaircase) {
             EXPECT_EQ(ring().finishCounter, 0);
             for (int i = 0; i < content::kFinishBlocks; ++i)
                 EXPECT_FALSE(Lit(finish, i));
-            EXPECT_TRUE(Settings::HasKey("lastProgress"));
+            EXPECT_TRUE(Settings::HasKey(keys::kLastProgress));
             ASSERT_TRUE(RunUntil([&] { return ActiveSceneName() == "Lose"; }, 4));
         } else {
             EXPECT_TRUE(frozen);
@@ -167,9 +168,9 @@ TEST_F(FinishSequenceTest, StaircaseSpendsMembersAndCelebratesTheRest) {
         }
         EXPECT_EQ(AudioListener::PlayCount("finishStack"), c.spent);
         EXPECT_EQ(AudioListener::PlayCount("basicFinish"), c.celebrating ? 0 : 1);
-        EXPECT_NEAR(Settings::GetFloat("moneyMultiplier", 0), c.multiplier, 1e-5f);
-        EXPECT_NEAR(Settings::GetFloat("income", 0), c.income, 1e-4f);
-        EXPECT_EQ(Settings::GetInt("money", 0), 0); // the win screen pays
+        EXPECT_NEAR(Settings::GetFloat(keys::kMoneyMultiplier, 0), c.multiplier, 1e-5f);
+        EXPECT_NEAR(Settings::GetFloat(keys::kIncome, 0), c.income, 1e-4f);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 0); // the win screen pays
     }
 }
 
@@ -188,8 +189,8 @@ TEST_F(FinishSequenceTest, WinReport) {
         ring().finishCounter = c.spent;
         mover().moneyLevelIncome = c.picked;
         ring().SetWin();
-        EXPECT_NEAR(Settings::GetFloat("income", 0), c.income, 1e-4f);
-        EXPECT_NEAR(Settings::GetFloat("moneyMultiplier", 0), c.multiplier, 1e-6f);
+        EXPECT_NEAR(Settings::GetFloat(keys::kIncome, 0), c.income, 1e-4f);
+        EXPECT_NEAR(Settings::GetFloat(keys::kMoneyMultiplier, 0), c.multiplier, 1e-6f);
         EXPECT_EQ(mover().moneyLevelIncome, std::max(c.picked, 1));
         EXPECT_FALSE(mc().isGame);
         EXPECT_TRUE(Fade().isTransition);
@@ -198,9 +199,9 @@ TEST_F(FinishSequenceTest, WinReport) {
         ring().finishCounter = 0;
         ring().SetWin();
         ring().SetLose();
-        EXPECT_NEAR(Settings::GetFloat("moneyMultiplier", 0), c.multiplier, 1e-6f);
-        EXPECT_FALSE(Settings::HasKey("lastProgress"));
-        EXPECT_EQ(Settings::GetInt("money", 0), 0);
+        EXPECT_NEAR(Settings::GetFloat(keys::kMoneyMultiplier, 0), c.multiplier, 1e-6f);
+        EXPECT_FALSE(Settings::HasKey(keys::kLastProgress));
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 0);
     }
 }
 
@@ -213,8 +214,8 @@ TEST_F(FinishSequenceTest, LoseReport) {
         SCOPED_TRACE(c.length);
         TearDown();
         SetUp();
-        Settings::SetInt("money", 300);
-        Settings::SetInt("level", 4);
+        Settings::SetInt(keys::kMoney, 300);
+        Settings::SetInt(keys::kLevel, 4);
         Launch();
         Analytics::Initialize();
         mc().isGame = true;
@@ -222,10 +223,10 @@ TEST_F(FinishSequenceTest, LoseReport) {
         ring().mapGen->targetLevelDistance = c.length;
         mover().transform().SetPosition({0, 1.15f, c.z});
         ring().SetLose();
-        EXPECT_EQ(Settings::GetInt("income", -1), 12);
-        EXPECT_EQ(Settings::GetFloat("income", -1), 12.0f); // stored as an int, read as a float
-        EXPECT_EQ(Settings::GetInt("money", 0), 312);
-        EXPECT_NEAR(Settings::GetFloat("lastProgress", -1), c.progress, 1e-6f);
+        EXPECT_EQ(Settings::GetInt(keys::kIncome, -1), 12);
+        EXPECT_EQ(Settings::GetFloat(keys::kIncome, -1), 12.0f); // stored as an int, read as a float
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 312);
+        EXPECT_NEAR(Settings::GetFloat(keys::kLastProgress, -1), c.progress, 1e-6f);
         EXPECT_FALSE(mc().isGame);
         int earned = 0;
         for (const auto& e : Analytics::Events()) {
@@ -241,14 +242,14 @@ TEST_F(FinishSequenceTest, LoseReport) {
         // The fade to "Lose" starts a second later; a second report changes nothing.
         ring().SetLose();
         ring().SetWin();
-        EXPECT_EQ(Settings::GetInt("money", 0), 312);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 312);
         Seconds(0.9);
         EXPECT_FALSE(Fade().isTransition);
         Seconds(0.2);
         EXPECT_TRUE(Fade().isTransition);
         EXPECT_EQ(Fade().nextSceneName, "Lose");
         ASSERT_TRUE(RunUntil([&] { return ActiveSceneName() == "Lose"; }, 2));
-        EXPECT_EQ(Settings::GetInt("money", 0), 312);
+        EXPECT_EQ(Settings::GetInt(keys::kMoney, 0), 312);
     }
 }
 

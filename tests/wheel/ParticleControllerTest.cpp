@@ -5,6 +5,7 @@
 #include <string>
 
 #include "WheelFixture.h"
+#include "game/SettingsKeys.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/storage/Settings.h"
 
@@ -30,8 +31,8 @@ TEST_F(ParticleControllerTest, FigureModels) {
         SCOPED_TRACE(c.pplsColor);
         TearDown();
         SetUp();
-        Settings::SetInt("pplsColor", c.pplsColor);
-        Settings::SetInt("up_units_level", 5);
+        Settings::SetInt(keys::kPplsColor, c.pplsColor);
+        Settings::SetInt(keys::kUpUnitsLevel, 5);
         Launch();
         std::set<std::string> models;
         for (auto& m : ring().myParticles) {

@@ -2,6 +2,7 @@
 // target) as the wheel passes the pivot, and the wave's sink, hold and rise, on scaled time.
 #include <algorithm>
 
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -66,7 +67,7 @@ TEST_F(PivotMoverTest, NextRaceFormByLevel) {
          {Case{7, myState::angleRight, 15}, Case{8, myState::angleLeft, -15}, Case{9, myState::none, 0},
           Case{3, myState::none, 0}, Case{14, myState::angleLeft, -15}}) {
         SCOPED_TRACE(c.level);
-        Settings::SetInt("level", c.level);
+        Settings::SetInt(keys::kLevel, c.level);
         pivot->state = myState::none;
         bend->horizontal = 0;
         log.clear();
@@ -79,7 +80,7 @@ TEST_F(PivotMoverTest, NextRaceFormByLevel) {
 }
 
 TEST_F(PivotMoverTest, FromLevelTwentyTheCurveIsDrawn) {
-    Settings::SetInt("level", 25);
+    Settings::SetInt(keys::kLevel, 25);
     int right = 0, left = 0, none = 0;
     for (int i = 0; i < 400; ++i) {
         pivot->state = myState::none;
@@ -94,7 +95,7 @@ TEST_F(PivotMoverTest, FromLevelTwentyTheCurveIsDrawn) {
 }
 
 TEST_F(PivotMoverTest, NearTheEndNoMotionStarts) {
-    Settings::SetInt("level", 7);
+    Settings::SetInt(keys::kLevel, 7);
     wheel->transform.SetPosition({0, 1, 300}); // 500 is not beyond 300 + 200
     pivot->StartRoutine("SetNextRaceForm");
     Frames(30);
@@ -162,7 +163,7 @@ TEST_F(PivotMoverTest, LeftCurveMirrorsTheRight) {
 }
 
 TEST_F(PivotMoverTest, WaveSinksHoldsRisesThenChoosesACurve) {
-    Settings::SetInt("level", 7);
+    Settings::SetInt(keys::kLevel, 7);
     pivot->StartRoutine("OnWave");
     EXPECT_EQ(pivot->state, myState::twist);
     EXPECT_EQ(pivot->transform().parent(), &wheel->transform);

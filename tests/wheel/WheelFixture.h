@@ -55,15 +55,15 @@ protected:
     // Lays the catalogue piece `name` with its start at `z` (on the surface y = 0) and wakes what it
     // carries; `z` moves on to its end.
     engine::SceneObject* Lay(const std::string& name, float& z) {
-        const content::PieceSpec* pieceSpec = content::Pieces().Find(name);
-        if (!pieceSpec) {
+        const content::PieceDef* pieceDef = content::Pieces().Find(name);
+        if (!pieceDef) {
             ADD_FAILURE() << "no piece " << name;
             return nullptr;
         }
         engine::SceneObject* piece = engine::Spawn(content::PieceTemplate(name), nullptr,
-                                                   {0, 0, z + static_cast<float>(pieceSpec->length / 2)});
+                                                   {0, 0, z + static_cast<float>(pieceDef->length / 2)});
         if (auto* a = piece->GetComponent<PieceActivator>()) a->Wake();
-        z += static_cast<float>(pieceSpec->length);
+        z += static_cast<float>(pieceDef->length);
         return piece;
     }
 

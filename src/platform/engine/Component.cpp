@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Wiring.h"
 
 namespace engine {
 
@@ -170,6 +171,7 @@ void ComponentAccess::RunStart(Component& c) {
     c.startQueued_ = false;
     if (c.started_ || !c.live_ || c.destroyed_) return;
     c.started_ = true;
+    AssertWired(c); // a component added outside a build has had its fields set by now
     c.Start();
 }
 

@@ -18,6 +18,9 @@
 // its object active. Ticking is opt-in: the engine only lists a component for a hook when its class
 // overrides that hook (which must be public).
 //
+// Scene wiring: ListWiring names the references the component reads that its scene's content sets; the
+// engine asserts them once the scene or template is built, or before Start (platform/engine/Wiring.h).
+//
 // Routines (C++20 coroutines returning engine::Routine) belong to the component that starts them.
 // They stop when the component's object is deactivated or destroyed; disabling the component alone
 // does not stop them. A routine never resumes once its component is dead.
@@ -39,6 +42,7 @@ class Collider;
 struct Contact;
 class Routine;
 struct RoutineState;
+class Wiring;
 
 // A started routine; StopRoutine takes it. Tests false once the routine has finished or stopped.
 class RoutineHandle {
@@ -86,6 +90,8 @@ public:
     // SetEnabled changed the flag; called whether or not the object is active (OnEnable and OnDisable
     // come only while it is).
     virtual void OnEnabledChanged(bool /*enabled*/) {}
+    // Names each reference that the scene's content must set (Wiring::Need); none by default.
+    virtual void ListWiring(Wiring& /*wiring*/) const {}
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;

@@ -6,11 +6,19 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
+#include "platform/engine/Wiring.h"
 
 namespace engine {
 
 namespace {
 constexpr double kWaitEpsilon = 1e-6;
+// Sums of frame times in doubles drift by rounding: a fixed step short by no more than this is due, and
+// a run of N seconds ends that much early rather than one frame late.
+constexpr double kRoundingSlack = 1e-9;
+// A hook list longer than this is cleared of the entries of destroyed components every
+// kCompactEveryFrames frames (shorter lists only skip them).
+constexpr size_t kCompactAbove = 64;
+constexpr long long kCompactEveryFrames = 30;
 
 template <class F> void ForEachLive(std::vector<HookEntry>& list, F&& fn) {
     // By index, without copying the entry's token: a hook may add components (growing the list), and
@@ -143,6 +151,7 @@ void Engine::EndBuild() {
     for (auto& e : pending) {
         if (!e.alive()) continue;
         ComponentAccess::AwaitingWake(*e.c) = false;
+        AssertWired(*e.c); // the scene or template has set every field before anything wakes
     }
     for (auto& e : pending) {
         if (e.alive()) ComponentAccess::Wake(*e.c);
@@ -279,7 +288,7 @@ void Engine::Frame() {
     accumulator_ += d * Time::scale_;
     const double fixedStep = Time::fixedDelta_;
     if (Time::scale_ > 0) {
-        while (accumulator_ + 1e-9 >= fixedStep) {
+        while (accumulator_ + kRoundingSlack >= fixedStep) {
             accumulator_ -= fixedStep;
             Time::inFixed_ = true;
             Time::fixedNow_ += fixedStep;
@@ -316,7 +325,7 @@ void Engine::Frame() {
 
     DrainMainThreadQueue();
     for (auto* l : {&st.update, &st.fixedUpdate, &st.postUpdate, &st.appPause, &st.appQuit}) {
-        if (l->size() > 64 && Time::frame_ % 30 == 0) Compact(*l);
+        if (l->size() > kCompactAbove && Time::frame_ % kCompactEveryFrames == 0) Compact(*l);
     }
 }
 
@@ -326,7 +335,7 @@ void Engine::RunFrames(int count) {
 }
 
 void Engine::RunSeconds(double seconds) {
-    const double end = Time::unscaledNow() + seconds - 1e-9;
+    const double end = Time::unscaledNow() + seconds - kRoundingSlack;
     while (Time::unscaledNow() < end)
         Frame();
 }

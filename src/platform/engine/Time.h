@@ -38,7 +38,8 @@ private:
 
 class VirtualClock : public Clock {
 public:
-    explicit VirtualClock(double frameSeconds = 1.0 / 60.0) : step_(frameSeconds) {}
+    static constexpr double kFrameSeconds = 1.0 / 60.0; // the headless program's and the tests' frame
+    explicit VirtualClock(double frameSeconds = kFrameSeconds) : step_(frameSeconds) {}
     double BeginFrame() override {
         if (started_) t_ += step_;
         started_ = true;
@@ -71,13 +72,16 @@ public:
     static long long frame() { return frame_; }
     static int targetFps() { return targetFps_; }
     static void SetTargetFps(int fps) { targetFps_ = fps; }
+    // The longest frame the game sees: a longer stall is cut to this.
     static constexpr float kMaxDelta = 1.0f / 3.0f;
+    // The physics step.
+    static constexpr float kFixedDelta = 0.02f;
     static bool inFixedStep() { return inFixed_; }
 
 private:
     friend class Engine;
     static inline double now_ = 0, unscaledNow_ = 0, fixedNow_ = 0;
-    static inline float delta_ = 0, unscaledDelta_ = 0, fixedDelta_ = 0.02f, scale_ = 1;
+    static inline float delta_ = 0, unscaledDelta_ = 0, fixedDelta_ = kFixedDelta, scale_ = 1;
     static inline long long frame_ = 0;
     static inline int targetFps_ = -1;
     static inline bool inFixed_ = false;

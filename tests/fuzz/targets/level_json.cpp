@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (auto catalogue = content::ParsePieces(text, &error)) {
         for (const auto* list : {&catalogue->floors, &catalogue->troubles})
-            for (const content::PieceSpec& piece : *list) {
+            for (const content::PieceDef& piece : *list) {
                 fuzz::Check(piece.length >= 1 && piece.length <= content::kMaxPieceLength, "piece length");
                 SceneObject& root = SceneObject::Create("FuzzPiece");
                 content::BuildPiece(root, piece, catalogue->width);

@@ -3,6 +3,7 @@
 // what a level may hold.
 #include "FuzzSupport.h"
 
+#include "game/SettingsKeys.h"
 #include "level/NewMapGenerator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gen.troubleCollection = shipped->troubleCollection;
     gen.crclStack = shipped->crclStack;
     gen.mainTextAssets = {fuzz::Text(data, size)};
-    Settings::SetInt("level", 0);
+    Settings::SetInt(keys::kLevel, 0);
     // The builder starts on the next frame and lays a row at once; a generated level gets its finish a
     // quarter second later.
     bool finish = false;
