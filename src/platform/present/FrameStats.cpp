@@ -65,6 +65,11 @@ double FrameStats::Percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
+void FrameStats::AddTriangles(long long scene, long long shadow) {
+    triangles_.push_back(static_cast<double>(scene));
+    shadowTriangles_.push_back(static_cast<double>(shadow));
+}
+
 std::string FrameStats::Report() const {
     auto mean = [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
@@ -88,6 +93,7 @@ std::string FrameStats::Report() const {
         "  of which scene walk p50 %.2f, scene drawing p50 %.2f  p95 %.2f, ui p50 %.2f\n"
         "frame interval ms: p50 %.2f  p95 %.2f  p99 %.2f\n"
         "draw calls per frame: scene %.1f (max %.0f), ui %.1f (max %.0f)\n"
+        "triangles per frame: scene %.0f (max %.0f), shadow map %.0f (max %.0f)\n"
         "first frame shown %.0f ms after start, the first scene %.0f ms\n"
         "after the first second: worst whole frame %.2f ms, %d over twice the median (%.2f ms); "
         "worst interval %.2f ms, %d over twice the median (%.2f ms)\n",
@@ -98,8 +104,9 @@ std::string FrameStats::Report() const {
         Percentile(cpu_, 99), maxOf(cpu_), Percentile(thread_, 50), Percentile(thread_, 95),
         Percentile(thread_, 99), Percentile(collect_, 50), Percentile(submit_, 50), Percentile(submit_, 95),
         Percentile(ui_, 50), Percentile(interval_, 50), Percentile(interval_, 95), Percentile(interval_, 99),
-        mean(draws_), maxOf(draws_), mean(uiDraws_), maxOf(uiDraws_), firstFrameMs_, firstSceneMs_, fh.worst,
-        fh.over, fh.median, ih.worst, ih.over, ih.median);
+        mean(draws_), maxOf(draws_), mean(uiDraws_), maxOf(uiDraws_), mean(triangles_), maxOf(triangles_),
+        mean(shadowTriangles_), maxOf(shadowTriangles_), firstFrameMs_, firstSceneMs_, fh.worst, fh.over,
+        fh.median, ih.worst, ih.over, ih.median);
     return buf;
 }
 

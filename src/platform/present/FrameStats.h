@@ -11,6 +11,8 @@ public:
     void Add(double cpuMs, double threadMs, double intervalMs, int drawCalls, int uiDrawCalls);
     // Where the CPU time of a frame went: walking the scene, culling/batching/GL calls, the UI.
     void AddParts(double collectMs, double drawMs, double uiMs);
+    // Triangles submitted in the frame: through the cameras and into the shadow map.
+    void AddTriangles(long long scene, long long shadow);
     // The whole frame, buffer swap included, and the swap alone; `sinceFirstMs` is when the frame
     // began, counted from the start of the first frame.
     void AddWhole(double frameMs, double swapMs, double sinceFirstMs);
@@ -34,7 +36,8 @@ public:
 
 private:
     Hitches HitchesOf(const std::vector<double>& values) const;
-    std::vector<double> cpu_, thread_, interval_, draws_, uiDraws_, collect_, submit_, ui_, whole_, swap_;
+    std::vector<double> cpu_, thread_, interval_, draws_, uiDraws_, collect_, submit_, ui_, whole_, swap_,
+        triangles_, shadowTriangles_;
     // When each frame began (ms from the first frame's start) and the index of the first frame of the
     // second second (the frames before it are the start's and are not counted as hitches).
     std::vector<double> began_;

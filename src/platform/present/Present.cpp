@@ -94,6 +94,7 @@ int RunWindowed(const WindowOptions& options) {
                   n == 0 ? 0.0 : std::chrono::duration<double, std::milli>(start - last).count(),
                   p.lastDrawCalls(), p.lastUiDrawCalls());
         stats.AddParts(p.renderStats().collectMs, p.renderStats().drawMs, p.lastUiMs());
+        stats.AddTriangles(p.renderStats().triangles, p.renderStats().shadowTriangles);
         stats.AddWhole(p.lastFrameMs(), p.lastSwapMs(),
                        std::chrono::duration<double, std::milli>(start - first).count());
         last = start;

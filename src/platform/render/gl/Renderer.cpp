@@ -722,6 +722,7 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
             glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        stats.triangles += static_cast<long long>(g.indexCount / 3) * count;
         ++stats.drawCalls;
         offset += b.data.size();
     }
@@ -859,6 +860,8 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
                                   reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(d.size() / kInstanceFloats));
+        stats.shadowTriangles +=
+            static_cast<long long>(g.indexCount / 3) * static_cast<long long>(d.size() / kInstanceFloats);
         ++stats.drawCalls;
         offset += d.size();
     }
@@ -942,6 +945,7 @@ void Renderer::Impl::DrawTrails(const CameraView& v, RenderStats& stats) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbon.size() / 7));
+    stats.triangles += static_cast<long long>(ribbon.size() / 21);
     ++stats.drawCalls;
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
