@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The headless figures, from the Release build's benches, pinned to one core (--cpu, default the last):
 #   - bench_level_frame_bench: a level's mean frame next to Bullet's own step of the same world
-#     ("frame_vs_bullet_step");
+#     ("frame_vs_bullet_step"), and the same for the run's frames alone ("run_vs_bullet_step");
 #   - bench_level_length_bench: the frame over the same 320 units of track on levels of 500 to 4000 units
 #     ("frame_us" and, within it, "bullet_us"), and the growth from 500 to 4000.
 # RUNS runs each (3); prints each run and the medians.
@@ -38,6 +38,9 @@ for c in frames:
 print(f"median: {statistics.median(c['frame_vs_bullet_step'] for c in frames):.2f} times Bullet's step "
       f"(frame {statistics.median(c['frame_us'] for c in frames):.2f} us, "
       f"Bullet {statistics.median(c['bullet_us'] for c in frames):.2f} us)")
+if all("run_vs_bullet_step" in c for c in frames):
+    print(f"the run's frames alone: {statistics.median(c['run_vs_bullet_step'] for c in frames):.2f} times Bullet's "
+          f"step within them (frame {statistics.median(c['run_frame_us'] for c in frames):.2f} us)")
 by = {}
 for l in open(sys.argv[2]):
     n = int(re.match(r"BM_SameStretch/(\d+)", l).group(1))
