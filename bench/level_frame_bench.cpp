@@ -7,7 +7,10 @@
 //   BM_LevelFrame          counters: the mean frame ("frame_us"), the mean time per frame spent in
 //                          Bullet's stepSimulation ("bullet_us"), and the ratios of the frames' time to
 //                          Bullet's step ("frame_vs_bullet_step") and to the engine's whole physics step
-//                          (synchronisation and contacts included, "frame_vs_physics_step")
+//                          (synchronisation and contacts included, "frame_vs_physics_step"); and the
+//                          same for the run's frames alone, from the press to the run's end, without
+//                          the loads, the finish and the result scene ("run_frame_us",
+//                          "run_vs_bullet_step")
 //   BM_LevelPhysicsStep    the physics step alone, stepped on the level's world as it stands 1.5 s
 //                          into the run, the wheel resting on the track (no game code between the
 //                          steps)
@@ -46,6 +49,10 @@ struct Game {
     double physicsSeconds = 0;
     double frameSeconds = 0;
     long long frames = 0;
+    // The frames of the run alone (from the press to the end of the run), without the scene loads,
+    // the finish and the result scene, and Bullet's step within them.
+    double runSeconds = 0, runBulletSeconds = 0;
+    long long runFrames = 0;
     bool timing = false;
     Vec2 finger{360, 900};
 
@@ -98,7 +105,11 @@ struct Game {
             timing = false;
             Steer();
             timing = true;
+            const double f0 = frameSeconds, b0 = PhysicsWorld::Get().bulletStepSeconds();
             Frame();
+            runSeconds += frameSeconds - f0;
+            runBulletSeconds += PhysicsWorld::Get().bulletStepSeconds() - b0;
+            ++runFrames;
         }
         PointerDispatcher::Release();
         for (int i = 0; i < 600 && Scene::Active() && Scene::Active()->name() == "Main"; ++i)
@@ -120,8 +131,8 @@ Game& TheGame() {
 
 void BM_LevelFrame(benchmark::State& state) {
     Game& g = TheGame();
-    g.physicsSeconds = g.frameSeconds = 0;
-    g.frames = 0;
+    g.physicsSeconds = g.frameSeconds = g.runSeconds = g.runBulletSeconds = 0;
+    g.frames = g.runFrames = 0;
     const double bullet0 = PhysicsWorld::Get().bulletStepSeconds();
     int peakObjects = 0;
     for (auto _ : state) {
@@ -140,6 +151,9 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["game_s_per_s"] = g.frameSeconds > 0 ? frames / 60.0 / g.frameSeconds : 0;
     state.counters["frame_vs_bullet_step"] = bullet > 0 ? g.frameSeconds / bullet : 0;
     state.counters["frame_vs_physics_step"] = g.physicsSeconds > 0 ? g.frameSeconds / g.physicsSeconds : 0;
+    state.counters["run_frame_us"] =
+        g.runFrames > 0 ? g.runSeconds / static_cast<double>(g.runFrames) * 1e6 : 0;
+    state.counters["run_vs_bullet_step"] = g.runBulletSeconds > 0 ? g.runSeconds / g.runBulletSeconds : 0;
 }
 BENCHMARK(BM_LevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

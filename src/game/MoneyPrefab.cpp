@@ -21,7 +21,14 @@ void MoneyPrefab::Update() {
     // A turn about the world vertical is the world Euler angle y growing (q = qy * qx * qz), without
     // the way through Euler angles and back: the physics turns the piece too, so the angles are
     // never the remembered ones.
-    t.Rotate(Vec3(0, 1, 0), engine::Time::delta() * 200.0f, true);
+    // Every piece turns by the same step in a frame: it is made once a frame, as Rotate would make it.
+    static float stepDelta = -1;
+    static engine::Quat step{1, 0, 0, 0};
+    if (engine::Time::delta() != stepDelta) {
+        stepDelta = engine::Time::delta();
+        step = engine::AngleAxis(stepDelta * 200.0f, Vec3(0, 1, 0));
+    }
+    t.SetRotation(glm::normalize(step * t.rotation()));
 }
 
 void MoneyPrefab::SetDirection() {

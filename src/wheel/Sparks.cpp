@@ -33,6 +33,7 @@ void Sparks::Emit(const Vec3& at, int count, const Style& style) {
         dir = glm::normalize(dir);
         p.velocity = dir * style.speed * (0.6f + 0.4f * std::abs(Unit())) + Vec3(0, style.lift, 0);
         p.spin = Vec3(Unit(), Unit(), Unit()) * 720.0f;
+        p.spinDt = -1;
         p.age = 0;
         p.life = style.life * (0.75f + 0.25f * std::abs(Unit()));
         p.size = style.size;
@@ -56,17 +57,24 @@ int Sparks::flying() const {
 void Sparks::Update() {
     const float dt = Time::delta();
     for (Piece& p : pieces_) {
-        if (!p.flying || !p.object) continue;
+        if (!p.flying) continue;
+        SceneObject* o = p.object.get();
+        if (!o) continue;
         p.age += dt;
         if (p.age >= p.life) {
             p.flying = false;
-            p.object->SetActive(false);
+            o->SetActive(false);
             continue;
         }
         p.velocity.y -= p.gravity * dt;
-        Transform& t = p.object->transform;
-        t.SetPosition(t.position() + p.velocity * dt);
-        t.SetRotation(t.rotation() * EulerToQuat(p.spin * dt));
+        // In the holder's own space (see the header): no world matrix to invert per piece.
+        Transform& t = o->transform;
+        t.SetLocalPosition(t.localPosition() + p.velocity * dt);
+        if (dt != p.spinDt) {
+            p.spinDt = dt;
+            p.spinStep = EulerToQuat(p.spin * dt);
+        }
+        t.SetLocalRotation(t.localRotation() * p.spinStep);
         const float k = 1.0f - p.age / p.life;
         t.SetLocalScale(Vec3(p.size * std::sqrt(k)));
     }

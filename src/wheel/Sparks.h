@@ -2,7 +2,9 @@
 // Sparks: small pieces thrown out of a point that fly, spin, shrink and are gone in well under a
 // second: the burst of a person joining, the sparkle of a coin taken, the confetti of a win. A pool of
 // objects made once (no object is made or removed while it plays); what is drawn only, with a random
-// source of its own. One per scene; Emit picks the pool's oldest pieces when all are flying.
+// source of its own. One per scene; Emit picks the pool's oldest pieces when all are flying. The
+// pieces are children of the component's object, which is meant to stay at the world's origin,
+// unturned and unscaled: they fly in its space.
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -35,6 +37,8 @@ private:
         engine::Ref<engine::SceneObject> object;
         engine::Ref<engine::MeshRenderer> renderer;
         engine::Vec3 velocity{0}, spin{0};
+        engine::Quat spinStep{1, 0, 0, 0}; // the turn of one frame of spinDt seconds
+        float spinDt = -1;
         float age = 0, life = 0, size = 0, gravity = 0;
         bool flying = false;
     };

@@ -178,4 +178,81 @@ TEST_F(LifecycleTest, TagLookUpsMatchAScanAfterEveryKindOfChange) {
     EXPECT_EQ(SceneObject::FindAllByTag("y"), (std::vector<SceneObject*>{made[4], made[0]})); // kept
 }
 
+// Components for the look-ups by type: a base and two classes derived from it.
+class Base : public Component {};
+class Left : public Base {};
+class Right : public Base {};
+
+// The first active object's component of type T, as a scan of every object with dynamic_cast finds it.
+template <class T> T* ScanFirst() {
+    for (Scene* s : Scene::Loaded())
+        for (auto& o : s->objects())
+            if (o->IsActive() && !o->IsDestroyed())
+                for (auto& c : o->components())
+                    if (*c->LifeTokenOf())
+                        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+// FindFirst keeps its answer between changes, and its type test reads a table: after each kind of
+// change that can move the answer it must still give what a full scan with dynamic_cast gives, for a
+// base class and for the classes derived from it.
+TEST_F(LifecycleTest, FindFirstMatchesAScanAfterEveryKindOfChange) {
+    auto same = [&](const char* step) {
+        EXPECT_EQ(SceneObject::FindFirst<Base>(), ScanFirst<Base>()) << step;
+        EXPECT_EQ(SceneObject::FindFirst<Left>(), ScanFirst<Left>()) << step;
+        EXPECT_EQ(SceneObject::FindFirst<Right>(), ScanFirst<Right>()) << step;
+        EXPECT_EQ(SceneObject::FindFirst<Probe>(), ScanFirst<Probe>()) << step;
+    };
+    LoadScene("A");
+    Frames(1);
+    same("loaded");
+    auto& a = SceneObject::Create("a");
+    auto& b = SceneObject::Create("b");
+    auto& child = SceneObject::Create("child", a);
+    same("made, no components");
+    auto& right = b.AddComponent<Right>();
+    same("a component added");
+    EXPECT_EQ(SceneObject::FindFirst<Base>(), &right) << "a derived class is a Base";
+    EXPECT_EQ(SceneObject::FindFirst<Left>(), nullptr);
+    child.AddComponent<Left>();
+    same("an earlier object gets one");
+    a.SetActive(false); // takes the child with it
+    same("its parent deactivated");
+    a.SetActive(true);
+    same("reactivated");
+    child.transform.SetParent(&b.transform);
+    same("moved under another parent");
+    child.name = "renamed"; // a look-up by type does not depend on names
+    same("renamed");
+    b.RemoveComponent(right);
+    same("removed");
+    b.AddComponent<Right>();
+    SceneObject::KeepAcrossScenes(b);
+    same("kept across scenes");
+    auto& x = SceneObject::Create("x");
+    auto& xLeft = x.AddComponent<Left>();
+    same("made in the active scene");
+    EXPECT_EQ(SceneObject::FindFirst<Left>(), &xLeft) << "the active scene is searched first";
+    x.transform.SetParent(&b.transform); // into the kept scene, after the child
+    same("moved into another scene");
+    EXPECT_NE(SceneObject::FindFirst<Left>(), &xLeft);
+    SceneObject::Destroy(child);
+    same("destroy pending");
+    Frames(1);
+    same("destroyed at frame end");
+    EXPECT_EQ(SceneObject::FindFirst<Left>(), &xLeft) << "the child is gone";
+    auto& late = SceneObject::Create("late");
+    auto& lateLeft = late.AddComponent<Left>();
+    same("another made");
+    SceneObject::DestroyNow(x); // the cached answer goes
+    same("destroyed now");
+    EXPECT_EQ(SceneObject::FindFirst<Left>(), &lateLeft);
+    LoadScene(1);
+    Frames(2);
+    same("next scene");
+    EXPECT_NE(SceneObject::FindFirst<Right>(), nullptr) << "kept across scenes";
+    EXPECT_NE(SceneObject::FindFirst<Probe>(), nullptr) << "scene B's";
+}
+
 } // namespace

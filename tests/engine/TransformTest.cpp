@@ -1,6 +1,7 @@
 #include <functional>
 #include <thread>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Event.h"
@@ -121,6 +122,7 @@ TEST_F(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
     for (const Change& c : changes) {
         (void)leaf.transform.position(); // fills the caches
         (void)leaf.transform.rotation();
+        (void)leaf.transform.worldToLocal();
         c.apply();
         Mat4 world = leaf.transform.localMatrix();
         Quat rot = leaf.transform.localRotation();
@@ -134,6 +136,7 @@ TEST_F(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
         EXPECT_TRUE(leaf.transform.localToWorld() == world) << c.what;
         EXPECT_TRUE(leaf.transform.position() == Vec3(world[3])) << c.what;
         EXPECT_TRUE(leaf.transform.rotation() == rot) << c.what;
+        EXPECT_TRUE(leaf.transform.worldToLocal() == glm::inverse(world)) << c.what;
     }
 }
 

@@ -193,6 +193,35 @@ TEST(FrameStats, PercentilesByNearestRank) {
     EXPECT_EQ(present::FrameStats::Percentile({}, 50), 0);
 }
 
+// A run of 2 seconds at 60 frames a second whose frames take 10 ms, with a slow start (frames of 80 ms
+// in the first second, not counted) and two slow frames later: one of 21 ms (just over twice the
+// median) and one of 40 ms, which also makes the interval after it long.
+TEST(FrameStats, HitchesAfterTheFirstSecondAgainstTwiceTheMedian) {
+    present::FrameStats s;
+    double at = 0;
+    for (int i = 0; i < 120; ++i) {
+        const double work = i < 3 ? 80 : i == 90 ? 21 : i == 100 ? 40 : 10;
+        const double interval = i == 0 ? 0 : (i == 101 ? 40 : 16.67);
+        at += interval;
+        s.Add(work, work, interval, 1, 1);
+        s.AddWhole(work, 1, at);
+    }
+    const auto frame = s.FrameHitches();
+    EXPECT_DOUBLE_EQ(frame.median, 10);
+    EXPECT_DOUBLE_EQ(frame.worst, 40);
+    EXPECT_EQ(frame.over, 2);
+    const auto interval = s.IntervalHitches();
+    EXPECT_DOUBLE_EQ(interval.median, 16.67);
+    EXPECT_DOUBLE_EQ(interval.worst, 40);
+    EXPECT_EQ(interval.over, 1);
+    EXPECT_NE(s.Report().find("worst whole frame 40.00 ms, 2 over twice the median"), std::string::npos);
+    // Nothing after the first second: nothing to count.
+    present::FrameStats start;
+    start.AddWhole(80, 1, 0);
+    EXPECT_EQ(start.FrameHitches().over, 0);
+    EXPECT_EQ(start.FrameHitches().worst, 0);
+}
+
 TEST(Glyphs, Utf8DecodingAndTheGamesOwnTextsInTheBaseCharacters) {
     EXPECT_EQ(present::DecodeUtf8("关卡 1"), (std::vector<unsigned>{0x5173, 0x5361, 0x20, 0x31}));
     EXPECT_EQ(present::DecodeUtf8("a\xE5\x85"), (std::vector<unsigned>{'a', 0xFFFD, 0xFFFD})) << "cut short";

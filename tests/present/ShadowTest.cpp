@@ -119,10 +119,13 @@ TEST_F(ShadowTest, TheRingCastsAShadowOnTheTrackUnderItAtBothQualities) {
     const Frame plain = Draw(ShadowQuality::Off);
     const Vec2 side = Project({x1 + 3.5f, ground, (z0 + z1) * 0.5f});
     const int trackLuma = plain.Luma(int(side.x), int(side.y));
+    EXPECT_GT(renderer.stats().triangles, 0);
+    EXPECT_EQ(renderer.stats().shadowTriangles, 0) << "no shadow map without shadows";
 
     for (ShadowQuality q : {ShadowQuality::High, ShadowQuality::Low}) {
         SCOPED_TRACE(q == ShadowQuality::High ? "high" : "low");
         const Frame shaded = Draw(q);
+        EXPECT_GT(renderer.stats().shadowTriangles, 0) << "the figures' triangles go into the map";
         int darkerOnTrack = 0, brighter = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Wiring.h"
 
@@ -16,8 +17,14 @@ bool RoutineHandle::IsRunning() const {
 
 Component::Component() : token_(std::make_shared<bool>(true)) {}
 
+int NextComponentTypeId() {
+    static int next = 0;
+    return ++next;
+}
+
 Component::~Component() {
     *token_ = false;
+    SceneObject::LookupsChanged();
     for (auto& s : routines_) {
         s->cancelled = true;
         ComponentAccess::DestroyHandle(*s);
@@ -225,6 +232,7 @@ void ComponentAccess::StopTimed(Component& c) {
 
 void ComponentAccess::Kill(Component& c) {
     if (c.destroyed_) return;
+    SceneObject::LookupsChanged();
     SetLive(c, false);
     c.destroyed_ = true;
     if (c.created_) c.OnDestroy();

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Ref.h"
@@ -124,6 +125,9 @@ public:
 
     const LifeToken& LifeTokenOf() const { return token_; }
     unsigned HookMask() const { return hookMask_; }
+    // The class the component was added as (AddComponent<T>), numbered for fast type tests (IsA); 0
+    // for one attached another way.
+    int TypeId() const { return typeId_; }
 
 protected:
     void RegisterRoutine(const std::string& name, std::function<Routine()> factory);
@@ -136,6 +140,7 @@ private:
     RoutineHandle StartRoutineNamed(Routine&& routine, const std::string& name);
 
     SceneObject* object_ = nullptr;
+    int typeId_ = 0;
     LifeToken token_;
     unsigned hookMask_ = 0;
     bool enabled_ = true;
@@ -150,5 +155,35 @@ private:
     std::map<std::string, std::function<Routine()>> routineTable_;
     std::map<std::string, std::function<void()>> callTable_;
 };
+
+// A number for each component class, given the first time it is asked for (from 1).
+int NextComponentTypeId();
+template <class T> int ComponentTypeId() {
+    static const int id = NextComponentTypeId();
+    return id;
+}
+
+// Whether a component is a T (of class T or of one derived from it), as dynamic_cast would tell: the
+// cast is made once for each class of component a T is asked of, and the answer then read from a table
+// by the component's TypeId (a cast is one of the dearest steps of a component look-up).
+template <class T> bool IsA(const Component& c) {
+    const int id = c.TypeId();
+    if (id <= 0) return dynamic_cast<const T*>(&c) != nullptr;
+    thread_local std::vector<signed char> known; // by TypeId: 0 not asked yet, 1 a T, -1 not
+    const auto slot = static_cast<size_t>(id);
+    if (slot < known.size() && known[slot] != 0) return known[slot] > 0;
+    const bool yes = dynamic_cast<const T*>(&c) != nullptr;
+    if (known.size() <= slot) known.resize(slot + 1, 0);
+    known[slot] = yes ? 1 : -1;
+    return yes;
+}
+
+// The component as a T, or nullptr (dynamic_cast's answer).
+template <class T> T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return c && IsA<T>(*c) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
 
 } // namespace engine

@@ -73,6 +73,7 @@ void DestroyScene(std::unique_ptr<Scene>& scene) {
         if (!scene->objects()[i]->IsDestroyed()) SceneObject::DestroyNow(*scene->objects()[i]);
     st.tearingDown = previous;
     scene.reset();
+    SceneObject::LookupsChanged();
 }
 } // namespace
 
@@ -247,6 +248,7 @@ void Engine::RunQueuedLoad() {
     st.active->name_ = st.registry[index].name;
     st.active->buildIndex_ = index;
     st.building = st.active.get();
+    SceneObject::LookupsChanged();
     BeginBuild();
     st.registry[index].builder(*st.active);
     st.building = nullptr;

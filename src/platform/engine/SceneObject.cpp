@@ -13,6 +13,7 @@ SceneObject::SceneObject(const std::string& n, Scene& scene)
 
 SceneObject::~SceneObject() {
     *token_ = false;
+    LookupsChanged();
     IndexTag(false);
 }
 
@@ -54,6 +55,7 @@ void SceneObject::IndexTag(bool add) {
 void SceneObject::Listed() {
     static unsigned long long next = 0;
     listOrder_ = ++next;
+    LookupsChanged();
 }
 
 std::vector<SceneObject*> SceneObject::TaggedInOrder(const std::string& tag, bool firstOnly) {
@@ -110,6 +112,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c, unsigned mask) {
     ref.object_ = this;
     ref.hookMask_ = mask;
     components_.push_back(std::move(c));
+    LookupsChanged();
     auto& st = State();
     ref.serial_ = ++st.nextSerial; // its hook entries join the lists once it is woken
     HookEntry e{&ref, ref.token_, ref.serial_};
@@ -124,6 +127,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c, unsigned mask) {
 void SceneObject::RemoveComponent(Component& component) {
     for (auto it = components_.begin(); it != components_.end(); ++it) {
         if (it->get() != &component) continue;
+        LookupsChanged();
         ComponentAccess::Kill(component);
         State().componentGraveyard.push_back(std::move(*it));
         components_.erase(it);
@@ -141,6 +145,7 @@ void SceneObject::RefreshActive() {
     const bool want = activeSelf_ && (!transform.parent_ || transform.parent_->object().activeInHierarchy_);
     if (want == activeInHierarchy_) return;
     activeInHierarchy_ = want;
+    LookupsChanged();
     // Snapshot: hooks may add components or children.
     std::vector<Component*> comps;
     for (auto& c : components_)
@@ -164,6 +169,7 @@ void SceneObject::RefreshActive() {
 }
 
 void SceneObject::ChangeParent(Transform* parent) {
+    LookupsChanged();
     transform.Detach();
     if (parent) {
         transform.parent_ = parent;
@@ -213,6 +219,7 @@ void SceneObject::DestroyNow(SceneObject& object) {
         ComponentAccess::Kill(*c);
     object.transform.Detach();
     *object.token_ = false;
+    LookupsChanged();
     --st.destroyDepth;
     if (outermost) TakeOutDestroyed(object.scene_);
 }
@@ -232,6 +239,7 @@ void SceneObject::TakeOutDestroyed(Scene* scene) {
     // others in creation order; removing them one at a time cost a search and a shift of the list per
     // object. A scene being torn down keeps its dead objects until it goes as a whole.
     auto& st = State();
+    LookupsChanged();
     Scene* scenes[] = {scene, st.active.get(), st.persistent.get(), st.building};
     for (size_t i = 0; i < std::size(scenes); ++i) {
         Scene* s = scenes[i];
@@ -283,6 +291,7 @@ void SceneObject::KeepAcrossScenes(SceneObject& object) {
         LogWarning("KeepAcrossScenes: " + object.name + " is not a root object; it is detached first");
         object.transform.SetParent(nullptr, true);
     }
+    LookupsChanged();
     if (!st.persistent) {
         st.persistent = std::make_unique<Scene>();
         st.persistent->name_ = "KeepAcrossScenes";

@@ -4,6 +4,7 @@
 // Create objects with SceneObject::Create (into the scene being built, else the active scene, or the
 // parent's scene). Destroy is deferred to the end of the frame: until then the object and its children
 // stay in place and are counted.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -101,6 +102,11 @@ public:
     // Marks a root object (and its children) to live on across scene loads.
     static void KeepAcrossScenes(SceneObject& object);
 
+    // For the engine: something that scene-wide look-ups by component (FindFirst) depend on changed: a
+    // component was added, removed or destroyed, an object was made, destroyed, moved in or between
+    // the scenes' lists or changed its activity, or a scene was loaded or unloaded.
+    static void LookupsChanged() { ++lookupEpoch_; }
+
 private:
     friend class Transform;
     friend class Engine;
@@ -119,6 +125,7 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
+    static inline std::uint64_t lookupEpoch_ = 1;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
@@ -152,6 +159,7 @@ template <class T, class... Args> T& SceneObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    ref.typeId_ = ComponentTypeId<T>();
     AttachComponent(std::move(c), HookMaskOf<T>());
     return ref;
 }
@@ -159,7 +167,7 @@ template <class T, class... Args> T& SceneObject::AddComponent(Args&&... args) {
 template <class T> T* SceneObject::GetComponent() const {
     for (auto& c : components_) {
         if (*c->LifeTokenOf()) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = As<T>(c.get())) return t;
         }
     }
     return nullptr;
@@ -169,7 +177,7 @@ template <class T> std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_) {
         if (*c->LifeTokenOf()) {
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = As<T>(c.get())) out.push_back(t);
         }
     }
     return out;
@@ -180,7 +188,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, 
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_) {
         if (!*c->LifeTokenOf()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (T* t = As<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }
@@ -224,13 +232,23 @@ template <class T> T* Component::GetComponentInChildren(bool includeInactive) co
 namespace engine {
 
 template <class T> T* SceneObject::FindFirst() {
+    // The answer is kept until anything that could change it happens (see LookupsChanged).
+    struct Answer {
+        std::uint64_t epoch = 0;
+        T* found = nullptr;
+    };
+    thread_local Answer answer;
+    if (answer.epoch == lookupEpoch_) return answer.found;
+    T* found = nullptr;
     for (Scene* s : Scene::Loaded()) {
         for (auto& o : s->objects()) {
             if (!o->activeInHierarchy_ || !*o->token_) continue;
-            if (T* c = o->GetComponent<T>()) return c;
+            if ((found = o->GetComponent<T>())) break;
         }
+        if (found) break;
     }
-    return nullptr;
+    answer = {lookupEpoch_, found};
+    return found;
 }
 
 template <class T> std::vector<T*> SceneObject::FindAll() {

@@ -189,7 +189,10 @@ Mat4 Transform::localToWorld() const {
 }
 
 Mat4 Transform::worldToLocal() const {
-    return glm::inverse(localToWorld());
+    if (inverseAt_ && UnchangedSince(inverseAt_)) return inverse_;
+    inverse_ = glm::inverse(localToWorld());
+    inverseAt_ = ++clock_;
+    return inverse_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {

@@ -101,9 +101,10 @@ private:
     static inline std::uint64_t clock_ = 0;
     std::uint64_t changed_ = ++clock_;
     mutable bool localValid_ = false;
-    mutable std::uint64_t worldAt_ = 0, rotationAt_ = 0;
+    mutable std::uint64_t worldAt_ = 0, rotationAt_ = 0, inverseAt_ = 0;
     mutable Mat4 local_{1.0f};
     mutable Mat4 world_{1.0f};
+    mutable Mat4 inverse_{1.0f}; // of world_: setting a child's world position inverts it
     mutable Quat rotation_{1, 0, 0, 0};
 
     SceneObject* owner_;

@@ -272,7 +272,7 @@ bool ShapeContains(const btConvexInternalShape& shape, const btTransform& shapeT
 RigidBody* NearestBody(const SceneObject& object) {
     for (const Transform* t = &object.transform; t; t = t->parent()) {
         for (auto& comp : t->object().components()) {
-            auto* rb = dynamic_cast<RigidBody*>(comp.get());
+            auto* rb = As<RigidBody>(comp.get());
             if (rb && rb->IsActiveAndEnabled()) return rb;
         }
     }

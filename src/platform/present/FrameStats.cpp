@@ -23,9 +23,26 @@ void FrameStats::AddParts(double collectMs, double drawMs, double uiMs) {
     ui_.push_back(uiMs);
 }
 
-void FrameStats::AddWhole(double frameMs, double swapMs) {
+void FrameStats::AddWhole(double frameMs, double swapMs, double sinceFirstMs) {
     whole_.push_back(frameMs);
     swap_.push_back(swapMs);
+    began_.push_back(sinceFirstMs);
+}
+
+FrameStats::Hitches FrameStats::HitchesOf(const std::vector<double>& values) const {
+    // The interval list skips the first frame (it has no interval before it): align by the end.
+    const size_t offset = began_.size() - std::min(began_.size(), values.size());
+    std::vector<double> counted;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (i + offset < began_.size() && began_[i + offset] >= 1000.0) counted.push_back(values[i]);
+    Hitches h;
+    if (counted.empty()) return h;
+    h.median = Percentile(counted, 50);
+    for (double v : counted) {
+        h.worst = std::max(h.worst, v);
+        if (v > 2 * h.median) ++h.over;
+    }
+    return h;
 }
 
 double FrameStats::ProcessCpuMs() {
@@ -48,6 +65,11 @@ double FrameStats::Percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
+void FrameStats::AddTriangles(long long scene, long long shadow) {
+    triangles_.push_back(static_cast<double>(scene));
+    shadowTriangles_.push_back(static_cast<double>(shadow));
+}
+
 std::string FrameStats::Report() const {
     auto mean = [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
@@ -55,7 +77,8 @@ std::string FrameStats::Report() const {
     auto maxOf = [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
     };
-    char buf[1600];
+    char buf[2000];
+    const Hitches fh = FrameHitches(), ih = IntervalHitches();
     const double meanInterval = mean(interval_);
     const double processMs = ProcessCpuMs() - processCpuStartMs_, wallMs = WallMs() - wallStartMs_;
     std::snprintf(
@@ -70,7 +93,10 @@ std::string FrameStats::Report() const {
         "  of which scene walk p50 %.2f, scene drawing p50 %.2f  p95 %.2f, ui p50 %.2f\n"
         "frame interval ms: p50 %.2f  p95 %.2f  p99 %.2f\n"
         "draw calls per frame: scene %.1f (max %.0f), ui %.1f (max %.0f)\n"
-        "first frame shown %.0f ms after start, the first scene %.0f ms\n",
+        "triangles per frame: scene %.0f (max %.0f), shadow map %.0f (max %.0f)\n"
+        "first frame shown %.0f ms after start, the first scene %.0f ms\n"
+        "after the first second: worst whole frame %.2f ms, %d over twice the median (%.2f ms); "
+        "worst interval %.2f ms, %d over twice the median (%.2f ms)\n",
         frames(), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, Percentile(whole_, 50),
         Percentile(whole_, 95), Percentile(whole_, 99), maxOf(whole_), Percentile(swap_, 50),
         Percentile(swap_, 95), frames() > 0 ? processMs / frames() : 0.0,
@@ -78,7 +104,9 @@ std::string FrameStats::Report() const {
         Percentile(cpu_, 99), maxOf(cpu_), Percentile(thread_, 50), Percentile(thread_, 95),
         Percentile(thread_, 99), Percentile(collect_, 50), Percentile(submit_, 50), Percentile(submit_, 95),
         Percentile(ui_, 50), Percentile(interval_, 50), Percentile(interval_, 95), Percentile(interval_, 99),
-        mean(draws_), maxOf(draws_), mean(uiDraws_), maxOf(uiDraws_), firstFrameMs_, firstSceneMs_);
+        mean(draws_), maxOf(draws_), mean(uiDraws_), maxOf(uiDraws_), mean(triangles_), maxOf(triangles_),
+        mean(shadowTriangles_), maxOf(shadowTriangles_), firstFrameMs_, firstSceneMs_, fh.worst, fh.over,
+        fh.median, ih.worst, ih.over, ih.median);
     return buf;
 }
 

@@ -2,12 +2,13 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/engine/Engine.h"
@@ -44,6 +45,18 @@ double MsSinceStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gLoadedAt).count();
 }
 
+// Sleeps until `at` on the monotonic clock (the one steady_clock reads on Linux) in one wait, woken
+// by the kernel's timer: no spinning to the deadline. Only the kernel's timer slack (50 us by default)
+// is lost.
+void SleepUntil(std::chrono::steady_clock::time_point at) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    timespec deadline{};
+    deadline.tv_sec = static_cast<time_t>(ns / 1000000000);
+    deadline.tv_nsec = static_cast<long>(ns % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
 } // namespace
 
 int RunWindowed(const WindowOptions& options) {
@@ -65,6 +78,7 @@ int RunWindowed(const WindowOptions& options) {
     const int frames = screenshot ? std::max(options.frames, 1) : options.frames;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    const auto first = last;
     Clock::time_point next = last;
     bool sceneShown = false;
     for (int n = 0; !p.quitRequested() && (frames < 0 || n < frames); ++n) {
@@ -80,18 +94,16 @@ int RunWindowed(const WindowOptions& options) {
                   n == 0 ? 0.0 : std::chrono::duration<double, std::milli>(start - last).count(),
                   p.lastDrawCalls(), p.lastUiDrawCalls());
         stats.AddParts(p.renderStats().collectMs, p.renderStats().drawMs, p.lastUiMs());
-        stats.AddWhole(p.lastFrameMs(), p.lastSwapMs());
+        stats.AddTriangles(p.renderStats().triangles, p.renderStats().shadowTriangles);
+        stats.AddWhole(p.lastFrameMs(), p.lastSwapMs(),
+                       std::chrono::duration<double, std::milli>(start - first).count());
         last = start;
         if (options.shouldStop && options.shouldStop()) break;
         if (!options.virtualClock) {
             const int fps = engine::Time::targetFps() > 0 ? engine::Time::targetFps() : 60;
             // Late frames are not made up for with a burst.
             next = std::max(next + std::chrono::microseconds(1000000 / fps), done);
-            const auto now = Clock::now();
-            if (next > now + std::chrono::milliseconds(2))
-                std::this_thread::sleep_for(next - now - std::chrono::milliseconds(1));
-            while (Clock::now() < next)
-                std::this_thread::yield();
+            SleepUntil(next);
         }
     }
 

@@ -212,9 +212,13 @@ void Presenter::Draw() {
                  sy = wh > 0 ? static_cast<double>(dh) / wh : 1.0;
     const int vx = static_cast<int>(view.x * sx), vw = static_cast<int>(view.w * sx);
     const int vh = static_cast<int>(view.h * sy), vy = dh - static_cast<int>(view.y * sy) - vh;
+    // The renderer clears the game's view itself; the black borders around it are cleared only when
+    // there are any (a software rasteriser pays a full clear of the window in memory bandwidth).
     glViewport(0, 0, dw, dh);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (vx > 0 || vy > 0 || vx + vw < dw || vy + vh < dh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     renderer_.Render(vw, vh, vx, vy);
     const auto uiStart = std::chrono::steady_clock::now();
 

@@ -266,6 +266,7 @@ struct Batch {
     const Material* material;
     std::vector<float> data;
     bool transparent;
+    float nearest; // the view depth of its nearest instance's centre
 };
 
 struct TrailPoint {
@@ -317,6 +318,7 @@ struct Renderer::Impl {
 
     // Per camera, reused.
     std::vector<Batch> batches;
+    std::vector<std::vector<float>> spareBatchData; // the last frame's batch buffers, emptied, for reuse
     std::unordered_map<unsigned long long, int> batchIndex;
     std::vector<float> upload;
     std::vector<float> ribbon;
@@ -328,7 +330,8 @@ struct Renderer::Impl {
     // shadow pass still reads it would make the driver wait for that pass to finish.
     GLuint shadowFbo = 0, shadowTexture = 0, shadowInstanceVbo = 0;
     int shadowSize = 0;
-    bool shadowReady = false; // drawn this frame, for shadowCamera
+    long long framesDrawn = 0; // since Init
+    bool shadowReady = false;  // drawn this frame, for shadowCamera
     const Camera* shadowCamera = nullptr;
     Mat4 shadowVP{1.0f};
     float shadowTexel = 0;
@@ -367,6 +370,7 @@ bool Renderer::Init() {
 }
 
 bool Renderer::Impl::Init() {
+    framesDrawn = 0;
     const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
     const std::string shadows = "#define SHADOWS 1\n";
     meshProgram = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
@@ -492,7 +496,7 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (!comp->IsActiveAndEnabled()) continue;
-        if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+        if (auto* r = As<MeshRenderer>(comp)) {
             if (r->mesh.empty()) continue;
             const int id = MeshId(r->mesh);
             if (id < 0) continue;
@@ -503,17 +507,17 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
             const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
             items.push_back({r, id, r->material ? r->material.get() : &kDefault, model,
                              glm::inverseTranspose(m3), Vec3(model[3]), meshes[id].radius * scale});
-        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+        } else if (auto* cam = As<Camera>(comp)) {
             cameras.push_back(cam);
-        } else if (auto* l = dynamic_cast<Light*>(comp)) {
+        } else if (auto* l = As<Light>(comp)) {
             if (!light) light = l;
-        } else if (auto* t = dynamic_cast<WorldText*>(comp)) {
+        } else if (auto* t = As<WorldText>(comp)) {
             texts.push_back(t);
-        } else if (auto* tr = dynamic_cast<Trail*>(comp)) {
+        } else if (auto* tr = As<Trail>(comp)) {
             trails.push_back(tr);
-        } else if (auto* lod = dynamic_cast<LodMesh*>(comp)) {
+        } else if (auto* lod = As<LodMesh>(comp)) {
             lods.push_back(lod);
-        } else if (auto* wb = dynamic_cast<WorldBend*>(comp)) {
+        } else if (auto* wb = As<WorldBend>(comp)) {
             if (!bend) bend = wb;
         }
     }
@@ -609,8 +613,13 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
     }
     for (auto& p : planes)
         p /= glm::length(Vec3(p));
+    for (Batch& b : batches) {
+        b.data.clear();
+        spareBatchData.push_back(std::move(b.data));
+    }
     batches.clear();
     batchIndex.clear();
+    const Vec4 depthRow = -glm::row(v.view, 2); // view depth of a point: the view looks along -z
     for (const Item& it : items) {
         const Vec3 c = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
         bool inside = true;
@@ -626,18 +635,30 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         const unsigned long long key =
             (static_cast<unsigned long long>(it.mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(it.material);
         auto [slot, added] = batchIndex.try_emplace(key, static_cast<int>(batches.size()));
-        if (added) batches.push_back({it.mesh, it.material, {}, it.material->color.a < 0.999f});
-        auto& data = batches[slot->second].data;
+        const float depth = glm::dot(depthRow, Vec4(c, 1)) - it.radius;
+        if (added) {
+            std::vector<float> data;
+            if (!spareBatchData.empty()) {
+                data = std::move(spareBatchData.back());
+                spareBatchData.pop_back();
+            }
+            batches.push_back({it.mesh, it.material, std::move(data), it.material->color.a < 0.999f, depth});
+        }
+        Batch& batch = batches[slot->second];
+        batch.nearest = std::min(batch.nearest, depth);
+        auto& data = batch.data;
         const float* m = glm::value_ptr(it.model);
         data.insert(data.end(), m, m + 16);
         const float* n = glm::value_ptr(it.normal);
         data.insert(data.end(), n, n + 9);
         ++stats.instances;
     }
-    // Opaque first, then the see-through ones; within each, those that receive shadows together.
+    // Opaque first, front to back by their nearest instance, so that what lies behind fails the depth
+    // test before it is shaded (a software rasteriser then skips those pixels' shading); the
+    // see-through ones after them, in the order they were met.
     std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
-        const bool ra = a.material->receiveShadows, rb = b.material->receiveShadows;
-        return a.transparent != b.transparent ? a.transparent < b.transparent : ra < rb;
+        if (a.transparent != b.transparent) return b.transparent;
+        return !a.transparent && a.nearest < b.nearest;
     });
 
     upload.clear();
@@ -701,6 +722,7 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
             glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        stats.triangles += static_cast<long long>(g.indexCount / 3) * count;
         ++stats.drawCalls;
         offset += b.data.size();
     }
@@ -719,7 +741,9 @@ bool Renderer::Impl::SizeShadowMap(int size) {
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     glActiveTexture(kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    // 16 bits of depth: a step of under 2 mm over the map's depth range, and half the memory to clear
+    // and read of a 24-bit map (which a software rasteriser pays every frame).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -836,6 +860,8 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
                                   reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(d.size() / kInstanceFloats));
+        stats.shadowTriangles +=
+            static_cast<long long>(g.indexCount / 3) * static_cast<long long>(d.size() / kInstanceFloats);
         ++stats.drawCalls;
         offset += d.size();
     }
@@ -919,6 +945,7 @@ void Renderer::Impl::DrawTrails(const CameraView& v, RenderStats& stats) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbon.size() / 7));
+    stats.triangles += static_cast<long long>(ribbon.size() / 21);
     ++stats.drawCalls;
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -945,7 +972,11 @@ void Renderer::Render(int width, int height, int x, int y) {
         const Camera* main = Camera::Main();
         if (!main && !m.cameras.empty()) main = m.cameras.front();
         m.shadowReady = false;
-        if (main && std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
+        // The first frame goes without: a software rasteriser compiles the code of the shadow pass
+        // and of the shadowed surfaces when they are first drawn, a fifth of a second with a cold
+        // shader cache, which the first picture of the game is not kept waiting for.
+        const bool first = m.framesDrawn++ == 0;
+        if (!first && main && std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
             m.DrawShadowMap(m.ViewOf(*main, aspect), stats_);
     }
 

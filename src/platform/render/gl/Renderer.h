@@ -24,9 +24,11 @@ struct RenderStats {
     int instances = 0; // mesh instances drawn (summed over cameras)
     int culled = 0;    // instances outside the view or hidden by level of detail
     int cameras = 0;
-    int shadowCasters = 0; // instances drawn into the shadow map
-    double collectMs = 0;  // walking the scene
-    double drawMs = 0;     // culling, batching and the GL calls
+    int shadowCasters = 0;         // instances drawn into the shadow map
+    long long triangles = 0;       // triangles submitted through the cameras (instances included)
+    long long shadowTriangles = 0; // and into the shadow map
+    double collectMs = 0;          // walking the scene
+    double drawMs = 0;             // culling, batching and the GL calls
 };
 
 // A world label as the main camera sees it: position in 0..1 of the screen (origin top-left), the
