@@ -12,8 +12,10 @@ import { serve, launch, open, state, probe, until, ready, levelLines } from "./s
 
 const SEED = 7;
 const LEVELS = 2;
-// The desktop's headless view, at one pixel per point: the bot's drags are in pixels of the view.
-const VIEW = { width: 720, height: 1280, deviceScaleFactor: 1 };
+// The desktop's headless view: the bot's drags are in points of the view. The canvas has a quarter of
+// its pixels a side: what the game does depends on the view alone, and the software rasteriser then
+// draws the two levels in a fraction of the time.
+const VIEW = { width: 720, height: 1280, deviceScaleFactor: 0.25 };
 
 let server;
 before(async () => {
@@ -71,7 +73,8 @@ test(`?autoplay=${LEVELS}&seed=${SEED} plays the desktop's game; progress outliv
     // The game's haptic pulses ("vibro" is on by default) reach the browser's vibration call.
     assert.ok((await state(page)).vibrations > 0);
     const mean = fps.reduce((a, b) => a + b, 0) / Math.max(1, fps.length);
-    t.diagnostic(`page: ${mean.toFixed(1)} frames a second during level 1 (${VIEW.width}x${VIEW.height})`);
+    const canvas = `${VIEW.width * VIEW.deviceScaleFactor}x${VIEW.height * VIEW.deviceScaleFactor}`;
+    t.diagnostic(`page: ${mean.toFixed(1)} frames a second during level 1 (a ${canvas} canvas)`);
 
     // The same game: every field of every line agrees, but the wall clock's.
     const desktop = desktopLines();
