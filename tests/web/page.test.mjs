@@ -115,8 +115,9 @@ test("one finger steers the wheel, a second changes nothing; sound starts with t
     assert.ok(after.x > 3.95, `the second finger moved the wheel from ${steered.x} to ${after.x}`);
     await touch.end(2);
 
-    // The first finger still steers: back to the left.
-    await touch.slide(1, -10, 0, 3, 60);
+    // The first finger still steers: back to the left (far enough to undo whatever the drag's kept
+    // step has carried the wheel's aim past the edge, however slowly the frames came).
+    await touch.slide(1, -60, 0, 6, 40);
     await until("the wheel to move left", async () => (await probe(page, "Wheel")).x < after.x - 0.3, 20000, 50);
     await touch.end(1);
     assert.ok(steered.x > start.x);
