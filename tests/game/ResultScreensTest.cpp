@@ -461,14 +461,7 @@ TEST_F(ResultScreensTest, BottomButtonsClearABanner) {
             SCOPED_TRACE(std::string(c.scene) + (banner ? " with a banner" : " without a banner"));
             TearDown();
             SetUp();
-            if (banner) {
-                AdNetworkScript fill;
-                fill.mode = AdNetworkMode::Fill;
-                AdMediation::SetScript(fill);
-                Settings::SetInt(keys::kConsentVerified, 1);
-                Settings::SetInt(keys::kConsentState, 2);
-                Settings::SetInt(keys::kHasAdvertisementConsent, 1);
-            }
+            if (banner) AllowBanner();
             Open(c.scene, 40, 3, 100);
             Seconds(3.1); // the ads have loaded, the banner shows; every button is shown
             ASSERT_EQ(AdMediation::VisibleBanner().has_value(), banner);

@@ -124,14 +124,7 @@ TEST_F(FeelTest, TheMenuHandAndHintsStayClearOfTheUpgradePanels) {
         SCOPED_TRACE(banner ? "with a banner" : "without a banner");
         TearDown();
         SetUp();
-        if (banner) {
-            AdNetworkScript fill;
-            fill.mode = AdNetworkMode::Fill;
-            AdMediation::SetScript(fill);
-            Settings::SetInt(keys::kConsentVerified, 1);
-            Settings::SetInt(keys::kConsentState, 2);
-            Settings::SetInt(keys::kHasAdvertisementConsent, 1);
-        }
+        if (banner) AllowBanner();
         Launch();
         Seconds(3.1); // the ads have loaded and the banner shows
         ASSERT_EQ(AdMediation::VisibleBanner().has_value(), banner);

@@ -1,12 +1,14 @@
 #include "support/GameFixture.h"
 
 #include "content/Boot.h"
+#include "game/SettingsKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 #include "platform/frame/FrameRuntime.h"
 #include "platform/input/Pointer.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/DebugPanel.h"
 #include "platform/services/Haptics.h"
@@ -42,6 +44,15 @@ void GameFixture::TearDown() {
     engine::DebugPanel::Reset();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
+}
+
+void GameFixture::AllowBanner() {
+    engine::AdNetworkScript fill;
+    fill.mode = engine::AdNetworkMode::Fill;
+    engine::AdMediation::SetScript(fill);
+    engine::Settings::SetInt(keys::kConsentVerified, 1);
+    engine::Settings::SetInt(keys::kConsentState, 2);
+    engine::Settings::SetInt(keys::kHasAdvertisementConsent, 1);
 }
 
 void GameFixture::Press(engine::Vec2 p) {

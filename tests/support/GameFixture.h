@@ -26,6 +26,8 @@ protected:
     // Boots and loads the game scene; the scene's Start hooks have run on return.
     void Launch();
     void Frames(int n) { engine::Engine::Get().RunFrames(n); }
+    // The ad network fills and the player has given advertising consent: the banner shows once loaded.
+    void AllowBanner();
     void Seconds(double s) { engine::Engine::Get().RunSeconds(s); }
     // Runs frames until `pred` holds or `maxSeconds` of unscaled time have passed; returns `pred`.
     template <class Pred> bool RunUntil(Pred pred, double maxSeconds = 10) {
