@@ -120,4 +120,6 @@ TEST_F(RoutineTest, DelayedCallByNameAndCancel) {
     EXPECT_EQ(LogCount(LogLevel::Error), errors + 2);
 }
 
+#undef t
+
 } // namespace
