@@ -43,6 +43,7 @@ namespace {
 constexpr int kLevel = 5;
 
 void TimedFrame();
+void TimedRunFrame();
 
 // Boots the game once per process in a fresh data folder, with the physics step timed.
 struct Game {
@@ -72,11 +73,15 @@ struct Game {
         return c && c->isGame && Scene::Active() && Scene::Active()->name() == "Main" ? c : nullptr;
     }
 
-    // One frame, timed (with its Bullet steps) when `timing` is on.
-    void Frame() {
+    // One frame, timed (with its Bullet steps) when `timing` is on; `running` says it is a frame of
+    // the run (it then goes through its own out-of-line call, for a profiler).
+    void Frame(bool running = false) {
         PhysicsWorld::Get().SetTimeBulletStep(timing);
         const auto t0 = WallClock::now();
-        TimedFrame();
+        if (running)
+            TimedRunFrame();
+        else
+            TimedFrame();
         if (timing) {
             frameSeconds += std::chrono::duration<double>(WallClock::now() - t0).count();
             ++frames;
@@ -106,7 +111,7 @@ struct Game {
             Steer();
             timing = true;
             const double f0 = frameSeconds, b0 = PhysicsWorld::Get().bulletStepSeconds();
-            Frame();
+            Frame(true);
             runSeconds += frameSeconds - f0;
             runBulletSeconds += PhysicsWorld::Get().bulletStepSeconds() - b0;
             ++runFrames;
@@ -119,9 +124,14 @@ struct Game {
     }
 };
 
-// One timed frame (kept out of line so a profiler can be told to look at the timed frames only).
+// One timed frame, and one timed frame of the run (kept out of line so a profiler can be told to look
+// at the timed frames, or at the run's frames, only).
 [[gnu::noinline]] void TimedFrame() {
     Engine::Get().Frame();
+}
+[[gnu::noinline]] void TimedRunFrame() {
+    Engine::Get().Frame();
+    asm volatile(""); // not folded into TimedFrame
 }
 
 Game& TheGame() {

@@ -56,6 +56,12 @@ int ActiveObjects() {
     return n;
 }
 
+// One timed frame (kept out of line so a profiler can be told to look at the timed frames only).
+[[gnu::noinline]] void TimedFrame() {
+    Engine::Get().Frame();
+    asm volatile("");
+}
+
 bool Running() {
     auto* c = SceneObject::FindFirst<MainController>();
     return c && c->isGame && Scene::Active() && Scene::Active()->name() == "Main";
@@ -105,7 +111,7 @@ void BM_SameStretch(benchmark::State& state) {
             PhysicsWorld::Get().SetTimeBulletStep(true);
             const double bulletBefore = PhysicsWorld::Get().bulletStepSeconds();
             const auto t0 = WallClock::now();
-            Engine::Get().Frame();
+            TimedFrame();
             seconds += std::chrono::duration<double>(WallClock::now() - t0).count();
             PhysicsWorld::Get().SetTimeBulletStep(false);
             bullet += PhysicsWorld::Get().bulletStepSeconds() - bulletBefore;
