@@ -1250,6 +1250,10 @@ int PhysicsWorld::colliderCount() const {
     return n;
 }
 
+int PhysicsWorld::broadphaseObjectCount() const {
+    return world_->dynamics->getNumCollisionObjects();
+}
+
 int PhysicsWorld::bodyCount() const {
     return static_cast<int>(world_->bodies.size());
 }
