@@ -175,10 +175,10 @@ void Engine::EndBuild() {
 }
 
 int Engine::liveObjectCount() const {
-    int n = 0;
-    for (Scene* s : Scene::Loaded())
-        n += s->liveObjectCount();
-    return n;
+    // Every frame: the loaded scenes are read in place (Scene::Loaded builds a list).
+    const auto& st = State();
+    return (st.active ? st.active->liveObjectCount() : 0) +
+           (st.persistent ? st.persistent->liveObjectCount() : 0);
 }
 
 int Engine::tickingHookCount() const {
