@@ -17,53 +17,32 @@ using engine::Vec3;
 
 namespace {
 
-// The bones, parents before children; a parent is an index into this table (-1: the figure root).
-enum Bone {
-    Hips,
-    Spine1,
-    Spine2,
-    Neck,
-    Head,
-    UpperArmL,
-    ForearmL,
-    HandL,
-    UpperArmR,
-    ForearmR,
-    HandR,
-    ThighL,
-    ShinL,
-    FootL,
-    ThighR,
-    ShinR,
-    FootR,
-    kBones
-};
-
+// The bones (kFigureBones, by FigureBone), parents before children; a parent is an index into this
+// table (-1: the figure root).
 struct BoneDef {
-    const char* name;
     int parent;
     Vec3 position; // in the parent bone
 };
 
 // Heights: feet on 0, hips 0.5, shoulders 0.76, top of the head about 1.06.
-constexpr BoneDef kSkeleton[kBones] = {
-    {"hips", -1, {0, 0.50f, 0}},
-    {"spine.001", Hips, {0, 0.05f, 0}},
-    {"spine.002", Spine1, {0, 0.17f, 0}},
-    {"neck", Spine2, {0, 0.06f, 0}},
-    {"head", Neck, {0, 0.04f, 0}},
-    {"upper_arm.L", Spine2, {-0.165f, 0.035f, 0}},
-    {"forearm.L", UpperArmL, {0, -0.17f, 0}},
-    {"hand.L", ForearmL, {0, -0.16f, 0}},
-    {"upper_arm.R", Spine2, {0.165f, 0.035f, 0}},
-    {"forearm.R", UpperArmR, {0, -0.17f, 0}},
-    {"hand.R", ForearmR, {0, -0.16f, 0}},
-    {"thigh.L", Hips, {-0.075f, -0.03f, 0}},
-    {"shin.L", ThighL, {0, -0.23f, 0}},
-    {"foot.L", ShinL, {0, -0.21f, 0}},
-    {"thigh.R", Hips, {0.075f, -0.03f, 0}},
-    {"shin.R", ThighR, {0, -0.23f, 0}},
-    {"foot.R", ShinR, {0, -0.21f, 0}},
+constexpr BoneDef kSkeleton[kFigureBoneCount] = {
+    {-1, {0, 0.50f, 0}},            // hips
+    {Hips, {0, 0.05f, 0}},          // spine.001
+    {Spine1, {0, 0.17f, 0}},        // spine.002
+    {Spine2, {0, 0.06f, 0}},        // neck
+    {Neck, {0, 0.04f, 0}},          // head
+    {Spine2, {-0.165f, 0.035f, 0}}, // upper_arm.L
+    {UpperArmL, {0, -0.17f, 0}},    // forearm.L
+    {ForearmL, {0, -0.16f, 0}},     // hand.L
+    {Spine2, {0.165f, 0.035f, 0}},  // upper_arm.R
+    {UpperArmR, {0, -0.17f, 0}},    // forearm.R
+    {ForearmR, {0, -0.16f, 0}},     // hand.R
+    {Hips, {-0.075f, -0.03f, 0}},   // thigh.L
+    {ThighL, {0, -0.23f, 0}},       // shin.L
+    {ShinL, {0, -0.21f, 0}},        // foot.L
+    {Hips, {0.075f, -0.03f, 0}},    // thigh.R
+    {ThighR, {0, -0.23f, 0}},       // shin.R
+    {ShinR, {0, -0.21f, 0}},        // foot.R
 };
 
 enum Slot { Shirt, Pants, Skin, Hair, Shoes, Eyes, Extra, kSlots };
@@ -130,10 +109,11 @@ SceneObject& BuildFigure(SceneObject& parent, int model, const MaterialRef& body
     const ModelLook& look = kLooks[model];
     auto& root = SceneObject::Create(kRootNames[model], parent);
 
-    SceneObject* bones[kBones];
-    for (int i = 0; i < kBones; ++i) {
+    SceneObject* bones[kFigureBoneCount];
+    for (int i = 0; i < kFigureBoneCount; ++i) {
         const BoneDef& b = kSkeleton[i];
-        auto& o = SceneObject::Create(b.name, b.parent < 0 ? root : *bones[b.parent]);
+        auto& o =
+            SceneObject::Create(kFigureBones[static_cast<size_t>(i)], b.parent < 0 ? root : *bones[b.parent]);
         o.transform.SetLocalPosition(b.position);
         bones[i] = &o;
     }

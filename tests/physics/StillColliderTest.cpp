@@ -136,6 +136,7 @@ TEST_F(StillColliderTest, FarWhileAsleepEveryWayBackOrOutIsClean) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         auto& o = Floor("Floor", -5, 5);
+        const engine::Ref<engine::SceneObject> floor(&o);
         auto& c = *o.GetComponent<engine::BoxCollider>();
         Steps(1);
         const int before = world().colliderCount();
@@ -154,7 +155,7 @@ TEST_F(StillColliderTest, FarWhileAsleepEveryWayBackOrOutIsClean) {
         else
             EXPECT_LT(body.position().y, -1.0f);
         engine::SceneObject::Destroy(crate);
-        if (o.IsActiveSelf() || !o.IsDestroyPending()) engine::SceneObject::Destroy(o);
+        if (floor) engine::SceneObject::Destroy(*floor);
         Steps(1);
     }
 }
