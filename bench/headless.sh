@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The headless figures, from the Release build's benches, pinned to one core (--cpu, default the last):
-#   - bench_level_frame_bench: a level's mean frame next to Bullet's own step of the same world
-#     ("frame_vs_bullet_step"), and the same for the run's frames alone ("run_vs_bullet_step");
+#   - bench_level_frame_bench: the running frame (the frames of the level being played, from the press
+#     to the run's end) next to Bullet's own step of the same world within them ("run_vs_bullet_step",
+#     the goal's figure), and the same over every frame of the level, loads and teardown included
+#     ("frame_vs_bullet_step");
 #   - bench_level_length_bench: the frame over the same 320 units of track on levels of 500 to 4000 units
 #     ("frame_us" and, within it, "bullet_us"), and the growth from 500 to 4000.
 # RUNS runs each (3); prints each run and the medians.
@@ -33,14 +35,14 @@ def counters(line):
     return {k: float(v) * (1000 if s == "k" else 1) for k, v, s in re.findall(r"(\w+)=([\d.]+)(k?)", line)}
 frames = [counters(l) for l in open(sys.argv[1])]
 for c in frames:
-    print(f"level frame {c['frame_us']:.2f} us, Bullet's step {c['bullet_us']:.2f} us: "
-          f"{c['frame_vs_bullet_step']:.2f} times")
-print(f"median: {statistics.median(c['frame_vs_bullet_step'] for c in frames):.2f} times Bullet's step "
-      f"(frame {statistics.median(c['frame_us'] for c in frames):.2f} us, "
-      f"Bullet {statistics.median(c['bullet_us'] for c in frames):.2f} us)")
-if all("run_vs_bullet_step" in c for c in frames):
-    print(f"the run's frames alone: {statistics.median(c['run_vs_bullet_step'] for c in frames):.2f} times Bullet's "
-          f"step within them (frame {statistics.median(c['run_frame_us'] for c in frames):.2f} us)")
+    print(f"running frame {c['run_frame_us']:.2f} us: {c['run_vs_bullet_step']:.2f} times Bullet's step; "
+          f"whole level {c['frame_us']:.2f} us: {c['frame_vs_bullet_step']:.2f} times")
+med = lambda key: statistics.median(c[key] for c in frames)
+bullet_run = f"Bullet {med('run_bullet_us'):.2f} us" if all("run_bullet_us" in c for c in frames) else ""
+print(f"median: the running frame {med('run_vs_bullet_step'):.2f} times Bullet's step within it "
+      f"(frame {med('run_frame_us'):.2f} us{', ' + bullet_run if bullet_run else ''})")
+print(f"median: every frame of the level, loads included, {med('frame_vs_bullet_step'):.2f} times "
+      f"(frame {med('frame_us'):.2f} us, Bullet {med('bullet_us'):.2f} us)")
 by = {}
 for l in open(sys.argv[2]):
     n = int(re.match(r"BM_SameStretch/(\d+)", l).group(1))
@@ -48,7 +50,8 @@ for l in open(sys.argv[2]):
 for n in sorted(by):
     f = statistics.median(c["frame_us"] for c in by[n])
     b = statistics.median(c["bullet_us"] for c in by[n])
-    print(f"length {n}: frame {f:.2f} us, Bullet {b:.2f} us, colliders {by[n][0]['colliders']:.0f}")
+    bp = f", in Bullet's broadphase {by[n][0]['broadphase']:.0f}" if "broadphase" in by[n][0] else ""
+    print(f"length {n}: frame {f:.2f} us, Bullet {b:.2f} us, colliders {by[n][0]['colliders']:.0f}{bp}")
 if 500 in by and 4000 in by:
     f0 = statistics.median(c["frame_us"] for c in by[500])
     f1 = statistics.median(c["frame_us"] for c in by[4000])

@@ -4,13 +4,15 @@
 // toward the people ahead, to its result scene; then the game scene is loaded again. One iteration is
 // one whole level, from the frame that loads its scene to the one that loads the next: scene loads,
 // the run, the finish and the result scene's first frames are all timed (the steering is not).
-//   BM_LevelFrame          counters: the mean frame ("frame_us"), the mean time per frame spent in
-//                          Bullet's stepSimulation ("bullet_us"), and the ratios of the frames' time to
-//                          Bullet's step ("frame_vs_bullet_step") and to the engine's whole physics step
-//                          (synchronisation and contacts included, "frame_vs_physics_step"); and the
-//                          same for the run's frames alone, from the press to the run's end, without
-//                          the loads, the finish and the result scene ("run_frame_us",
-//                          "run_vs_bullet_step")
+//   BM_LevelFrame          counters, for the running frame (the goal's figure): the frames of the
+//                          level being played, from the press to the run's end, without the loads,
+//                          the finish and the result scene: their mean ("run_frame_us"), the mean time
+//                          per frame in Bullet's stepSimulation within them ("run_bullet_us") and the
+//                          ratio of the two ("run_vs_bullet_step"); and for every frame of the level,
+//                          loads and teardown included: the mean frame ("frame_us"), Bullet's part
+//                          ("bullet_us"), the ratios of the frames' time to Bullet's step
+//                          ("frame_vs_bullet_step") and to the engine's whole physics step
+//                          (synchronisation and contacts included, "frame_vs_physics_step")
 //   BM_LevelPhysicsStep    the physics step alone, stepped on the level's world as it stands 1.5 s
 //                          into the run, the wheel resting on the track (no game code between the
 //                          steps)
@@ -43,6 +45,7 @@ namespace {
 constexpr int kLevel = 5;
 
 void TimedFrame();
+void TimedRunFrame();
 
 // Boots the game once per process in a fresh data folder, with the physics step timed.
 struct Game {
@@ -72,11 +75,15 @@ struct Game {
         return c && c->isGame && Scene::Active() && Scene::Active()->name() == "Main" ? c : nullptr;
     }
 
-    // One frame, timed (with its Bullet steps) when `timing` is on.
-    void Frame() {
+    // One frame, timed (with its Bullet steps) when `timing` is on; `running` says it is a frame of
+    // the run (it then goes through its own out-of-line call, for a profiler).
+    void Frame(bool running = false) {
         PhysicsWorld::Get().SetTimeBulletStep(timing);
         const auto t0 = WallClock::now();
-        TimedFrame();
+        if (running)
+            TimedRunFrame();
+        else
+            TimedFrame();
         if (timing) {
             frameSeconds += std::chrono::duration<double>(WallClock::now() - t0).count();
             ++frames;
@@ -106,7 +113,7 @@ struct Game {
             Steer();
             timing = true;
             const double f0 = frameSeconds, b0 = PhysicsWorld::Get().bulletStepSeconds();
-            Frame();
+            Frame(true);
             runSeconds += frameSeconds - f0;
             runBulletSeconds += PhysicsWorld::Get().bulletStepSeconds() - b0;
             ++runFrames;
@@ -119,9 +126,14 @@ struct Game {
     }
 };
 
-// One timed frame (kept out of line so a profiler can be told to look at the timed frames only).
+// One timed frame, and one timed frame of the run (kept out of line so a profiler can be told to look
+// at the timed frames, or at the run's frames, only).
 [[gnu::noinline]] void TimedFrame() {
     Engine::Get().Frame();
+}
+[[gnu::noinline]] void TimedRunFrame() {
+    Engine::Get().Frame();
+    asm volatile(""); // not folded into TimedFrame
 }
 
 Game& TheGame() {
@@ -153,6 +165,8 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["frame_vs_physics_step"] = g.physicsSeconds > 0 ? g.frameSeconds / g.physicsSeconds : 0;
     state.counters["run_frame_us"] =
         g.runFrames > 0 ? g.runSeconds / static_cast<double>(g.runFrames) * 1e6 : 0;
+    state.counters["run_bullet_us"] =
+        g.runFrames > 0 ? g.runBulletSeconds / static_cast<double>(g.runFrames) * 1e6 : 0;
     state.counters["run_vs_bullet_step"] = g.runBulletSeconds > 0 ? g.runSeconds / g.runBulletSeconds : 0;
 }
 BENCHMARK(BM_LevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -9,7 +9,8 @@
 // Counters: "frame_us" and "bullet_us" (in Bullet's own step), means over the timed frames; "objects" (all
 // objects in the loaded scenes, asleep or awake: the builder lays the whole level at once),
 // "live_objects" (those awake: active in the hierarchy), "colliders" (in the physics world, asleep or
-// awake) and "hooks" (per-frame hooks that ran), means over the frames counted.
+// awake), "broadphase" (collision objects in Bullet's own world: the far track asleep is not) and
+// "hooks" (per-frame hooks that ran), means over the frames counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,6 +57,12 @@ int ActiveObjects() {
     return n;
 }
 
+// One timed frame (kept out of line so a profiler can be told to look at the timed frames only).
+[[gnu::noinline]] void TimedFrame() {
+    Engine::Get().Frame();
+    asm volatile("");
+}
+
 bool Running() {
     auto* c = SceneObject::FindFirst<MainController>();
     return c && c->isGame && Scene::Active() && Scene::Active()->name() == "Main";
@@ -64,8 +71,8 @@ bool Running() {
 void BM_SameStretch(benchmark::State& state) {
     Boot();
     const float length = static_cast<float>(state.range(0));
-    double seconds = 0, total = 0, bullet = 0, objects = 0, active = 0, colliders = 0, hooks = 0, stretch = 0,
-           track = 0;
+    double seconds = 0, total = 0, bullet = 0, objects = 0, active = 0, colliders = 0, broadphase = 0,
+           hooks = 0, stretch = 0, track = 0;
     long long frames = 0, samples = 0;
     for (auto _ : state) {
         Random::Seed(11);
@@ -105,7 +112,7 @@ void BM_SameStretch(benchmark::State& state) {
             PhysicsWorld::Get().SetTimeBulletStep(true);
             const double bulletBefore = PhysicsWorld::Get().bulletStepSeconds();
             const auto t0 = WallClock::now();
-            Engine::Get().Frame();
+            TimedFrame();
             seconds += std::chrono::duration<double>(WallClock::now() - t0).count();
             PhysicsWorld::Get().SetTimeBulletStep(false);
             bullet += PhysicsWorld::Get().bulletStepSeconds() - bulletBefore;
@@ -115,6 +122,7 @@ void BM_SameStretch(benchmark::State& state) {
                 objects += Engine::Get().liveObjectCount();
                 active += ActiveObjects();
                 colliders += PhysicsWorld::Get().colliderCount();
+                broadphase += PhysicsWorld::Get().broadphaseObjectCount();
                 hooks += Engine::Get().tickingHookCount();
             }
         }
@@ -131,6 +139,7 @@ void BM_SameStretch(benchmark::State& state) {
     state.counters["objects"] = objects / m;
     state.counters["live_objects"] = active / m;
     state.counters["colliders"] = colliders / m;
+    state.counters["broadphase"] = broadphase / m;
     state.counters["hooks"] = hooks / m;
     state.counters["stretch"] = stretch;
     state.counters["track"] = track;

@@ -357,6 +357,8 @@ def main():
     ap.add_argument("--levels", type=int, default=100)
     ap.add_argument("--runs", type=int, default=8,
                     help="runs (seeds) per table, profile and upgrade setting")
+    ap.add_argument("--first-seed", type=int, default=1,
+                    help="the runs use the seeds from this one on (another set of seeds shows the noise)")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--out", default="docs/balance")
     ap.add_argument("--profiles", default=",".join(PROFILES),
@@ -372,7 +374,7 @@ def main():
     max_plays = args.levels * 2 + 20
     settings = [True] if args.no_upgrade_runs else [True, False]
     jobs = [(g, p, seed, up) for g, _ in TABLES for p in profiles for up in settings
-            for seed in range(1, args.runs + 1)]
+            for seed in range(args.first_seed, args.first_seed + args.runs)]
     results = []
     with futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         todo = [pool.submit(run_one, args.binary, g, p, s, args.levels, up, max_plays)

@@ -18,26 +18,6 @@ using engine::Vec3;
 
 namespace {
 
-enum Bone {
-    Hips,
-    Spine1,
-    Spine2,
-    Neck,
-    Head,
-    UpperArmL,
-    ForearmL,
-    HandL,
-    UpperArmR,
-    ForearmR,
-    HandR,
-    ThighL,
-    ShinL,
-    FootL,
-    ThighR,
-    ShinR,
-    FootR
-};
-
 constexpr float kTau = 6.2831853f;
 
 // Euler angles (degrees) per bone; the figure faces +z, so a negative x turn swings a hanging limb

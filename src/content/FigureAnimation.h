@@ -22,6 +22,27 @@ inline constexpr std::array<const char*, 17> kFigureBones = {
     "forearm.L", "hand.L",    "upper_arm.R", "forearm.R", "hand.R", "thigh.L",
     "shin.L",    "foot.L",    "thigh.R",     "shin.R",    "foot.R"};
 constexpr int kFigureBoneCount = static_cast<int>(kFigureBones.size());
+// Indices into kFigureBones.
+enum FigureBone : int {
+    Hips,
+    Spine1,
+    Spine2,
+    Neck,
+    Head,
+    UpperArmL,
+    ForearmL,
+    HandL,
+    UpperArmR,
+    ForearmR,
+    HandR,
+    ThighL,
+    ShinL,
+    FootL,
+    ThighR,
+    ShinR,
+    FootR
+};
+static_assert(FootR + 1 == kFigureBoneCount);
 using FigurePose = std::array<engine::Quat, kFigureBoneCount>;
 
 class FigureAnimation : public engine::Component {

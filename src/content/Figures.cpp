@@ -17,31 +17,32 @@ using engine::Vec3;
 
 namespace {
 
+// The bones (kFigureBones, by FigureBone), parents before children; a parent is an index into this
+// table (-1: the figure root).
 struct BoneDef {
-    const char* name;
-    const char* parent; // nullptr: the figure root
-    Vec3 position;      // in the parent bone
+    int parent;
+    Vec3 position; // in the parent bone
 };
 
 // Heights: feet on 0, hips 0.5, shoulders 0.76, top of the head about 1.06.
-constexpr BoneDef kSkeleton[] = {
-    {"hips", nullptr, {0, 0.50f, 0}},
-    {"spine.001", "hips", {0, 0.05f, 0}},
-    {"spine.002", "spine.001", {0, 0.17f, 0}},
-    {"neck", "spine.002", {0, 0.06f, 0}},
-    {"head", "neck", {0, 0.04f, 0}},
-    {"upper_arm.L", "spine.002", {-0.165f, 0.035f, 0}},
-    {"forearm.L", "upper_arm.L", {0, -0.17f, 0}},
-    {"hand.L", "forearm.L", {0, -0.16f, 0}},
-    {"upper_arm.R", "spine.002", {0.165f, 0.035f, 0}},
-    {"forearm.R", "upper_arm.R", {0, -0.17f, 0}},
-    {"hand.R", "forearm.R", {0, -0.16f, 0}},
-    {"thigh.L", "hips", {-0.075f, -0.03f, 0}},
-    {"shin.L", "thigh.L", {0, -0.23f, 0}},
-    {"foot.L", "shin.L", {0, -0.21f, 0}},
-    {"thigh.R", "hips", {0.075f, -0.03f, 0}},
-    {"shin.R", "thigh.R", {0, -0.23f, 0}},
-    {"foot.R", "shin.R", {0, -0.21f, 0}},
+constexpr BoneDef kSkeleton[kFigureBoneCount] = {
+    {-1, {0, 0.50f, 0}},            // hips
+    {Hips, {0, 0.05f, 0}},          // spine.001
+    {Spine1, {0, 0.17f, 0}},        // spine.002
+    {Spine2, {0, 0.06f, 0}},        // neck
+    {Neck, {0, 0.04f, 0}},          // head
+    {Spine2, {-0.165f, 0.035f, 0}}, // upper_arm.L
+    {UpperArmL, {0, -0.17f, 0}},    // forearm.L
+    {ForearmL, {0, -0.16f, 0}},     // hand.L
+    {Spine2, {0.165f, 0.035f, 0}},  // upper_arm.R
+    {UpperArmR, {0, -0.17f, 0}},    // forearm.R
+    {ForearmR, {0, -0.16f, 0}},     // hand.R
+    {Hips, {-0.075f, -0.03f, 0}},   // thigh.L
+    {ThighL, {0, -0.23f, 0}},       // shin.L
+    {ShinL, {0, -0.21f, 0}},        // foot.L
+    {Hips, {0.075f, -0.03f, 0}},    // thigh.R
+    {ThighR, {0, -0.23f, 0}},       // shin.R
+    {ShinR, {0, -0.21f, 0}},        // foot.R
 };
 
 enum Slot { Shirt, Pants, Skin, Hair, Shoes, Eyes, Extra, kSlots };
@@ -101,16 +102,20 @@ void Part(SceneObject& bone, const char* name, const char* mesh, Vec3 position, 
 } // namespace
 
 SceneObject& BuildFigure(SceneObject& parent, int model, const MaterialRef& body) {
+    // Made as people wake during the run: bones by index, names made once.
+    static_assert(kFigureModelCount == 4);
+    static const std::string kRootNames[kFigureModelCount] = {"Figure0", "Figure1", "Figure2", "Figure3"};
     model = std::clamp(model, 0, kFigureModelCount - 1);
     const ModelLook& look = kLooks[model];
-    auto& root = SceneObject::Create("Figure" + std::to_string(model), parent);
+    auto& root = SceneObject::Create(kRootNames[model], parent);
 
-    std::map<std::string, SceneObject*> bones;
-    for (const BoneDef& b : kSkeleton) {
-        SceneObject& p = b.parent ? *bones.at(b.parent) : root;
-        auto& o = SceneObject::Create(b.name, p);
+    SceneObject* bones[kFigureBoneCount];
+    for (int i = 0; i < kFigureBoneCount; ++i) {
+        const BoneDef& b = kSkeleton[i];
+        auto& o =
+            SceneObject::Create(kFigureBones[static_cast<size_t>(i)], b.parent < 0 ? root : *bones[b.parent]);
         o.transform.SetLocalPosition(b.position);
-        bones[b.name] = &o;
+        bones[i] = &o;
     }
 
     const MaterialRef shirt = body ? body : Shared(model, Shirt);
@@ -118,34 +123,35 @@ SceneObject& BuildFigure(SceneObject& parent, int model, const MaterialRef& body
     const MaterialRef skin = Shared(model, Skin), hair = Shared(model, Hair), shoes = Shared(model, Shoes),
                       eyes = Shared(model, Eyes);
 
-    Part(*bones["hips"], "hips.mesh", "figure.hand", {0, 0.0f, 0}, {0.25f, 0.15f, 0.16f}, pants);
-    Part(*bones["spine.001"], "torso.mesh", "figure.torso", {0, 0.11f, 0}, {0.27f, 0.13f, 0.17f}, shirt);
-    Part(*bones["head"], "head.mesh", "figure.sphere", {0, 0.11f, 0}, {0.24f, 0.24f, 0.23f}, skin);
-    Part(*bones["head"], "eyes.mesh", "figure.eyes", {0, 0.12f, 0.112f}, {0.036f, 0.045f, 1}, eyes);
+    Part(*bones[Hips], "hips.mesh", "figure.hand", {0, 0.0f, 0}, {0.25f, 0.15f, 0.16f}, pants);
+    Part(*bones[Spine1], "torso.mesh", "figure.torso", {0, 0.11f, 0}, {0.27f, 0.13f, 0.17f}, shirt);
+    Part(*bones[Head], "head.mesh", "figure.sphere", {0, 0.11f, 0}, {0.24f, 0.24f, 0.23f}, skin);
+    Part(*bones[Head], "eyes.mesh", "figure.eyes", {0, 0.12f, 0.112f}, {0.036f, 0.045f, 1}, eyes);
     if (look.cap) {
         const MaterialRef capMat = look.uniform ? shirt : Shared(model, Shirt);
-        Part(*bones["head"], "cap.mesh", "figure.cap", {0, 0.12f, -0.005f}, {0.255f, 0.28f, 0.25f}, capMat);
-        Part(*bones["head"], "brim.mesh", "cylinder.low", {0, 0.17f, 0.09f}, {0.2f, 0.015f, 0.16f}, capMat);
+        Part(*bones[Head], "cap.mesh", "figure.cap", {0, 0.12f, -0.005f}, {0.255f, 0.28f, 0.25f}, capMat);
+        Part(*bones[Head], "brim.mesh", "cylinder.low", {0, 0.17f, 0.09f}, {0.2f, 0.015f, 0.16f}, capMat);
     } else {
-        Part(*bones["head"], "hair.mesh", "figure.cap", {0, 0.1f, -0.012f}, {0.255f, 0.3f, 0.25f}, hair);
+        Part(*bones[Head], "hair.mesh", "figure.cap", {0, 0.1f, -0.012f}, {0.255f, 0.3f, 0.25f}, hair);
         if (!look.shortHair)
-            Part(*bones["head"], "ponytail.mesh", "figure.sphere", {0, 0.14f, -0.13f}, {0.1f, 0.14f, 0.1f},
+            Part(*bones[Head], "ponytail.mesh", "figure.sphere", {0, 0.14f, -0.13f}, {0.1f, 0.14f, 0.1f},
                  hair);
     }
-    if (look.skirt) Part(*bones["hips"], "skirt.mesh", "cone", {0, -0.04f, 0}, {0.34f, 0.2f, 0.28f}, pants);
+    if (look.skirt) Part(*bones[Hips], "skirt.mesh", "cone", {0, -0.04f, 0}, {0.34f, 0.2f, 0.28f}, pants);
 
-    for (const char* side : {"L", "R"}) {
-        const std::string s = side;
-        Part(*bones["upper_arm." + s], "upper_arm.mesh", "figure.limb", {0, -0.08f, 0},
+    // Left, then right: each side's bones lie at the same distance from its upper arm and its thigh.
+    for (const int side : {0, UpperArmR - UpperArmL}) {
+        const int leg = side == 0 ? 0 : ThighR - ThighL;
+        Part(*bones[UpperArmL + side], "upper_arm.mesh", "figure.limb", {0, -0.08f, 0},
              {0.088f, 0.12f, 0.088f}, shirt);
-        Part(*bones["forearm." + s], "forearm.mesh", "figure.limb", {0, -0.075f, 0}, {0.075f, 0.115f, 0.075f},
-             look.uniform ? shirt : skin);
-        Part(*bones["hand." + s], "hand.mesh", "figure.hand", {0, -0.02f, 0}, {0.075f, 0.08f, 0.075f}, skin);
-        Part(*bones["thigh." + s], "thigh.mesh", "figure.limb", {0, -0.11f, 0}, {0.115f, 0.155f, 0.115f},
+        Part(*bones[ForearmL + side], "forearm.mesh", "figure.limb", {0, -0.075f, 0},
+             {0.075f, 0.115f, 0.075f}, look.uniform ? shirt : skin);
+        Part(*bones[HandL + side], "hand.mesh", "figure.hand", {0, -0.02f, 0}, {0.075f, 0.08f, 0.075f}, skin);
+        Part(*bones[ThighL + leg], "thigh.mesh", "figure.limb", {0, -0.11f, 0}, {0.115f, 0.155f, 0.115f},
              pants);
-        Part(*bones["shin." + s], "shin.mesh", "figure.limb", {0, -0.1f, 0}, {0.095f, 0.14f, 0.095f},
+        Part(*bones[ShinL + leg], "shin.mesh", "figure.limb", {0, -0.1f, 0}, {0.095f, 0.14f, 0.095f},
              look.shorts ? skin : pants);
-        Part(*bones["foot." + s], "foot.mesh", "box", {0, -0.0f, 0.03f}, {0.095f, 0.06f, 0.17f}, shoes);
+        Part(*bones[FootL + leg], "foot.mesh", "box", {0, -0.0f, 0.03f}, {0.095f, 0.06f, 0.17f}, shoes);
     }
 
     auto& anim = root.AddComponent<engine::Animator>();

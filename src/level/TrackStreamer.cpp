@@ -103,6 +103,7 @@ void TrackStreamer::SleepBody(Piece& p) {
         for (Collider* c : o.GetComponentsInChildren<Collider>(true)) {
             if (c->IsStill() || c->attachedBody()) continue;
             c->SetStill(true);
+            c->SetFarWhileAsleep(true); // no body comes within bodyReach of it before it wakes
             p.stills.emplace_back(*c);
         }
         if (!o.GetComponentsInChildren<RigidBody>(true).empty()) continue;
@@ -117,8 +118,11 @@ void TrackStreamer::WakeBody(Piece& p) {
     for (auto& o : p.sleepers)
         if (o) o->SetActive(true);
     p.sleepers.clear();
-    for (auto& c : p.stills)
-        if (c) c->SetStill(false);
+    for (auto& c : p.stills) {
+        if (!c) continue;
+        c->SetFarWhileAsleep(false);
+        c->SetStill(false);
+    }
     p.stills.clear();
 }
 

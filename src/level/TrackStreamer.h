@@ -5,9 +5,10 @@
 // what each piece would otherwise check for itself every step:
 //   - wakes the piece's body once the wheel is within `bodyReach` of the piece's centre; until then
 //     its parts (floors, walls, gaps, trampolines, rims, edges, springs) sleep: they are inactive,
-//     and the colliders of the solid ones, marked still, stay in the physics world where they were
-//     laid, so the physics step does not look at them. (Taking them out of the world and back in
-//     would change the order in which the physics finds contacts, and with it the game's results.)
+//     and the colliders of the solid ones, marked still, keep their place in the physics world
+//     where they were laid, so the physics step does not look at them; marked far while asleep
+//     (nothing comes within bodyReach of the wheel's track ahead), they stay out of the physics
+//     broadphase until they wake, so a long level's far track does not make every step dearer.
 //     A part holding a body stays awake, its static colliders marked still;
 //   - wakes the people and money a piece carries (its PieceActivator) within the activator's
 //     `wakeDistance`, as the activator's contract says;

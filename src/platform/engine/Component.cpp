@@ -23,6 +23,7 @@ int NextComponentTypeId() {
 }
 
 Component::~Component() {
+    if (ticking_) ComponentAccess::LeaveTickLists(*this);
     *token_ = false;
     SceneObject::LookupsChanged();
     for (auto& s : routines_) {
@@ -182,6 +183,7 @@ void ComponentAccess::Wake(Component& c) {
     constexpr unsigned kListed =
         kHookUpdate | kHookFixedUpdate | kHookPostUpdate | kHookAppPause | kHookAppQuit;
     if (c.hookMask_ & kListed) State().woken.push_back({&c, c.token_, c.serial_});
+    c.ticking_ = c.hookMask_ & kTickHooks;
     c.OnCreate();
     if (!*c.token_ || c.destroyed_) return;
     SetLive(c, c.enabled_ && c.object_->IsActive());
@@ -191,6 +193,7 @@ void ComponentAccess::SetLive(Component& c, bool live) {
     if (c.live_ == live) return;
     c.live_ = live;
     if (live) {
+        if (c.created_ && (c.hookMask_ & kTickHooks & ~c.ticking_)) EnterTickLists(c);
         c.OnEnable();
         if (!c.started_ && !c.startQueued_ && *c.token_) {
             c.startQueued_ = true;
@@ -225,6 +228,63 @@ void ComponentAccess::JoinWoken() {
     join(st.appQuit, kHookAppQuit);
 }
 
+std::vector<HookEntry>& ComponentAccess::TickList(unsigned bit) {
+    auto& st = State();
+    return bit == kHookUpdate ? st.update : bit == kHookFixedUpdate ? st.fixedUpdate : st.postUpdate;
+}
+
+namespace {
+constexpr unsigned kTickBits[] = {kHookUpdate, kHookFixedUpdate, kHookPostUpdate};
+
+bool BySerial(const HookEntry& e, std::uint64_t serial) {
+    return e.serial < serial;
+}
+} // namespace
+
+void ComponentAccess::EnterTickLists(Component& c) {
+    auto& st = State();
+    for (unsigned bit : kTickBits) {
+        if (!(c.hookMask_ & bit) || (c.ticking_ & bit)) continue;
+        auto& list = TickList(bit);
+        const auto at = std::lower_bound(list.begin(), list.end(), c.serial_, BySerial);
+        const std::ptrdiff_t p = at - list.begin();
+        list.insert(at, HookEntry{&c, c.token_, c.serial_});
+        c.ticking_ |= bit;
+        if (st.walk.list == &list) {
+            // Before the walk's place: already passed (its hook ran, or it was not live, when the walk
+            // went by); after it: visited in turn.
+            if (p <= st.walk.cursor) ++st.walk.cursor;
+            ++st.walk.end;
+        }
+    }
+}
+
+void ComponentAccess::LeaveTickLists(Component& c) {
+    auto& st = State();
+    for (unsigned bit : kTickBits) {
+        if (!(c.ticking_ & bit)) continue;
+        c.ticking_ &= ~bit;
+        auto& list = TickList(bit);
+        auto at = std::lower_bound(list.begin(), list.end(), c.serial_, BySerial);
+        if (at == list.end() || at->c != &c) continue; // still waiting to join: it joins dead, skipped
+        const std::ptrdiff_t p = at - list.begin();
+        list.erase(at);
+        if (st.walk.list == &list) {
+            if (p <= st.walk.cursor) --st.walk.cursor; // the walk goes on with the entry after it
+            if (p < st.walk.end) --st.walk.end;
+        }
+    }
+}
+
+void ComponentAccess::CompactTickList(std::vector<HookEntry>& list, unsigned bit) {
+    std::erase_if(list, [bit](const HookEntry& e) {
+        if (!e.alive()) return true;
+        if (e.c->live_) return false;
+        e.c->ticking_ &= ~bit;
+        return true;
+    });
+}
+
 void ComponentAccess::StopTimed(Component& c) {
     c.StopAllRoutines();
     c.CancelCall();
@@ -235,6 +295,7 @@ void ComponentAccess::Kill(Component& c) {
     SceneObject::LookupsChanged();
     SetLive(c, false);
     c.destroyed_ = true;
+    if (c.ticking_) LeaveTickLists(c);
     if (c.created_) c.OnDestroy();
     StopTimed(c);
     *c.token_ = false;

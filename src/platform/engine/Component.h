@@ -150,6 +150,9 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;
     bool awaitingWake_ = false;
+    // The per-frame hook lists (kHookUpdate, kHookFixedUpdate, kHookPostUpdate) that hold an entry of
+    // this component or will hold one at the next join (EngineState's tick lists).
+    unsigned ticking_ = 0;
     std::uint64_t serial_ = 0;
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::map<std::string, std::function<Routine()>> routineTable_;

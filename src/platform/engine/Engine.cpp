@@ -15,8 +15,9 @@ constexpr double kWaitEpsilon = 1e-6;
 // Sums of frame times in doubles drift by rounding: a fixed step short by no more than this is due, and
 // a run of N seconds ends that much early rather than one frame late.
 constexpr double kRoundingSlack = 1e-9;
-// A hook list longer than this is cleared of the entries of destroyed components every
-// kCompactEveryFrames frames (shorter lists only skip them).
+// Every kCompactEveryFrames frames the tick lists are cleared of the entries of components that are
+// not live, and the other hook lists longer than kCompactAbove of those of destroyed components
+// (shorter lists only skip them).
 constexpr size_t kCompactAbove = 64;
 constexpr long long kCompactEveryFrames = 30;
 
@@ -31,6 +32,21 @@ template <class F> void ForEachLive(std::vector<HookEntry>& list, F&& fn) {
         if (!c->IsActiveAndEnabled() || !c->HasStarted()) continue;
         fn(*c);
     }
+}
+
+// A walk of a tick list: every entry is of a component that is not destroyed, and the walk's place is
+// kept right while entries come and go (ComponentAccess::EnterTickLists and LeaveTickLists).
+template <class F> void ForEachTicking(std::vector<HookEntry>& list, F&& fn) {
+    auto& walk = State().walk;
+    const EngineState::TickWalk outer = walk;
+    walk.list = &list;
+    walk.end = static_cast<std::ptrdiff_t>(list.size());
+    for (walk.cursor = 0; walk.cursor < walk.end; ++walk.cursor) {
+        Component* c = list[static_cast<size_t>(walk.cursor)].c;
+        if (!c->IsActiveAndEnabled() || !c->HasStarted()) continue;
+        fn(*c);
+    }
+    walk = outer;
 }
 
 void Compact(std::vector<HookEntry>& list) {
@@ -159,10 +175,10 @@ void Engine::EndBuild() {
 }
 
 int Engine::liveObjectCount() const {
-    int n = 0;
-    for (Scene* s : Scene::Loaded())
-        n += s->liveObjectCount();
-    return n;
+    // Every frame: the loaded scenes are read in place (Scene::Loaded builds a list).
+    const auto& st = State();
+    return (st.active ? st.active->liveObjectCount() : 0) +
+           (st.persistent ? st.persistent->liveObjectCount() : 0);
 }
 
 int Engine::tickingHookCount() const {
@@ -292,15 +308,15 @@ void Engine::Frame() {
             accumulator_ -= fixedStep;
             Time::inFixed_ = true;
             Time::fixedNow_ += fixedStep;
-            ForEachLive(st.fixedUpdate, [](Component& c) { c.FixedUpdate(); });
+            ForEachTicking(st.fixedUpdate, [](Component& c) { c.FixedUpdate(); });
             if (physicsStep) physicsStep(static_cast<float>(fixedStep));
             Time::inFixed_ = false;
         }
     }
 
-    ForEachLive(st.update, [](Component& c) { c.Update(); });
+    ForEachTicking(st.update, [](Component& c) { c.Update(); });
     RunRoutines();
-    ForEachLive(st.postUpdate, [](Component& c) { c.PostUpdate(); });
+    ForEachTicking(st.postUpdate, [](Component& c) { c.PostUpdate(); });
 
     phase_ = Phase::Render;
     if (render) render();
@@ -324,8 +340,12 @@ void Engine::Frame() {
     RunQueuedLoad();
 
     DrainMainThreadQueue();
-    for (auto* l : {&st.update, &st.fixedUpdate, &st.postUpdate, &st.appPause, &st.appQuit}) {
-        if (l->size() > kCompactAbove && Time::frame_ % kCompactEveryFrames == 0) Compact(*l);
+    if (Time::frame_ % kCompactEveryFrames == 0) {
+        ComponentAccess::CompactTickList(st.update, kHookUpdate);
+        ComponentAccess::CompactTickList(st.fixedUpdate, kHookFixedUpdate);
+        ComponentAccess::CompactTickList(st.postUpdate, kHookPostUpdate);
+        for (auto* l : {&st.appPause, &st.appQuit})
+            if (l->size() > kCompactAbove) Compact(*l);
     }
 }
 

@@ -16,6 +16,9 @@
 
 namespace engine {
 
+// The per-frame hooks, whose lists hold live components only (see EngineState::update).
+constexpr unsigned kTickHooks = kHookUpdate | kHookFixedUpdate | kHookPostUpdate;
+
 struct HookEntry {
     Component* c;
     LifeToken token;
@@ -51,7 +54,18 @@ struct EngineState {
     // The hook lists, each in the components' creation order. A component joins them once woken
     // (OnCreate), at the end of the next RunStarts: it cannot tick before its Start, which comes no
     // sooner, so components that never wake (people asleep far down the track) cost nothing per frame.
+    //
+    // The three per-frame lists (the tick lists) hold live components only, give or take: a component
+    // leaves them when it is destroyed (at once) and when the lists are compacted while it is not
+    // live (disabled, or its object inactive); it comes back, in its place, when it is live again. So
+    // a frame does not walk the disabled or sleeping components of the scene. A walk of a tick list
+    // (TickWalk) is told of every entry put in or taken out while it runs, so it visits exactly the
+    // entries it would have visited had they stayed.
     std::vector<HookEntry> update, fixedUpdate, postUpdate, appPause, appQuit;
+    struct TickWalk {
+        const std::vector<HookEntry>* list = nullptr;
+        std::ptrdiff_t cursor = 0, end = 0;
+    } walk;
     std::vector<HookEntry> woken; // to join the hook lists
     std::uint64_t nextSerial = 0;
     std::vector<HookEntry> startQueue;
@@ -66,6 +80,9 @@ struct EngineState {
     Scene* tearingDown = nullptr;
     // Nesting of SceneObject::DestroyNow: the outermost call takes the dead objects out of the lists.
     int destroyDepth = 0;
+    // Objects destroyed outside a teardown since the lists were last swept: a sweep that has met that
+    // many dead objects moves the rest of a list up without looking at each object.
+    size_t unswept = 0;
 };
 
 EngineState& State();
@@ -83,6 +100,14 @@ struct ComponentAccess {
     static void RunStart(Component& c);
     // Puts the components woken since the last call into the hook lists, in creation order.
     static void JoinWoken();
+    // The tick list of a hook bit (kHookUpdate, kHookFixedUpdate, kHookPostUpdate).
+    static std::vector<HookEntry>& TickList(unsigned bit);
+    // Puts the component back into the tick lists of its hooks that it left (it is live again).
+    static void EnterTickLists(Component& c);
+    // Takes the component out of every tick list (it is destroyed).
+    static void LeaveTickLists(Component& c);
+    // Drops the entries of destroyed components and of components that are not live from a tick list.
+    static void CompactTickList(std::vector<HookEntry>& list, unsigned bit);
 };
 
 } // namespace engine

@@ -15,6 +15,10 @@
 namespace engine {
 namespace {
 
+#if defined(__GLIBC__)
+constexpr std::size_t kKeepFreeHeap = 16u << 20;
+#endif
+
 struct MemoryState {
     std::map<int, std::function<std::size_t()>> caches;
     int nextId = 0;
@@ -28,6 +32,9 @@ MemoryState& M() {
 
 void CollectNow() {
     auto& st = State();
+    ComponentAccess::CompactTickList(st.update, kHookUpdate);
+    ComponentAccess::CompactTickList(st.fixedUpdate, kHookFixedUpdate);
+    ComponentAccess::CompactTickList(st.postUpdate, kHookPostUpdate);
     for (auto* list : {&st.update, &st.fixedUpdate, &st.postUpdate, &st.appPause, &st.appQuit}) {
         std::erase_if(*list, [](const HookEntry& e) { return !e.alive(); });
         list->shrink_to_fit();
@@ -36,7 +43,10 @@ void CollectNow() {
     st.objectGraveyard.shrink_to_fit();
     st.componentGraveyard.shrink_to_fit();
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    // A level frees a few megabytes, which the next level takes again: handing those back to the
+    // system only made the next level fault the same pages in anew (a few percent of its frames).
+    // The heap goes back once more than kKeepFreeHeap of it lies free.
+    if (mallinfo2().fordblks > kKeepFreeHeap) malloc_trim(0);
 #endif
     ++M().collections;
 }

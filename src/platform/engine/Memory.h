@@ -1,7 +1,8 @@
 #pragma once
 // Freeing memory between levels, on this engine's terms. There is no garbage-collected heap: a
 // collection frees what destroyed objects left behind (the dead entries of the engine's per-hook
-// lists and the spare room of its queues) and hands freed heap back to the system; unloading unused
+// lists and the spare room of its queues) and hands freed heap back to the system when more of it
+// lies free than the next level is likely to take again (16 MB); unloading unused
 // assets asks every registered asset cache to drop the entries that nothing else references (each
 // cache rebuilds an entry when it is asked for again).
 //

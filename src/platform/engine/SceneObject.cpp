@@ -13,6 +13,7 @@ SceneObject::SceneObject(const std::string& n, Scene& scene)
 
 SceneObject::~SceneObject() {
     *token_ = false;
+    dead_ = true;
     LookupsChanged();
     IndexTag(false);
 }
@@ -146,11 +147,16 @@ void SceneObject::RefreshActive() {
     if (want == activeInHierarchy_) return;
     activeInHierarchy_ = want;
     LookupsChanged();
-    // Snapshot: hooks may add components or children.
-    std::vector<Component*> comps;
+    // Snapshot: hooks may add components or children. The snapshots of every RefreshActive under way
+    // share one stack (by index: a nested call may grow it), so waking a figure of dozens of objects
+    // allocates nothing per object.
+    static std::vector<void*> stack;
+    const size_t base = stack.size();
     for (auto& c : components_)
-        comps.push_back(c.get());
-    for (Component* c : comps) {
+        stack.push_back(c.get());
+    const size_t kidsAt = stack.size();
+    for (size_t i = base; i < kidsAt; ++i) {
+        auto* c = static_cast<Component*>(stack[i]);
         if (!*c->LifeTokenOf()) continue;
         if (want) {
             if (!c->created_) {
@@ -163,9 +169,13 @@ void SceneObject::RefreshActive() {
             ComponentAccess::StopTimed(*c);
         }
     }
-    std::vector<Transform*> kids = transform.children_;
-    for (Transform* k : kids)
-        k->object().RefreshActive();
+    stack.resize(base);
+    for (Transform* k : transform.children_)
+        stack.push_back(k);
+    const size_t end = stack.size();
+    for (size_t i = base; i < end; ++i)
+        static_cast<Transform*>(stack[i])->object().RefreshActive();
+    stack.resize(base);
 }
 
 void SceneObject::ChangeParent(Transform* parent) {
@@ -219,6 +229,8 @@ void SceneObject::DestroyNow(SceneObject& object) {
         ComponentAccess::Kill(*c);
     object.transform.Detach();
     *object.token_ = false;
+    object.dead_ = true;
+    if (object.scene_ != st.tearingDown) ++st.unswept;
     LookupsChanged();
     --st.destroyDepth;
     if (outermost) TakeOutDestroyed(object.scene_);
@@ -246,16 +258,24 @@ void SceneObject::TakeOutDestroyed(Scene* scene) {
         if (!s || s == st.tearingDown || std::find(scenes, scenes + i, s) != scenes + i) continue;
         auto& list = s->objects_;
         auto keep = list.begin();
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (*(*it)->token_) {
+        auto it = list.begin();
+        for (; it != list.end() && st.unswept > 0; ++it) {
+            if (!(*it)->dead_) {
                 if (keep != it) *keep = std::move(*it);
                 ++keep;
             } else {
                 st.objectGraveyard.push_back(std::move(*it));
+                --st.unswept;
             }
         }
+        // Every dead object has been met: the rest are alive.
+        if (keep != it)
+            keep = std::move(it, list.end(), keep);
+        else
+            keep = list.end();
         list.erase(keep, list.end());
     }
+    st.unswept = 0;
 }
 
 SceneObject* SceneObject::FindByTag(const std::string& tag) {

@@ -129,6 +129,9 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    // Set with the life token's "dead": read in place when the scene's list is swept (one memory
+    // access per object rather than two).
+    bool dead_ = false;
     Scene* scene_ = nullptr;
     // Rises with every append to a scene's list: sorts an object among those of its scene.
     unsigned long long listOrder_ = 0;

@@ -50,6 +50,20 @@ bool Collider::IsStill() const {
     return state_->still;
 }
 
+void Collider::SetFarWhileAsleep(bool far) {
+    if (state_->farAsleep == far) return;
+    state_->farAsleep = far;
+    auto& w = PhysicsWorld::Get().internal();
+    if (far)
+        w.ParkOut(*this);
+    else
+        w.ParkIn(*this);
+}
+
+bool Collider::IsFarWhileAsleep() const {
+    return state_->farAsleep;
+}
+
 bool Collider::IsParked() const {
     return state_->parked;
 }

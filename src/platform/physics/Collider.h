@@ -67,6 +67,14 @@ public:
     // finds contacts. Its object, being asleep, gets no contact events.
     void SetStill(bool still);
     bool IsStill() const;
+    // Far while asleep: the owner of a still collider promises too that nothing will come near it
+    // while its object sleeps. Asleep, it then leaves the physics broadphase altogether (touching
+    // nothing, costing the step nothing: a long level's far track does not make every step dearer)
+    // and comes back, where it lay, when its object wakes or this mark is lifted. It keeps its place
+    // in the world otherwise (IsInWorld, IsParked). Only the order in which the physics finds
+    // contacts changes with it.
+    void SetFarWhileAsleep(bool far);
+    bool IsFarWhileAsleep() const;
     // Kept in the world while its object sleeps (see SetStill).
     bool IsParked() const;
 

@@ -135,7 +135,9 @@ struct ColliderState {
     bool warnedScale = false;
     bool warnedPose = false;
     bool still = false;
-    bool parked = false; // registered and in the world while its object sleeps (Collider::SetStill)
+    bool parked = false;      // registered and in the world while its object sleeps (Collider::SetStill)
+    bool farAsleep = false;   // Collider::SetFarWhileAsleep
+    bool outOfBullet = false; // parked far, its collision object out of Bullet's world until it wakes
     Collider::Dims dims;
     bool hasDims = false;
     Chain chain;                                       // to the body's object (on a body)
@@ -279,6 +281,10 @@ struct World {
 
     // Registry (Collider and RigidBody hooks).
     void RegisterCollider(Collider& c);
+    // A parked static collider marked far while asleep: its collision object leaves Bullet's world
+    // (its broadphase) and comes back, where it lay, when its object wakes or the mark is lifted.
+    void ParkOut(Collider& c);
+    void ParkIn(Collider& c);
     void UnregisterCollider(Collider& c);
     // OnDisable: a still static collider whose object went to sleep is parked, anything else leaves.
     void DisableCollider(Collider& c);

@@ -282,6 +282,7 @@ void World::RegisterCollider(Collider& c) {
     ColliderState& s = Access::S(c);
     if (s.registered) {
         s.parked = false; // its object woke: it is where it was
+        ParkIn(c);
         return;
     }
     FreshIfEmpty();
@@ -296,9 +297,26 @@ void World::DisableCollider(Collider& c) {
     if (s.still && s.staticIndex >= 0 && c.IsEnabled() && !c.object().IsActive() &&
         !c.object().IsDestroyPending()) {
         s.parked = true;
+        ParkOut(c);
         return;
     }
     UnregisterCollider(c);
+}
+
+void World::ParkOut(Collider& c) {
+    ColliderState& s = Access::S(c);
+    if (!s.farAsleep || !s.parked || s.outOfBullet || !s.object || s.staticIndex < 0) return;
+    dynamics->removeCollisionObject(s.object.get());
+    s.outOfBullet = true;
+}
+
+void World::ParkIn(Collider& c) {
+    ColliderState& s = Access::S(c);
+    if (!s.outOfBullet) return;
+    s.outOfBullet = false;
+    const int group = s.joinedTrigger ? kGroupStaticTrigger : kGroupStatic;
+    s.object->forceActivationState(ISLAND_SLEEPING);
+    dynamics->addCollisionObject(s.object.get(), group, MaskOf(group));
 }
 
 void World::UnregisterCollider(Collider& c) {
@@ -468,7 +486,8 @@ void World::Detach(Collider& c) {
             needsFlush = true;
         }
     } else if (s.object) {
-        dynamics->removeCollisionObject(s.object.get());
+        if (!s.outOfBullet) dynamics->removeCollisionObject(s.object.get());
+        s.outOfBullet = false;
     }
     if (s.staticIndex >= 0) {
         statics[s.staticIndex] = statics.back();
@@ -674,7 +693,7 @@ bool World::PlaceStatic(Collider& c) {
     }
     s.object->setWorldTransform(pose);
     s.object->setInterpolationWorldTransform(pose);
-    dynamics->updateSingleAabb(s.object.get());
+    if (!s.outOfBullet) dynamics->updateSingleAabb(s.object.get()); // else placed when it comes back
     return true;
 }
 
@@ -1229,6 +1248,10 @@ int PhysicsWorld::colliderCount() const {
     for (Collider* c : world_->colliders)
         n += Access::S(*c).id != 0;
     return n;
+}
+
+int PhysicsWorld::broadphaseObjectCount() const {
+    return world_->dynamics->getNumCollisionObjects();
 }
 
 int PhysicsWorld::bodyCount() const {

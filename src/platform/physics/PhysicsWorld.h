@@ -75,7 +75,10 @@ public:
                                       std::uint32_t layerMask = kAllLayers, bool includeTriggers = true);
 
     int colliderCount() const; // colliders in the world
-    int bodyCount() const;     // bodies in the world
+    // Collision objects in Bullet's own world (its broadphase): bodies, and colliders with an object
+    // of their own, less those far while asleep (Collider::SetFarWhileAsleep).
+    int broadphaseObjectCount() const;
+    int bodyCount() const; // bodies in the world
     long long stepCount() const;
 
     // Benchmarks: while on, the time spent in Bullet's own simulation step (collision detection,
