@@ -38,9 +38,18 @@ Color Scaled(const Color& c, float k) {
 
 void Gather(SceneObject& o, int sortOrder, int& order, std::vector<UiDrawer::Element>& out) {
     if (!o.IsActive()) return;
-    if (auto* cv = o.GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled()) sortOrder = cv->sortOrder;
+    // One pass over the components for both questions (the first live Canvas, any live UIRect): this
+    // walk meets every object of the world each frame.
+    const Canvas* canvas = nullptr;
+    bool rect = false;
+    for (auto& c : o.components()) {
+        if (!*c->LifeTokenOf()) continue;
+        if (!canvas) canvas = As<Canvas>(c.get());
+        if (!rect) rect = As<UIRect>(c.get()) != nullptr;
+    }
+    if (canvas && canvas->IsActiveAndEnabled()) sortOrder = canvas->sortOrder;
     ++order;
-    if (o.GetComponent<UIRect>()) out.push_back({&o, sortOrder, order});
+    if (rect) out.push_back({&o, sortOrder, order});
     for (Transform* k : o.transform.children())
         Gather(k->object(), sortOrder, order, out);
 }
@@ -336,8 +345,7 @@ void UiDrawer::Prepare(const std::vector<render::ProjectedLabel>& labels) {
     elements_.clear();
     int order = 0;
     for (Scene* s : Scene::Loaded())
-        for (SceneObject* r : s->roots())
-            Gather(*r, 0, order, elements_);
+        ForEachRoot(*s, [&](SceneObject& r) { Gather(r, 0, order, elements_); });
     std::stable_sort(elements_.begin(), elements_.end(),
                      [](const Element& a, const Element& b) { return a.sortOrder < b.sortOrder; });
     if (!fontFile_.empty()) {
