@@ -340,8 +340,9 @@ struct Renderer::Impl {
     // shadow pass still reads it would make the driver wait for that pass to finish.
     GLuint shadowFbo = 0, shadowTexture = 0, shadowInstanceVbo = 0;
     int shadowSize = 0;
-    long long framesDrawn = 0; // since Init
-    bool shadowReady = false;  // drawn this frame, for shadowCamera
+    long long framesDrawn = 0;         // since Init
+    bool shadowReady = false;          // drawn this frame, for shadowCamera
+    bool shadowProgramsLinked = false; // or found not to be wanted (no shadows can be drawn)
     const Camera* shadowCamera = nullptr;
     Mat4 shadowVP{1.0f};
     float shadowTexel = 0;
@@ -364,6 +365,7 @@ struct Renderer::Impl {
     void UpdateTrails();
     CameraView ViewOf(const Camera& cam, float aspect) const;
     void DrawCamera(const CameraView& v, RenderStats& stats);
+    void LinkShadowPrograms();
     bool SizeShadowMap(int size);
     void DrawShadowMap(const CameraView& v, RenderStats& stats);
     void DrawTrails(const CameraView& v, RenderStats& stats);
@@ -382,27 +384,13 @@ bool Renderer::Init() {
 bool Renderer::Impl::Init() {
     framesDrawn = 0;
     const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
-    const std::string shadows = "#define SHADOWS 1\n";
     meshProgram = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
-    shadedProgram =
-        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
     ribbonProgram = LinkProgram(kRibbonVertex, kRibbonFragment, "ribbon");
-    shadowProgram =
-        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
     ru.Find(ribbonProgram);
-    if (shadowProgram && shadedProgram) {
-        su.Find(shadowProgram);
-        hu.Find(shadedProgram);
-        glUseProgram(shadedProgram);
-        glUniform1i(hu.shadowMap, 1);
-        glUseProgram(0);
-    } else {
-        LogWarning("renderer: drawing without shadows");
-        if (shadowProgram) glDeleteProgram(shadowProgram);
-        shadowProgram = 0;
-    }
+    // The shadow programs are linked when shadows are first drawn (the first frame has none).
+    shadowProgramsLinked = false;
     // A map of one texel until shadows are asked for, so the shadow sampler always reads a depth
     // texture.
     if (!SizeShadowMap(1)) return false;
@@ -775,6 +763,28 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
 
 // -------------------------------------------------------------------------------------------- shadows
 
+void Renderer::Impl::LinkShadowPrograms() {
+    shadowProgramsLinked = true;
+    const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
+    const std::string shadows = "#define SHADOWS 1\n";
+    shadedProgram =
+        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
+    shadowProgram =
+        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
+    if (shadowProgram && shadedProgram) {
+        su.Find(shadowProgram);
+        hu.Find(shadedProgram);
+        glUseProgram(shadedProgram);
+        glUniform1i(hu.shadowMap, 1);
+        glUseProgram(0);
+    } else {
+        LogWarning("renderer: drawing without shadows");
+        if (shadowProgram) glDeleteProgram(shadowProgram);
+        if (shadedProgram) glDeleteProgram(shadedProgram);
+        shadowProgram = shadedProgram = 0;
+    }
+}
+
 bool Renderer::Impl::SizeShadowMap(int size) {
     if (size == shadowSize && shadowTexture) return true;
     if (!shadowTexture) glGenTextures(1, &shadowTexture);
@@ -803,8 +813,9 @@ bool Renderer::Impl::SizeShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (!complete) {
         LogError("renderer: the shadow map's framebuffer is incomplete; drawing without shadows");
-        glDeleteProgram(shadowProgram);
+        if (shadowProgram) glDeleteProgram(shadowProgram);
         shadowProgram = 0;
+        shadowProgramsLinked = true; // and not to be linked later
     }
     shadowSize = size;
     return true;
@@ -814,7 +825,9 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     shadowReady = false;
     shadowCamera = nullptr;
     const ShadowQuality quality = RenderSettings::shadows;
-    if (quality == ShadowQuality::Off || !shadowProgram || !light) return;
+    if (quality == ShadowQuality::Off || !light) return;
+    if (!shadowProgramsLinked) LinkShadowPrograms();
+    if (!shadowProgram) return;
     const int size = quality == ShadowQuality::High ? 1024 : 512;
     SizeShadowMap(size);
     if (!shadowProgram) return;
