@@ -305,6 +305,7 @@ bool UiDrawer::Build(const std::string& path, bool wholeFont) {
     font_ = nullptr;
     fontFile_.clear();
     glyphs_.clear();
+    asciiGlyphs_.reset();
     if (!path.empty()) {
         ImFontConfig cfg;
         cfg.FontNo = 0;
@@ -328,11 +329,21 @@ bool UiDrawer::Build(const std::string& path, bool wholeFont) {
     }
     for (const ImFontGlyph& g : font_->Glyphs)
         glyphs_.insert(g.Codepoint);
+    asciiGlyphs_.reset();
+    for (unsigned cp : glyphs_)
+        if (cp < 0x80) asciiGlyphs_.set(cp);
     ++atlasBuilds_;
     return true;
 }
 
 void UiDrawer::Check(const std::string& text) {
+    // Every text on screen is checked every frame: one in ASCII that the font has throughout is
+    // answered without decoding it.
+    if (std::all_of(text.begin(), text.end(), [&](char ch) {
+            const auto b = static_cast<unsigned char>(ch);
+            return b < 0x20 || (b < 0x80 && asciiGlyphs_.test(b));
+        }))
+        return;
     for (unsigned cp : DecodeUtf8(text)) {
         if (cp < 0x20 || glyphs_.count(cp) || !reported_.insert(cp).second) continue;
         char code[16];
@@ -350,8 +361,9 @@ void UiDrawer::Prepare(const std::vector<render::ProjectedLabel>& labels) {
                      [](const Element& a, const Element& b) { return a.sortOrder < b.sortOrder; });
     if (!fontFile_.empty()) {
         for (const Element& e : elements_)
-            for (auto* t : e.object->GetComponents<Text>())
-                Check(t->text);
+            for (auto& c : e.object->components())
+                if (*c->LifeTokenOf())
+                    if (const Text* t = As<Text>(c.get())) Check(t->text);
         for (const auto& l : labels)
             Check(l.text);
     }
