@@ -123,6 +123,8 @@ int Run(int argc, char** argv) {
                                 : opts->dataDir.empty() ? app::DefaultDataDir()
                                                         : opts->dataDir;
     if (opts->prefs) return app::RunPrefs(dataDir, opts->prefsArgs);
+    // The window's graphics driver loads while the game starts up.
+    if (!opts->headless) present::PrefetchGraphicsDriver();
     // The terminal shows warnings and errors; the log file keeps every line.
     engine::SetLogStderrLevel(engine::LogLevel::Warning);
 

@@ -206,6 +206,45 @@ TEST_F(WindowTest, WorldBendMovesTheFarTrackSideways) {
     EXPECT_TRUE(Near(At(int(bent.x), int(bent.y)), {1, 0, 0, 1}));
 }
 
+// An object's first live DrawOffset moves what the object draws, wherever it stands among the
+// object's components, and only while it is enabled (a disabled first one hides a later one).
+TEST_F(WindowTest, DrawOffsetMovesTheObjectsMeshesWhereverItStands) {
+    struct Case {
+        const char* name;
+        bool offsetFirst;  // added before the renderer
+        bool enabled;      // the first offset's state
+        bool secondOffset; // an enabled second offset after the first
+        bool moved;
+    };
+    const Case cases[] = {
+        {"before the renderer", true, true, false, true},
+        {"after the renderer", false, true, false, true},
+        {"disabled", false, false, false, false},
+        {"disabled, with an enabled second", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Show([c] {
+            auto& o = SceneObject::Create("holder");
+            o.transform.SetPosition({0, 0, 6});
+            auto addOffset = [&](bool enabled) {
+                auto& d = o.AddComponent<DrawOffset>();
+                d.position = {1.5f, 0, 0};
+                d.SetEnabled(enabled);
+            };
+            if (c.offsetFirst) addOffset(c.enabled);
+            auto& r = o.AddComponent<MeshRenderer>();
+            r.mesh = "box";
+            r.material = MakeMaterial("red", {1, 0, 0, 1});
+            r.material->unlit = true;
+            if (!c.offsetFirst) addOffset(c.enabled);
+            if (c.secondOffset) addOffset(true);
+        });
+        const Vec2 centre = Project({0, 0, 5.5f}), aside = Project({1.5f, 0, 5.5f});
+        EXPECT_EQ(Near(At(int(aside.x), int(aside.y)), {1, 0, 0, 1}), c.moved) << c.name;
+        EXPECT_EQ(Near(At(int(centre.x), int(centre.y)), {1, 0, 0, 1}), !c.moved) << c.name;
+    }
+}
+
 TEST_F(WindowTest, LevelOfDetailHidesFarFiguresAndMaterialChangesShowAtOnce) {
     MaterialRef shared = MakeMaterial("shared", {0, 0, 1, 1});
     Show([shared] {

@@ -31,4 +31,10 @@ struct WindowOptions {
 // headless).
 int RunWindowed(const WindowOptions& options);
 
+// Starts loading the system's OpenGL driver on a worker thread, so that reading it from disk (with
+// the software rasteriser, its compiler library: over 100 MB) runs alongside the rest of the start-up
+// instead of inside the window's creation. A hint only: when nothing is found, nothing happens, and
+// RunWindowed waits for it before it opens the window. Call it once, early.
+void PrefetchGraphicsDriver();
+
 } // namespace present

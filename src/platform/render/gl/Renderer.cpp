@@ -287,6 +287,15 @@ struct CameraView {
     bool fog;
 };
 
+// A material's per-draw uniforms, as last uploaded to a program.
+struct MaterialValues {
+    Color color, emission;
+    float lit = 0;
+    bool valid = false;
+    MaterialValues() = default;
+    MaterialValues(const Color& c, const Color& e, float l) : color(c), emission(e), lit(l), valid(true) {}
+};
+
 Vec3 ToVec(const Color& c) {
     return {c.r, c.g, c.b};
 }
@@ -313,7 +322,8 @@ struct Renderer::Impl {
     std::vector<const LodMesh*> lods;
     const WorldBend* bend = nullptr;
     float bendH = 0, bendV = 0, bendStart = 0;
-    std::unordered_map<const MeshRenderer*, int> lodOverride; // mesh id, or -1 hidden
+    std::vector<std::pair<const MeshRenderer*, int>> objectRenderers; // the visited object's, by Visit
+    std::unordered_map<const MeshRenderer*, int> lodOverride;         // mesh id, or -1 hidden
     std::unordered_map<const Trail*, TrailState> trailStates;
 
     // Per camera, reused.
@@ -330,8 +340,9 @@ struct Renderer::Impl {
     // shadow pass still reads it would make the driver wait for that pass to finish.
     GLuint shadowFbo = 0, shadowTexture = 0, shadowInstanceVbo = 0;
     int shadowSize = 0;
-    long long framesDrawn = 0; // since Init
-    bool shadowReady = false;  // drawn this frame, for shadowCamera
+    long long framesDrawn = 0;         // since Init
+    bool shadowReady = false;          // drawn this frame, for shadowCamera
+    bool shadowProgramsLinked = false; // or found not to be wanted (no shadows can be drawn)
     const Camera* shadowCamera = nullptr;
     Mat4 shadowVP{1.0f};
     float shadowTexel = 0;
@@ -354,6 +365,7 @@ struct Renderer::Impl {
     void UpdateTrails();
     CameraView ViewOf(const Camera& cam, float aspect) const;
     void DrawCamera(const CameraView& v, RenderStats& stats);
+    void LinkShadowPrograms();
     bool SizeShadowMap(int size);
     void DrawShadowMap(const CameraView& v, RenderStats& stats);
     void DrawTrails(const CameraView& v, RenderStats& stats);
@@ -372,27 +384,13 @@ bool Renderer::Init() {
 bool Renderer::Impl::Init() {
     framesDrawn = 0;
     const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
-    const std::string shadows = "#define SHADOWS 1\n";
     meshProgram = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
-    shadedProgram =
-        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
     ribbonProgram = LinkProgram(kRibbonVertex, kRibbonFragment, "ribbon");
-    shadowProgram =
-        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
     ru.Find(ribbonProgram);
-    if (shadowProgram && shadedProgram) {
-        su.Find(shadowProgram);
-        hu.Find(shadedProgram);
-        glUseProgram(shadedProgram);
-        glUniform1i(hu.shadowMap, 1);
-        glUseProgram(0);
-    } else {
-        LogWarning("renderer: drawing without shadows");
-        if (shadowProgram) glDeleteProgram(shadowProgram);
-        shadowProgram = 0;
-    }
+    // The shadow programs are linked when shadows are first drawn (the first frame has none).
+    shadowProgramsLinked = false;
     // A map of one texel until shadows are asked for, so the shadow sampler always reads a depth
     // texture.
     if (!SizeShadowMap(1)) return false;
@@ -491,22 +489,38 @@ void Renderer::Shutdown() {
 void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stats) {
     if (!o.IsActiveSelf()) return;
     Mat4 model = parent * o.transform.localMatrix();
-    if (const auto* offset = o.GetComponent<DrawOffset>(); offset && offset->IsEnabled())
-        model = model * offset->Matrix();
+    auto add = [&](const MeshRenderer* r, int id) {
+        const glm::mat3 m3(model);
+        const float det = glm::determinant(m3);
+        if (!(std::abs(det) > 1e-12f)) return; // scaled to nothing
+        static const Material kDefault{"default", Color(0.8f, 0.8f, 0.8f, 1)};
+        const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+        items.push_back({r, id, r->material ? r->material.get() : &kDefault, model, glm::inverseTranspose(m3),
+                         Vec3(model[3]), meshes[id].radius * scale});
+    };
+    // The object's first live DrawOffset, if enabled, moves what it draws. It is found in the same pass
+    // as the renderers (this walk meets every object each frame); the rare object that has one has its
+    // renderers added again once the pass is over.
+    const DrawOffset* offset = nullptr;
+    bool offsetSeen = false;
+    const size_t firstItem = items.size();
+    objectRenderers.clear();
     for (auto& c : o.components()) {
         Component* comp = c.get();
+        if (!offsetSeen && *comp->LifeTokenOf()) {
+            if (const auto* d = As<DrawOffset>(comp)) {
+                offsetSeen = true;
+                offset = d;
+                continue; // a DrawOffset is nothing else
+            }
+        }
         if (!comp->IsActiveAndEnabled()) continue;
         if (auto* r = As<MeshRenderer>(comp)) {
             if (r->mesh.empty()) continue;
             const int id = MeshId(r->mesh);
             if (id < 0) continue;
-            const glm::mat3 m3(model);
-            const float det = glm::determinant(m3);
-            if (!(std::abs(det) > 1e-12f)) continue; // scaled to nothing
-            static const Material kDefault{"default", Color(0.8f, 0.8f, 0.8f, 1)};
-            const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
-            items.push_back({r, id, r->material ? r->material.get() : &kDefault, model,
-                             glm::inverseTranspose(m3), Vec3(model[3]), meshes[id].radius * scale});
+            objectRenderers.emplace_back(r, id);
+            add(r, id);
         } else if (auto* cam = As<Camera>(comp)) {
             cameras.push_back(cam);
         } else if (auto* l = As<Light>(comp)) {
@@ -521,6 +535,12 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
             if (!bend) bend = wb;
         }
     }
+    if (offset && offset->IsEnabled()) {
+        model = model * offset->Matrix();
+        items.resize(firstItem);
+        for (auto [r, id] : objectRenderers)
+            add(r, id);
+    }
     for (Transform* child : o.transform.children())
         Visit(child->object(), model, stats);
 }
@@ -534,8 +554,7 @@ void Renderer::Impl::Collect(RenderStats& stats) {
     light = nullptr;
     bend = nullptr;
     for (Scene* s : Scene::Loaded())
-        for (SceneObject* root : s->roots())
-            Visit(*root, Mat4(1.0f), stats);
+        ForEachRoot(*s, [&](SceneObject& root) { Visit(root, Mat4(1.0f), stats); });
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     bendH = bend ? bend->horizontal : 0.0f;
@@ -691,6 +710,7 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         glUniform4f(hu.shadow, 1.0f, std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f), 0, 0);
     }
     GLuint current = shadowed ? shadedProgram : meshProgram;
+    MaterialValues meshHeld, shadedHeld; // what each program was last given this camera
 
     size_t offset = 0;
     bool blending = false;
@@ -709,10 +729,18 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
             glUseProgram(program);
             current = program;
         }
-        const Uniforms& u = program == shadedProgram ? hu : mu;
-        glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
-        glUniform1f(u.lit, m.unlit ? 0.0f : 1.0f);
+        // A material's values go to its program only when they differ from what that program holds
+        // (each upload makes the driver copy the constants again for the draws that follow).
+        const bool shaded = program == shadedProgram;
+        const Uniforms& u = shaded ? hu : mu;
+        MaterialValues& held = shaded ? shadedHeld : meshHeld;
+        const MaterialValues want{m.color, m.emission, m.unlit ? 0.0f : 1.0f};
+        if (!held.valid || held.color != want.color)
+            glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        if (!held.valid || held.emission != want.emission)
+            glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
+        if (!held.valid || held.lit != want.lit) glUniform1f(u.lit, want.lit);
+        held = want;
         glBindVertexArray(g.vao);
         const GLsizei stride = kInstanceFloats * sizeof(float);
         for (int i = 0; i < 4; ++i)
@@ -734,6 +762,28 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
 }
 
 // -------------------------------------------------------------------------------------------- shadows
+
+void Renderer::Impl::LinkShadowPrograms() {
+    shadowProgramsLinked = true;
+    const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
+    const std::string shadows = "#define SHADOWS 1\n";
+    shadedProgram =
+        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
+    shadowProgram =
+        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
+    if (shadowProgram && shadedProgram) {
+        su.Find(shadowProgram);
+        hu.Find(shadedProgram);
+        glUseProgram(shadedProgram);
+        glUniform1i(hu.shadowMap, 1);
+        glUseProgram(0);
+    } else {
+        LogWarning("renderer: drawing without shadows");
+        if (shadowProgram) glDeleteProgram(shadowProgram);
+        if (shadedProgram) glDeleteProgram(shadedProgram);
+        shadowProgram = shadedProgram = 0;
+    }
+}
 
 bool Renderer::Impl::SizeShadowMap(int size) {
     if (size == shadowSize && shadowTexture) return true;
@@ -763,8 +813,9 @@ bool Renderer::Impl::SizeShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (!complete) {
         LogError("renderer: the shadow map's framebuffer is incomplete; drawing without shadows");
-        glDeleteProgram(shadowProgram);
+        if (shadowProgram) glDeleteProgram(shadowProgram);
         shadowProgram = 0;
+        shadowProgramsLinked = true; // and not to be linked later
     }
     shadowSize = size;
     return true;
@@ -774,7 +825,9 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     shadowReady = false;
     shadowCamera = nullptr;
     const ShadowQuality quality = RenderSettings::shadows;
-    if (quality == ShadowQuality::Off || !shadowProgram || !light) return;
+    if (quality == ShadowQuality::Off || !light) return;
+    if (!shadowProgramsLinked) LinkShadowPrograms();
+    if (!shadowProgram) return;
     const int size = quality == ShadowQuality::High ? 1024 : 512;
     SizeShadowMap(size);
     if (!shadowProgram) return;
