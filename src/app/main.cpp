@@ -237,6 +237,7 @@ int Run(int argc, char** argv) {
         present::WindowOptions w;
         w.width = opts->windowWidth;
         w.height = opts->windowHeight;
+        w.renderScale = opts->renderScale;
         w.screenshot = opts->screenshot;
         w.frames = opts->frames;
         w.stats = opts->stats;

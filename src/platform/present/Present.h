@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/render/gl/Renderer.h"
+
 namespace present {
 
 struct WindowOptions {
@@ -15,6 +17,9 @@ struct WindowOptions {
     std::function<void()> beforeFrame;
     // Returns true when the program should stop (autoplay finished).
     std::function<bool()> shouldStop;
+    // The 3D view's share of the window's pixels along each side (render::Renderer::SetRenderScale);
+    // the UI stays at full resolution.
+    float renderScale = render::kDefaultRenderScale;
     // Multisampling of the window (1: none).
     int samples = 1;
     // Called inside the UI pass of every frame, for ImGui windows of other layers (debug panel).

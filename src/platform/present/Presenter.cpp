@@ -116,6 +116,7 @@ bool Presenter::Open(const WindowOptions& options) {
         Close();
         return false;
     }
+    renderer_.SetRenderScale(options.renderScale);
     // The sounds are made on a worker thread and the device opens once they are ready (a few frames
     // in), so the first frame is not kept waiting. Without threads they are made one a frame instead.
     if constexpr (engine::kThreads) {
@@ -231,7 +232,8 @@ void Presenter::Draw() {
     glViewport(vx, vy, vw, vh);
     labelDrawCalls_ = labels_.Draw(
         renderer_.labels(), *font,
-        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ImGui::GetIO().Fonts->TexID)), vw, vh);
+        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ImGui::GetIO().Fonts->TexID)), vw, vh,
+        WorldLabelPass::SceneDepth{renderer_.sceneDepthTexture(), renderer_.sceneDepthScale(), vx, vy});
     const engine::Vec2 at = input_.pointer();
     ui_.Draw(input_.pressed() ? &at : nullptr,
              engine::Vec2(static_cast<float>(view.x), static_cast<float>(view.y)));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_access.hpp>
@@ -152,8 +153,9 @@ float Lightness() {
     vec2 rim = min(p.xy, 1.0 - p.xy);
     float reach = clamp(min(rim.x, rim.y) * 10.0, 0.0, 1.0);
     if (reach <= 0.0 || p.z >= 1.0) return 1.0;
-    // One filtered tap: the comparison blends the 2 x 2 texels around the point, a soft edge a
-    // texel wide (a texel is under a tenth of a unit at the high quality).
+    // One tap of the nearest texel (a texel is under a twentieth of a unit at the high quality, a
+    // step too small to see on a figure's shadow); the rim's fade and the shadow's strength keep the
+    // edge soft. A filtered compare of 2 x 2 texels costs a software rasteriser a tenth of the frame.
     float lit = texture(uShadowMap, p);
     return mix(1.0, lit, reach);
 }
@@ -351,6 +353,24 @@ struct Renderer::Impl {
     // size where there is one (a soft shadow shows no detail), or -1 for parts too small to show.
     std::vector<int> shadowMesh;
     static constexpr float kSmallestCaster = 0.1f; // bounding radius
+    // The mesh a camera draws in place of one beyond a distance (squared): -1 for none at all.
+    struct Far {
+        int mesh = 0;
+        float fromSquared = -1; // below 0: always the mesh itself
+    };
+    std::vector<Far> farMesh; // by mesh id
+    static constexpr float kFarFigure = 30.0f, kFarEyes = 45.0f;
+    // How far along the light a shadow of this game's scene can fall from its caster: the tallest
+    // things (a full wheel of people, the finish's towers) stand under 15 units.
+    static constexpr float kShadowReach = 25.0f;
+
+    // The off-screen target the scene is drawn into when the render scale is under 1: colour and depth
+    // (a texture the world labels read), stretched onto the framebuffer once the scene is drawn.
+    float renderScale = 1.0f; // until SetRenderScale
+    GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
+    int targetW = 0, targetH = 0;
+    bool targetFailed = false; // the driver refused it: drawn at full size from then on
+    bool targetUsed = false;   // by the last frame
 
     int MeshId(const std::string& name) {
         auto it = meshIds.find(name);
@@ -370,6 +390,8 @@ struct Renderer::Impl {
     void DrawShadowMap(const CameraView& v, RenderStats& stats);
     void DrawTrails(const CameraView& v, RenderStats& stats);
     void SetFrameUniforms(const Uniforms& u, const CameraView& v);
+    bool SizeTarget(int w, int h);
+    void FreeTarget();
 };
 
 // ------------------------------------------------------------------------------------------- start-up
@@ -440,6 +462,20 @@ bool Renderer::Impl::Init() {
         shadowMesh[f->second] = s2 == meshIds.end() ? -1 : s2->second;
     }
 
+    // The figures' parts far from the camera: the same coarser shapes (a figure there is a few pixels
+    // tall, and most of the triangles the camera draws are figures'), the eyes left out further on.
+    farMesh.assign(meshes.size(), Far{});
+    const std::tuple<const char*, const char*, float> coarser[] = {
+        {"figure.sphere", "sphere.low", kFarFigure}, {"figure.torso", "capsule.low", kFarFigure},
+        {"figure.cap", "cap.low", kFarFigure},       {"figure.limb", "limb.low", kFarFigure},
+        {"figure.hand", "hand.low", kFarFigure},     {"figure.eyes", "", kFarEyes}};
+    for (auto [full, simple, from] : coarser) {
+        auto f = meshIds.find(full);
+        if (f == meshIds.end()) continue;
+        auto s2 = meshIds.find(simple);
+        farMesh[f->second] = {s2 == meshIds.end() ? -1 : s2->second, from * from};
+    }
+
     glGenVertexArrays(1, &ribbonVao);
     glBindVertexArray(ribbonVao);
     glGenBuffers(1, &ribbonVbo);
@@ -481,7 +517,75 @@ void Renderer::Shutdown() {
     m.instanceVbo = m.ribbonVbo = m.ribbonVao = m.meshProgram = m.ribbonProgram = m.shadowProgram = 0;
     m.shadowFbo = m.shadowTexture = m.shadowInstanceVbo = 0;
     m.shadowSize = 0;
+    m.FreeTarget();
+    m.targetFailed = false;
     m.trailStates.clear();
+}
+
+void Renderer::SetRenderScale(float scale) {
+    if (!(scale >= kMinRenderScale && scale <= 1.0f)) {
+        LogError("renderer: render scale " + std::to_string(scale) + " is outside " +
+                 std::to_string(kMinRenderScale) + "..1; drawing at " + std::to_string(kDefaultRenderScale));
+        scale = kDefaultRenderScale;
+    }
+    impl_->renderScale = scale;
+}
+
+float Renderer::renderScale() const {
+    return impl_->renderScale;
+}
+
+unsigned Renderer::sceneDepthTexture() const {
+    return impl_->targetUsed ? impl_->targetDepth : 0;
+}
+
+float Renderer::sceneDepthScale() const {
+    return impl_->targetUsed ? impl_->renderScale : 1.0f;
+}
+
+void Renderer::Impl::FreeTarget() {
+    if (targetFbo) glDeleteFramebuffers(1, &targetFbo);
+    if (targetColor) glDeleteRenderbuffers(1, &targetColor);
+    if (targetDepth) glDeleteTextures(1, &targetDepth);
+    targetFbo = targetColor = targetDepth = 0;
+    targetW = targetH = 0;
+}
+
+bool Renderer::Impl::SizeTarget(int w, int h) {
+    if (targetFailed) return false;
+    if (targetFbo && w == targetW && h == targetH) return true;
+    FreeTarget();
+    glGenFramebuffers(1, &targetFbo);
+    glGenRenderbuffers(1, &targetColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenTextures(1, &targetDepth);
+    glBindTexture(GL_TEXTURE_2D, targetDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, targetDepth, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete || glGetError() != GL_NO_ERROR) {
+        LogError("renderer: no off-screen target of " + std::to_string(w) + "x" + std::to_string(h) +
+                 " for the render scale; drawing the scene at full size");
+        FreeTarget();
+        targetFailed = true;
+        return false;
+    }
+    targetW = w;
+    targetH = h;
+    return true;
 }
 
 // -------------------------------------------------------------------------------- collecting the scene
@@ -651,8 +755,19 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
             ++stats.culled;
             continue;
         }
+        int mesh = it.mesh;
+        if (const Far& far = farMesh[mesh]; far.fromSquared >= 0) {
+            const Vec3 d = it.center - v.position;
+            if (glm::dot(d, d) > far.fromSquared) {
+                if (far.mesh < 0) {
+                    ++stats.culled;
+                    continue;
+                }
+                mesh = far.mesh;
+            }
+        }
         const unsigned long long key =
-            (static_cast<unsigned long long>(it.mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(it.material);
+            (static_cast<unsigned long long>(mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(it.material);
         auto [slot, added] = batchIndex.try_emplace(key, static_cast<int>(batches.size()));
         const float depth = glm::dot(depthRow, Vec4(c, 1)) - it.radius;
         if (added) {
@@ -661,7 +776,7 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
                 data = std::move(spareBatchData.back());
                 spareBatchData.pop_back();
             }
-            batches.push_back({it.mesh, it.material, std::move(data), it.material->color.a < 0.999f, depth});
+            batches.push_back({mesh, it.material, std::move(data), it.material->color.a < 0.999f, depth});
         }
         Batch& batch = batches[slot->second];
         batch.nearest = std::min(batch.nearest, depth);
@@ -795,8 +910,9 @@ bool Renderer::Impl::SizeShadowMap(int size) {
     // and read of a 24-bit map (which a software rasteriser pays every frame).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Read as one nearest texel (see the mesh shader's Lightness).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -849,6 +965,25 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
         glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - half - 60, -c.z + half + 10);
     shadowVP = proj * lightView;
 
+    // Only casters whose shadow can reach what the camera sees: the caster swept along the light, as far
+    // as a shadow of this scene falls, must touch the camera's view (the same planes as its culling).
+    const Mat4 cameraVP = v.proj * v.view;
+    Vec4 planes[6];
+    for (int i = 0; i < 3; ++i) {
+        planes[2 * i] = glm::row(cameraVP, 3) + glm::row(cameraVP, i);
+        planes[2 * i + 1] = glm::row(cameraVP, 3) - glm::row(cameraVP, i);
+    }
+    for (auto& p : planes)
+        p /= glm::length(Vec3(p));
+    const Vec3 sweep = along * kShadowReach;
+    auto reachesView = [&](const Vec3& from, float radius) {
+        for (const Vec4& p : planes) {
+            const float a = glm::dot(Vec3(p), from) + p.w, b = a + glm::dot(Vec3(p), sweep);
+            if (std::max(a, b) < -radius) return false;
+        }
+        return true;
+    };
+
     for (auto& d : casterData)
         d.clear();
     if (casterData.size() < meshes.size()) casterData.resize(meshes.size());
@@ -861,6 +996,7 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
         const Vec3 bent = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
         const Vec3 p = Vec3(lightView * Vec4(bent, 1));
         if (std::abs(p.x - c.x) > half + it.radius || std::abs(p.y - c.y) > half + it.radius) continue;
+        if (!reachesView(bent, it.radius)) continue;
         auto& data = casterData[mesh];
         const float* m = glm::value_ptr(it.model);
         data.insert(data.end(), m, m + 16);
@@ -1033,6 +1169,26 @@ void Renderer::Render(int width, int height, int x, int y) {
             m.DrawShadowMap(m.ViewOf(*main, aspect), stats_);
     }
 
+    // Under a render scale the scene goes into the off-screen target and is stretched onto the
+    // framebuffer once drawn. A multisampled framebuffer cannot take the stretch: drawn straight in.
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const int fullX = x, fullY = y, fullW = width, fullH = height;
+    m.targetUsed = false;
+    if (m.renderScale < 1.0f) {
+        GLint sampleBuffers = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+        const int sw = std::max(1, static_cast<int>(std::lround(width * m.renderScale)));
+        const int sh = std::max(1, static_cast<int>(std::lround(height * m.renderScale)));
+        if (sampleBuffers == 0 && (sw < width || sh < height) && m.SizeTarget(sw, sh)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, m.targetFbo);
+            x = y = 0;
+            width = sw;
+            height = sh;
+            m.targetUsed = true;
+        }
+    }
+
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
@@ -1065,6 +1221,14 @@ void Renderer::Render(int width, int height, int x, int y) {
     }
 
     glDisable(GL_SCISSOR_TEST);
+    if (m.targetUsed) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.targetFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, width, height, fullX, fullY, fullX + fullW, fullY + fullH,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(fullX, fullY, fullW, fullH);
+    }
     stats_.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() -
                     stats_.collectMs;
 
