@@ -153,9 +153,9 @@ float Lightness() {
     vec2 rim = min(p.xy, 1.0 - p.xy);
     float reach = clamp(min(rim.x, rim.y) * 10.0, 0.0, 1.0);
     if (reach <= 0.0 || p.z >= 1.0) return 1.0;
-    // One tap of the nearest texel (a texel is under a twentieth of a unit at the high quality, a
-    // step too small to see on a figure's shadow); the rim's fade and the shadow's strength keep the
-    // edge soft. A filtered compare of 2 x 2 texels costs a software rasteriser a tenth of the frame.
+    // One tap: of the nearest texel at full size (a texel is under a twentieth of a unit at the high
+    // quality, a step too small to see on a figure's shadow; a filtered compare of 2 x 2 texels costs
+    // a software rasteriser a tenth of the frame), filtered under a render scale (SizeShadowMap).
     float lit = texture(uShadowMap, p);
     return mix(1.0, lit, reach);
 }
@@ -342,6 +342,7 @@ struct Renderer::Impl {
     // shadow pass still reads it would make the driver wait for that pass to finish.
     GLuint shadowFbo = 0, shadowTexture = 0, shadowInstanceVbo = 0;
     int shadowSize = 0;
+    GLint shadowFilter = GL_NEAREST;
     long long framesDrawn = 0;         // since Init
     bool shadowReady = false;          // drawn this frame, for shadowCamera
     bool shadowProgramsLinked = false; // or found not to be wanted (no shadows can be drawn)
@@ -901,7 +902,11 @@ void Renderer::Impl::LinkShadowPrograms() {
 }
 
 bool Renderer::Impl::SizeShadowMap(int size) {
-    if (size == shadowSize && shadowTexture) return true;
+    // One nearest texel at full size; under a render scale the picture is stretched, and nearest
+    // steps stretched with it show as ragged edges: the filtered compare of 2 x 2 texels then.
+    const GLint filter = renderScale < 1.0f ? GL_LINEAR : GL_NEAREST;
+    if (size == shadowSize && shadowTexture && filter == shadowFilter) return true;
+    shadowFilter = filter;
     if (!shadowTexture) glGenTextures(1, &shadowTexture);
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     glActiveTexture(kShadowUnit);
@@ -910,9 +915,8 @@ bool Renderer::Impl::SizeShadowMap(int size) {
     // and read of a 24-bit map (which a software rasteriser pays every frame).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
-    // Read as one nearest texel (see the mesh shader's Lightness).
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
