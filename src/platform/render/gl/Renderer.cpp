@@ -372,6 +372,7 @@ struct Renderer::Impl {
     int targetW = 0, targetH = 0;
     bool targetFailed = false; // the driver refused it: drawn at full size from then on
     bool targetUsed = false;   // by the last frame
+    bool shadowsHeld = false;
 
     int MeshId(const std::string& name) {
         auto it = meshIds.find(name);
@@ -530,6 +531,10 @@ void Renderer::SetRenderScale(float scale) {
         scale = kDefaultRenderScale;
     }
     impl_->renderScale = scale;
+}
+
+void Renderer::HoldShadows(bool held) {
+    impl_->shadowsHeld = held;
 }
 
 float Renderer::renderScale() const {
@@ -1067,6 +1072,119 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     shadowCamera = v.camera;
 }
 
+// A software rasteriser compiles a program's code on its first draw, for the state it is drawn with,
+// and keeps what it compiled in its shader cache on disk. This draws the shadow pass and the shadowed
+// mesh once, with the states of the real frame and nothing rasterised, so that the cache holds their
+// code when the game first draws shadows.
+void WarmShadowCode(bool nearestShadows) {
+    const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
+    const std::string shadows = "#define SHADOWS 1\n";
+    const GLuint shaded =
+        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
+    const GLuint depth =
+        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
+    // One triangle and one instance, laid out as the renderer's meshes and instances are.
+    const float vertices[18] = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1};
+    const std::uint32_t indices[3] = {0, 1, 2};
+    float instance[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                                       0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    GLuint vao = 0, buffers[3] = {};
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(3, buffers);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof instance, instance, GL_STREAM_DRAW);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    for (GLuint loc = 2; loc <= 8; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    for (int i = 0; i < 4; ++i)
+        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(i * 4 * sizeof(float)));
+    for (int i = 0; i < 3; ++i)
+        glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>((16 + i * 3) * sizeof(float)));
+    // The shadow map as the renderer makes it, one texel large.
+    GLuint map = 0, fbo = 0;
+    glGenTextures(1, &map);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, map);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 nullptr);
+    const GLint filter = nearestShadows ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    // Nothing is drawn anywhere: with its matrices left at zero the triangle has no area. The states
+    // are the real passes' (no scissor for the map, the view's scissor for the window).
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    if (depth && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glFrontFace(GL_CCW);
+        glCullFace(GL_FRONT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        glUseProgram(depth);
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    // The shadowed mesh draws into the window, with the map on its unit.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    if (shaded) {
+        glUseProgram(shaded);
+        glUniform1i(glGetUniformLocation(shaded, "uShadowMap"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, map);
+        glActiveTexture(GL_TEXTURE0);
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        // And as the see-through batches are drawn: blended, without writing depth.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &map);
+    glDeleteBuffers(3, buffers);
+    glDeleteVertexArrays(1, &vao);
+    if (shaded) glDeleteProgram(shaded);
+    if (depth) glDeleteProgram(depth);
+}
+
 // --------------------------------------------------------------------------------------------- trails
 
 void Renderer::Impl::UpdateTrails() {
@@ -1169,7 +1287,8 @@ void Renderer::Render(int width, int height, int x, int y) {
         // and of the shadowed surfaces when they are first drawn, a fifth of a second with a cold
         // shader cache, which the first picture of the game is not kept waiting for.
         const bool first = m.framesDrawn++ == 0;
-        if (!first && main && std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
+        if (!first && !m.shadowsHeld && main &&
+            std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
             m.DrawShadowMap(m.ViewOf(*main, aspect), stats_);
     }
 

@@ -60,6 +60,12 @@ struct ProjectedLabel {
 inline constexpr float kDefaultRenderScale = 1.0f;
 inline constexpr float kMinRenderScale = 0.25f;
 
+// Draws the shadow pass and the shadowed mesh once with nothing rasterised, in the calling thread's
+// current context (on the window's framebuffer), so that a software rasteriser's shader cache holds
+// their code before the renderer first draws shadows. `nearestShadows`: the map is read as one
+// nearest texel (the window at full size).
+void WarmShadowCode(bool nearestShadows);
+
 class Renderer {
 public:
     Renderer();
@@ -85,6 +91,9 @@ public:
     // scene. World labels test their depth against it.
     unsigned sceneDepthTexture() const;
     float sceneDepthScale() const; // the target's pixels per framebuffer pixel
+    // While held, no shadows are drawn (the shadow code is still being made ready elsewhere).
+    void HoldShadows(bool held);
+
     const RenderStats& stats() const { return stats_; }
     const std::vector<ProjectedLabel>& labels() const { return labels_; }
 
