@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/render/gl/Renderer.h"
 #include "platform/services/AdMediation.h"
 
 namespace app {
@@ -67,9 +68,10 @@ const char* Usage() {
            "                   [--ads MODE] [--consent-region applies|not-applies|unknown]\n"
            "                   [--autoplay-consent analytics-only|none] [--debug] [--stats] [--window WxH]\n"
            "                   [--level-source rounds|generated] [--autoplay-upgrades on|off]\n"
-           "                   [--autoplay-profile perfect|human]\n"
+           "                   [--autoplay-profile perfect|human] [--render-scale S]\n"
            "                   [--record FILE]\n"
            "       peoplewheel --replay FILE [--headless] [--data-dir DIR] [--stats] [--window WxH]\n"
+           "                   [--render-scale S]\n"
            "                   [--screenshot FILE --frames N]\n"
            "       peoplewheel prefs list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir "
            "DIR]\n"
@@ -222,6 +224,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             }
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
+        } else if (a == "--render-scale") {
+            auto v = need("--render-scale");
+            float scale = 0;
+            if (!v || !ParseDecimalFloat(*v, scale) || !(scale >= render::kMinRenderScale && scale <= 1.0f)) {
+                if (error.empty()) error = "--render-scale takes a number from 0.25 to 1, e.g. 0.7";
+                return std::nullopt;
+            }
+            o.renderScale = scale;
         } else if (a == "--record" || a == "--replay") {
             auto v = need(a.c_str());
             if (!v || v->empty()) {
@@ -236,8 +246,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         if (a.rfind("--", 0) == 0) given.push_back(a);
     }
     if (!o.replay.empty()) {
-        static const char* const kWithReplay[] = {"--replay", "--headless",   "--data-dir", "--stats",
-                                                  "--window", "--screenshot", "--frames",   "--help"};
+        static const char* const kWithReplay[] = {"--replay", "--headless", "--data-dir",
+                                                  "--stats",  "--window",   "--screenshot",
+                                                  "--frames", "--help",     "--render-scale"};
         for (const std::string& flag : given)
             if (std::find(std::begin(kWithReplay), std::end(kWithReplay), flag) == std::end(kWithReplay)) {
                 error = "--replay plays the session with the options it was recorded with; " + flag +

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
+#include "platform/render/gl/Renderer.h"
 #include "platform/services/AdMediation.h"
 
 namespace app {
@@ -36,6 +37,8 @@ struct Options {
     // A debug build (the engine's debug-build flag).
     bool debug = false;
     int windowWidth = 720, windowHeight = 1280;
+    // --render-scale S: the 3D view's share of the window's pixels along each side (0.25..1).
+    float renderScale = render::kDefaultRenderScale;
     bool help = false;
     // ---- replays ----
     // --record FILE writes the session to FILE; --replay FILE plays a recorded one back, with the options

@@ -123,6 +123,8 @@ int Run(int argc, char** argv) {
                                 : opts->dataDir.empty() ? app::DefaultDataDir()
                                                         : opts->dataDir;
     if (opts->prefs) return app::RunPrefs(dataDir, opts->prefsArgs);
+    // The window's graphics driver loads while the game starts up.
+    if (!opts->headless) present::PrefetchGraphicsDriver();
     // The terminal shows warnings and errors; the log file keeps every line.
     engine::SetLogStderrLevel(engine::LogLevel::Warning);
 
@@ -235,6 +237,7 @@ int Run(int argc, char** argv) {
         present::WindowOptions w;
         w.width = opts->windowWidth;
         w.height = opts->windowHeight;
+        w.renderScale = opts->renderScale;
         w.screenshot = opts->screenshot;
         w.frames = opts->frames;
         w.stats = opts->stats;

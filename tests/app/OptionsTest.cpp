@@ -104,3 +104,30 @@ TEST(Options, AdsAndBotProfileArriveTyped) {
 }
 
 } // namespace
+
+// The 3D view's render scale: a share of the window's pixels from a quarter to all of them.
+TEST(Options, RenderScaleTakesAShareFromAQuarterToOne) {
+    struct Row {
+        std::vector<std::string> args;
+        bool ok;
+        float scale;
+    };
+    const Row rows[] = {
+        {{}, true, render::kDefaultRenderScale},   {{"--render-scale", "0.7"}, true, 0.7f},
+        {{"--render-scale", "0.25"}, true, 0.25f}, {{"--render-scale", "1"}, true, 1.0f},
+        {{"--render-scale", "0.2"}, false, 0},     {{"--render-scale", "1.5"}, false, 0},
+        {{"--render-scale", "0"}, false, 0},       {{"--render-scale", "nan"}, false, 0},
+        {{"--render-scale", "half"}, false, 0},    {{"--render-scale"}, false, 0},
+    };
+    for (const Row& row : rows) {
+        std::string error;
+        const auto o = Parse(row.args, error);
+        const std::string trace = row.args.empty() ? "(none)" : row.args.back();
+        ASSERT_EQ(o.has_value(), row.ok) << trace << ": " << error;
+        if (!row.ok) {
+            EXPECT_NE(error.find("--render-scale"), std::string::npos) << trace;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(o->renderScale, row.scale) << trace;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "content/Figures.h"
 #include "platform/engine/Scene.h"
@@ -34,13 +35,19 @@ protected:
     void SetUp() override {
         HeadlessGame::SetUp();
         RenderSettings::Reset();
+        if (!Open(1.0f)) GTEST_SKIP() << "no display for a window";
+        SceneManager::ClearRegistry();
+    }
+    // Opens the window (again) with the 3D view drawn at `renderScale` of its pixels.
+    bool Open(float renderScale) {
+        presenter.Close();
         present::WindowOptions o;
         o.width = kW;
         o.height = kH;
         o.samples = 1;
         o.virtualClock = true;
-        if (!presenter.Open(o)) GTEST_SKIP() << "no display for a window";
-        SceneManager::ClearRegistry();
+        o.renderScale = renderScale;
+        return presenter.Open(o);
     }
     void TearDown() override {
         presenter.Close();
@@ -206,6 +213,45 @@ TEST_F(WindowTest, WorldBendMovesTheFarTrackSideways) {
     EXPECT_TRUE(Near(At(int(bent.x), int(bent.y)), {1, 0, 0, 1}));
 }
 
+// An object's first live DrawOffset moves what the object draws, wherever it stands among the
+// object's components, and only while it is enabled (a disabled first one hides a later one).
+TEST_F(WindowTest, DrawOffsetMovesTheObjectsMeshesWhereverItStands) {
+    struct Case {
+        const char* name;
+        bool offsetFirst;  // added before the renderer
+        bool enabled;      // the first offset's state
+        bool secondOffset; // an enabled second offset after the first
+        bool moved;
+    };
+    const Case cases[] = {
+        {"before the renderer", true, true, false, true},
+        {"after the renderer", false, true, false, true},
+        {"disabled", false, false, false, false},
+        {"disabled, with an enabled second", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Show([c] {
+            auto& o = SceneObject::Create("holder");
+            o.transform.SetPosition({0, 0, 6});
+            auto addOffset = [&](bool enabled) {
+                auto& d = o.AddComponent<DrawOffset>();
+                d.position = {1.5f, 0, 0};
+                d.SetEnabled(enabled);
+            };
+            if (c.offsetFirst) addOffset(c.enabled);
+            auto& r = o.AddComponent<MeshRenderer>();
+            r.mesh = "box";
+            r.material = MakeMaterial("red", {1, 0, 0, 1});
+            r.material->unlit = true;
+            if (!c.offsetFirst) addOffset(c.enabled);
+            if (c.secondOffset) addOffset(true);
+        });
+        const Vec2 centre = Project({0, 0, 5.5f}), aside = Project({1.5f, 0, 5.5f});
+        EXPECT_EQ(Near(At(int(aside.x), int(aside.y)), {1, 0, 0, 1}), c.moved) << c.name;
+        EXPECT_EQ(Near(At(int(centre.x), int(centre.y)), {1, 0, 0, 1}), !c.moved) << c.name;
+    }
+}
+
 TEST_F(WindowTest, LevelOfDetailHidesFarFiguresAndMaterialChangesShowAtOnce) {
     MaterialRef shared = MakeMaterial("shared", {0, 0, 1, 1});
     Show([shared] {
@@ -238,6 +284,9 @@ TEST_F(WindowTest, LevelOfDetailHidesFarFiguresAndMaterialChangesShowAtOnce) {
     }
 }
 
+// At full size and with the 3D view drawn at fewer pixels and stretched (the labels then test their
+// depth against the scene's in their shader): the scene shows where it stands, and a label behind an
+// object is hidden.
 TEST_F(WindowTest, WorldLabelsFaceTheCameraAndHideBehindObjects) {
     auto label = [](const char* name, Vec3 at) {
         auto& o = SceneObject::Create(name);
@@ -248,30 +297,39 @@ TEST_F(WindowTest, WorldLabelsFaceTheCameraAndHideBehindObjects) {
         t.size = 1.5f;
         t.color = Color::White();
     };
-    Show([&] {
-        label("hidden", {-1.6f, 0, 10});
-        label("shown", {1.6f, 0, 10});
-        Box("wall", {-0.96f, 0, 6}, {1.6f, 1.6f, 0.2f}, {1, 0, 0, 1}); // on the line of sight
-    });
-    auto whiteAround = [&](Vec3 p) {
-        const Vec2 c = Project(p);
-        int n = 0;
-        for (int y = int(c.y) - 12; y <= int(c.y) + 12; ++y)
-            for (int x = int(c.x) - 16; x <= int(c.x) + 16; ++x) {
-                const Rgb px = At(x, y);
-                n += px.r > 235 && px.g > 235 && px.b > 235;
-            }
-        return n;
-    };
-    EXPECT_GT(whiteAround({1.6f, 0, 10}), 20) << "a label in the open shows";
-    EXPECT_EQ(whiteAround({-1.6f, 0, 10}), 0) << "the box in front hides the other";
+    for (float scale : {1.0f, 0.6f}) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(Open(scale));
+        Show([&] {
+            label("hidden", {-1.6f, 0, 10});
+            label("shown", {1.6f, 0, 10});
+            Box("wall", {-0.96f, 0, 6}, {1.6f, 1.6f, 0.2f}, {1, 0, 0, 1}); // on the line of sight
+        });
+        auto whiteAround = [&](Vec3 p) {
+            const Vec2 c = Project(p);
+            int n = 0;
+            for (int y = int(c.y) - 12; y <= int(c.y) + 12; ++y)
+                for (int x = int(c.x) - 16; x <= int(c.x) + 16; ++x) {
+                    const Rgb px = At(x, y);
+                    n += px.r > 235 && px.g > 235 && px.b > 235;
+                }
+            return n;
+        };
+        const Vec2 wall = Project({-0.96f, 0, 5.9f});
+        EXPECT_TRUE(Near(At(int(wall.x), int(wall.y)), {1, 0, 0, 1})) << "the wall stands where it is";
+        EXPECT_TRUE(Near(At(4, 4), kSky)) << "the sky fills the corners";
+        EXPECT_GT(whiteAround({1.6f, 0, 10}), 20) << "a label in the open shows";
+        EXPECT_EQ(whiteAround({-1.6f, 0, 10}), 0) << "the box in front hides the other";
+    }
 }
 
 // A label painted on a face that leans toward the camera is depth-tested as that face: all of its
 // glyphs show, none cut where the face comes nearer than the label's centre.
 TEST_F(WindowTest, PaintedLabelShowsWholeOnALeaningFace) {
-    for (float lean : {-40.0f, 40.0f}) {
+    for (auto [lean, scale] : {std::pair{-40.0f, 1.0f}, {40.0f, 1.0f}, {-40.0f, 0.6f}, {40.0f, 0.6f}}) {
         SCOPED_TRACE(lean);
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(Open(scale));
         Show([&] {
             SceneObject& face = Box("face", {0, 0, 8}, {8, 4, 0.2f}, {0.2f, 0.3f, 0.8f, 1});
             face.transform.SetEulerAngles({lean, 0, 0});
@@ -294,6 +352,19 @@ TEST_F(WindowTest, PaintedLabelShowsWholeOnALeaningFace) {
         EXPECT_GT(above, 40);
         EXPECT_GT(below, 40);
     }
+}
+
+// A render scale outside a quarter to one is refused with a logged error, and the default drawn.
+TEST(RenderScale, OutOfRangeFallsBackToTheDefault) {
+    for (float bad : {0.0f, 0.1f, 1.01f, -1.0f, std::nanf("")}) {
+        render::Renderer r;
+        r.SetRenderScale(0.5f);
+        r.SetRenderScale(bad);
+        EXPECT_EQ(r.renderScale(), render::kDefaultRenderScale) << bad;
+    }
+    render::Renderer r;
+    r.SetRenderScale(0.25f);
+    EXPECT_EQ(r.renderScale(), 0.25f);
 }
 
 TEST_F(WindowTest, ScreenshotOptionWritesThePng) {

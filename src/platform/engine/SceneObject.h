@@ -254,6 +254,13 @@ template <class T> T* SceneObject::FindFirst() {
     return found;
 }
 
+// Calls f(SceneObject&) for each root of `scene` (no parent, not destroyed) in creation order, as
+// Scene::roots lists them, without building the list; f must not add or remove objects.
+template <class F> void ForEachRoot(const Scene& scene, F&& f) {
+    for (auto& o : scene.objects())
+        if (!o->transform.parent() && !o->IsDestroyed()) f(*o);
+}
+
 template <class T> std::vector<T*> SceneObject::FindAll() {
     std::vector<T*> out;
     for (Scene* s : Scene::Loaded()) {

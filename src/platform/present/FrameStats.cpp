@@ -107,7 +107,23 @@ std::string FrameStats::Report() const {
         mean(draws_), maxOf(draws_), mean(uiDraws_), maxOf(uiDraws_), mean(triangles_), maxOf(triangles_),
         mean(shadowTriangles_), maxOf(shadowTriangles_), firstFrameMs_, firstSceneMs_, fh.worst, fh.over,
         fh.median, ih.worst, ih.over, ih.median);
-    return buf;
+    std::string report = buf;
+    // The start's stalls, which the hitch figures leave out: the slowest frame after the first within
+    // the first second (a software rasteriser compiles each new shader on first use).
+    double worst = 0;
+    int at = 0;
+    for (size_t i = 1; i < whole_.size() && i < began_.size() && began_[i] < 1000.0; ++i)
+        if (whole_[i] > worst) {
+            worst = whole_[i];
+            at = static_cast<int>(i) + 1;
+        }
+    if (at > 0) {
+        std::snprintf(buf, sizeof buf,
+                      "in the first second, after the first frame: worst whole frame %.2f ms (frame %d)\n",
+                      worst, at);
+        report += buf;
+    }
+    return report;
 }
 
 } // namespace present

@@ -9,10 +9,18 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#include <limits.h>
+#include <link.h>
+#endif
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/present/FrameStats.h"
@@ -57,9 +65,46 @@ void SleepUntil(std::chrono::steady_clock::time_point at) {
     }
 }
 
+// The driver's loading thread; joined before the window opens, or at exit.
+struct DriverPrefetch {
+    std::thread thread;
+    void Wait() {
+        if (thread.joinable()) thread.join();
+    }
+    ~DriverPrefetch() { Wait(); }
+};
+DriverPrefetch gDriverPrefetch;
+
 } // namespace
 
+void PrefetchGraphicsDriver() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if constexpr (!engine::kThreads) return;
+    if (gDriverPrefetch.thread.joinable()) return;
+    gDriverPrefetch.thread = std::thread([] {
+        // Mesa's GLX library, as the GL dispatch library loads it by name; the handles stay open
+        // (the window's context loads the same files and then finds them loaded).
+        void* glx = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_LOCAL);
+        if (!glx) return;
+        // Without a GPU device Mesa draws with its software driver, which sits in the "dri" folder
+        // next to the GLX library unless the environment names another folder.
+        if (access("/dev/dri", F_OK) == 0) return;
+        std::string dir;
+        if (const char* env = std::getenv("LIBGL_DRIVERS_PATH"); env && *env) {
+            dir = env;
+            dir = dir.substr(0, dir.find(':'));
+        } else {
+            char origin[PATH_MAX] = {};
+            if (dlinfo(glx, RTLD_DI_ORIGIN, origin) != 0) return;
+            dir = std::string(origin) + "/dri";
+        }
+        dlopen((dir + "/swrast_dri.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+    });
+#endif
+}
+
 int RunWindowed(const WindowOptions& options) {
+    gDriverPrefetch.Wait();
     Presenter p;
     if (!p.Open(options)) return -1;
     // Without a display SDL draws off screen: right for screenshots and counted runs, but nobody

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/render/gl/Renderer.h"
+
 namespace present {
 
 struct WindowOptions {
@@ -15,6 +17,9 @@ struct WindowOptions {
     std::function<void()> beforeFrame;
     // Returns true when the program should stop (autoplay finished).
     std::function<bool()> shouldStop;
+    // The 3D view's share of the window's pixels along each side (render::Renderer::SetRenderScale);
+    // the UI stays at full resolution.
+    float renderScale = render::kDefaultRenderScale;
     // Multisampling of the window (1: none).
     int samples = 1;
     // Called inside the UI pass of every frame, for ImGui windows of other layers (debug panel).
@@ -30,5 +35,11 @@ struct WindowOptions {
 // the game. Returns the exit code, or -1 when no window could be opened (the caller may then run
 // headless).
 int RunWindowed(const WindowOptions& options);
+
+// Starts loading the system's OpenGL driver on a worker thread, so that reading it from disk (with
+// the software rasteriser, its compiler library: over 100 MB) runs alongside the rest of the start-up
+// instead of inside the window's creation. A hint only: when nothing is found, nothing happens, and
+// RunWindowed waits for it before it opens the window. Call it once, early.
+void PrefetchGraphicsDriver();
 
 } // namespace present

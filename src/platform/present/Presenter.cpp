@@ -29,6 +29,9 @@
 namespace present {
 namespace {
 
+// How many frames shadows wait at most for their code to be made ready on the worker.
+constexpr int kShadowHoldFrames = 30;
+
 // CPU time of the calling thread: the frame's own work, without the time other programs took.
 double ThreadCpuMs() {
     timespec ts{};
@@ -116,6 +119,30 @@ bool Presenter::Open(const WindowOptions& options) {
         Close();
         return false;
     }
+    renderer_.SetRenderScale(options.renderScale);
+    // A software rasteriser compiles the shadow pass and the shadowed surfaces on their first draw, a
+    // stall of a fifth of a second on the second frame. A second context, sharing this one's objects,
+    // draws them once on a worker while the game starts, which leaves their code in the rasteriser's
+    // shader cache; the first frames go without shadows until it is done.
+    if constexpr (engine::kThreads && !PW_GL_ES) {
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        warmContext_ = SDL_GL_CreateContext(window_);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+        if (warmContext_) {
+            warmed_ = false;
+            heldFrames_ = 0;
+            renderer_.HoldShadows(true);
+            const bool nearest = options.renderScale >= 1.0f;
+            warmer_ = std::thread([this, nearest] {
+                if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(warmContext_)) == 0) {
+                    render::WarmShadowCode(nearest);
+                    SDL_GL_MakeCurrent(window_, nullptr);
+                }
+                warmed_ = true;
+            });
+        }
+    }
     // The sounds are made on a worker thread and the device opens once they are ready (a few frames
     // in), so the first frame is not kept waiting. Without threads they are made one a frame instead.
     if constexpr (engine::kThreads) {
@@ -140,7 +167,18 @@ bool Presenter::Open(const WindowOptions& options) {
     return true;
 }
 
+void Presenter::StopWarmer() {
+    if (warmer_.joinable()) warmer_.join();
+    if (warmContext_) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(warmContext_));
+        warmContext_ = nullptr;
+        if (context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    }
+    renderer_.HoldShadows(false);
+}
+
 void Presenter::Close() {
+    StopWarmer();
     auto& eng = engine::Engine::Get();
     if (window_) {
         eng.pollInput = nullptr;
@@ -231,7 +269,8 @@ void Presenter::Draw() {
     glViewport(vx, vy, vw, vh);
     labelDrawCalls_ = labels_.Draw(
         renderer_.labels(), *font,
-        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ImGui::GetIO().Fonts->TexID)), vw, vh);
+        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(ImGui::GetIO().Fonts->TexID)), vw, vh,
+        WorldLabelPass::SceneDepth{renderer_.sceneDepthTexture(), renderer_.sceneDepthScale(), vx, vy});
     const engine::Vec2 at = input_.pointer();
     ui_.Draw(input_.pressed() ? &at : nullptr,
              engine::Vec2(static_cast<float>(view.x), static_cast<float>(view.y)));
@@ -252,6 +291,14 @@ void Presenter::Frame(bool capture) {
     if (synthesis_.valid() && synthesis_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         FinishAudioStart();
     if (!clipJobs_.empty() && engine::Time::frame() > 0) SynthesizeNextClip();
+    // Shadows wait for the worker, but not for long (it has nothing to wait for but the CPU). On the
+    // virtual clock (screenshots, tests) the second frame waits for it instead, so that every run
+    // draws the same frames.
+    if (warmContext_) {
+        ++heldFrames_;
+        if (warmed_ || heldFrames_ > kShadowHoldFrames || (options_.virtualClock && heldFrames_ >= 2))
+            StopWarmer();
+    }
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = ThreadCpuMs();
     if (options_.beforeFrame) options_.beforeFrame();

@@ -3,9 +3,11 @@
 // drawing, the audio output and the input mapping, plugged into the engine's frame (input is polled
 // in the frame's input step, the scene and the UI are drawn in its render step). RunWindowed runs it;
 // tests open it directly.
+#include <atomic>
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/present/AudioOutput.h"
@@ -85,6 +87,13 @@ private:
     AudioOutput audio_;
     InputMapper input_;
     std::future<std::vector<ClipJob>> synthesis_;
+    // The shadow code made ready on a worker with a context of its own (WarmShadowCode); the renderer
+    // holds its shadows until it is done, for a few frames at most.
+    std::thread warmer_;
+    void* warmContext_ = nullptr;
+    std::atomic<bool> warmed_{false};
+    int heldFrames_ = 0;
+    void StopWarmer();
     std::vector<ClipJob> clipJobs_; // without threads: the clips still to make, one a frame
     std::vector<unsigned char> pixels_;
     int pixelsW_ = 0, pixelsH_ = 0;

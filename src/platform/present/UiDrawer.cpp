@@ -38,9 +38,18 @@ Color Scaled(const Color& c, float k) {
 
 void Gather(SceneObject& o, int sortOrder, int& order, std::vector<UiDrawer::Element>& out) {
     if (!o.IsActive()) return;
-    if (auto* cv = o.GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled()) sortOrder = cv->sortOrder;
+    // One pass over the components for both questions (the first live Canvas, any live UIRect): this
+    // walk meets every object of the world each frame.
+    const Canvas* canvas = nullptr;
+    bool rect = false;
+    for (auto& c : o.components()) {
+        if (!*c->LifeTokenOf()) continue;
+        if (!canvas) canvas = As<Canvas>(c.get());
+        if (!rect) rect = As<UIRect>(c.get()) != nullptr;
+    }
+    if (canvas && canvas->IsActiveAndEnabled()) sortOrder = canvas->sortOrder;
     ++order;
-    if (o.GetComponent<UIRect>()) out.push_back({&o, sortOrder, order});
+    if (rect) out.push_back({&o, sortOrder, order});
     for (Transform* k : o.transform.children())
         Gather(k->object(), sortOrder, order, out);
 }
@@ -296,6 +305,7 @@ bool UiDrawer::Build(const std::string& path, bool wholeFont) {
     font_ = nullptr;
     fontFile_.clear();
     glyphs_.clear();
+    asciiGlyphs_.reset();
     if (!path.empty()) {
         ImFontConfig cfg;
         cfg.FontNo = 0;
@@ -319,11 +329,21 @@ bool UiDrawer::Build(const std::string& path, bool wholeFont) {
     }
     for (const ImFontGlyph& g : font_->Glyphs)
         glyphs_.insert(g.Codepoint);
+    asciiGlyphs_.reset();
+    for (unsigned cp : glyphs_)
+        if (cp < 0x80) asciiGlyphs_.set(cp);
     ++atlasBuilds_;
     return true;
 }
 
 void UiDrawer::Check(const std::string& text) {
+    // Every text on screen is checked every frame: one in ASCII that the font has throughout is
+    // answered without decoding it.
+    if (std::all_of(text.begin(), text.end(), [&](char ch) {
+            const auto b = static_cast<unsigned char>(ch);
+            return b < 0x20 || (b < 0x80 && asciiGlyphs_.test(b));
+        }))
+        return;
     for (unsigned cp : DecodeUtf8(text)) {
         if (cp < 0x20 || glyphs_.count(cp) || !reported_.insert(cp).second) continue;
         char code[16];
@@ -336,14 +356,14 @@ void UiDrawer::Prepare(const std::vector<render::ProjectedLabel>& labels) {
     elements_.clear();
     int order = 0;
     for (Scene* s : Scene::Loaded())
-        for (SceneObject* r : s->roots())
-            Gather(*r, 0, order, elements_);
+        ForEachRoot(*s, [&](SceneObject& r) { Gather(r, 0, order, elements_); });
     std::stable_sort(elements_.begin(), elements_.end(),
                      [](const Element& a, const Element& b) { return a.sortOrder < b.sortOrder; });
     if (!fontFile_.empty()) {
         for (const Element& e : elements_)
-            for (auto* t : e.object->GetComponents<Text>())
-                Check(t->text);
+            for (auto& c : e.object->components())
+                if (*c->LifeTokenOf())
+                    if (const Text* t = As<Text>(c.get())) Check(t->text);
         for (const auto& l : labels)
             Check(l.text);
     }

@@ -18,6 +18,7 @@
 // The font atlas is built once, at Init, from the game's cut-down font: every glyph the game can show
 // (cut from the system's CJK font at build time). It is never rebuilt while the game runs; a text with
 // a character the atlas lacks shows ImGui's fallback glyph and logs a warning once for that character.
+#include <bitset>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ private:
 
     std::string fontFile_;
     std::set<unsigned> glyphs_;
+    std::bitset<128> asciiGlyphs_; // which of the ASCII code points glyphs_ holds
     std::set<unsigned> reported_;
     std::vector<unsigned short> ranges_;
     ImFont* font_ = nullptr;

@@ -34,7 +34,19 @@ in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
+#ifdef SCENE_DEPTH
+uniform sampler2D uSceneDepth;
+uniform vec4 uView;    // the view's lower-left corner in framebuffer pixels, one over its size
+uniform float uSlack;  // half a depth texel in framebuffer pixels, and a little more
+#endif
 void main() {
+#ifdef SCENE_DEPTH
+    // The scene's depth was drawn at fewer pixels: its nearest texel centre lies up to half a texel
+    // away, so a label painted on a slope is given that much of its own depth change as slack.
+    float scene = texture(uSceneDepth, (gl_FragCoord.xy - uView.xy) * uView.zw).r;
+    float slack = fwidth(gl_FragCoord.z) * uSlack + 1e-6;
+    if (gl_FragCoord.z > scene + slack) discard;
+#endif
     fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).a);
 }
 )";
@@ -67,11 +79,13 @@ void WorldLabelPass::Shutdown() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
-    vbo_ = vao_ = program_ = 0;
+    if (depthProgram_) glDeleteProgram(depthProgram_);
+    vbo_ = vao_ = program_ = depthProgram_ = 0;
+    depthProgramTried_ = false;
 }
 
 int WorldLabelPass::Draw(const std::vector<render::ProjectedLabel>& labels, const ImFont& font,
-                         unsigned texture, int width, int height) {
+                         unsigned texture, int width, int height, const SceneDepth& scene) {
     if (!program_ || labels.empty() || width <= 0 || height <= 0) return 0;
     vertices_.clear();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
@@ -118,14 +132,44 @@ int WorldLabelPass::Draw(const std::vector<render::ProjectedLabel>& labels, cons
         }
     }
     if (vertices_.empty()) return 0;
-    glUseProgram(program_);
+    if (scene.texture && !depthProgramTried_) {
+        depthProgramTried_ = true;
+        const std::string fragment = std::string("#define SCENE_DEPTH 1\n") + kFragment;
+        depthProgram_ = render::LinkProgram(kVertex, fragment.c_str(), "world labels over a scaled scene");
+        if (depthProgram_) {
+            depthAtlasLocation_ = glGetUniformLocation(depthProgram_, "uAtlas");
+            depthLocation_ = glGetUniformLocation(depthProgram_, "uSceneDepth");
+            viewLocation_ = glGetUniformLocation(depthProgram_, "uView");
+            slackLocation_ = glGetUniformLocation(depthProgram_, "uSlack");
+        } else {
+            engine::LogError("world labels: drawn without hiding behind the scene");
+        }
+    }
+    const bool readDepth = scene.texture && depthProgram_;
+    glUseProgram(readDepth ? depthProgram_ : program_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(texLocation_, 0);
+    if (readDepth) {
+        glUniform1i(depthAtlasLocation_, 0);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, scene.texture);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(depthLocation_, 2);
+        const float s = scene.scale > 0 ? scene.scale : 1.0f;
+        glUniform4f(viewLocation_, static_cast<float>(scene.x), static_cast<float>(scene.y), 1.0f / w,
+                    1.0f / h);
+        glUniform1f(slackLocation_, 0.5f / s + 0.5f);
+    } else {
+        glUniform1i(texLocation_, 0);
+    }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(float), vertices_.data(), GL_STREAM_DRAW);
-    glEnable(GL_DEPTH_TEST);
+    // Over a scaled scene the shader does the depth test (the framebuffer's depth holds no scene).
+    if (readDepth)
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);

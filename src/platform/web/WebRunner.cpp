@@ -123,6 +123,9 @@ void Frame(void*) {
 
 } // namespace
 
+// The browser has loaded its graphics before the page runs: nothing to fetch.
+void PrefetchGraphicsDriver() {}
+
 int RunWindowed(const WindowOptions& options) {
     if (gPage) return 0;
     auto page = std::make_unique<Page>();

@@ -170,6 +170,9 @@ const std::map<std::string, Make>& Table() {
          }},
         {"figure.sphere", [](Builder& b) { b.Sphere(0.5f, 8, 6); }},
         {"figure.limb", [](Builder& b) { b.Sphere(0.5f, 6, 2, 0.5f); }},
+        // Coarser parts for figures far from the camera (a few pixels tall there).
+        {"limb.low", [](Builder& b) { b.Sphere(0.5f, 4, 2, 0.5f); }},
+        {"hand.low", [](Builder& b) { b.Sphere(0.5f, 4, 2); }},
         // The upper half of a sphere (hair, caps), open below.
         {"figure.cap", [](Builder& b) { b.Sphere(0.5f, 8, 6, 0, true); }},
         {"cap.low", [](Builder& b) { b.Sphere(0.5f, 6, 4, 0, true); }},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_access.hpp>
@@ -152,8 +153,9 @@ float Lightness() {
     vec2 rim = min(p.xy, 1.0 - p.xy);
     float reach = clamp(min(rim.x, rim.y) * 10.0, 0.0, 1.0);
     if (reach <= 0.0 || p.z >= 1.0) return 1.0;
-    // One filtered tap: the comparison blends the 2 x 2 texels around the point, a soft edge a
-    // texel wide (a texel is under a tenth of a unit at the high quality).
+    // One tap: of the nearest texel at full size (a texel is under a twentieth of a unit at the high
+    // quality, a step too small to see on a figure's shadow; a filtered compare of 2 x 2 texels costs
+    // a software rasteriser a tenth of the frame), filtered under a render scale (SizeShadowMap).
     float lit = texture(uShadowMap, p);
     return mix(1.0, lit, reach);
 }
@@ -287,6 +289,15 @@ struct CameraView {
     bool fog;
 };
 
+// A material's per-draw uniforms, as last uploaded to a program.
+struct MaterialValues {
+    Color color, emission;
+    float lit = 0;
+    bool valid = false;
+    MaterialValues() = default;
+    MaterialValues(const Color& c, const Color& e, float l) : color(c), emission(e), lit(l), valid(true) {}
+};
+
 Vec3 ToVec(const Color& c) {
     return {c.r, c.g, c.b};
 }
@@ -313,7 +324,8 @@ struct Renderer::Impl {
     std::vector<const LodMesh*> lods;
     const WorldBend* bend = nullptr;
     float bendH = 0, bendV = 0, bendStart = 0;
-    std::unordered_map<const MeshRenderer*, int> lodOverride; // mesh id, or -1 hidden
+    std::vector<std::pair<const MeshRenderer*, int>> objectRenderers; // the visited object's, by Visit
+    std::unordered_map<const MeshRenderer*, int> lodOverride;         // mesh id, or -1 hidden
     std::unordered_map<const Trail*, TrailState> trailStates;
 
     // Per camera, reused.
@@ -330,8 +342,10 @@ struct Renderer::Impl {
     // shadow pass still reads it would make the driver wait for that pass to finish.
     GLuint shadowFbo = 0, shadowTexture = 0, shadowInstanceVbo = 0;
     int shadowSize = 0;
-    long long framesDrawn = 0; // since Init
-    bool shadowReady = false;  // drawn this frame, for shadowCamera
+    GLint shadowFilter = GL_NEAREST;
+    long long framesDrawn = 0;         // since Init
+    bool shadowReady = false;          // drawn this frame, for shadowCamera
+    bool shadowProgramsLinked = false; // or found not to be wanted (no shadows can be drawn)
     const Camera* shadowCamera = nullptr;
     Mat4 shadowVP{1.0f};
     float shadowTexel = 0;
@@ -340,6 +354,25 @@ struct Renderer::Impl {
     // size where there is one (a soft shadow shows no detail), or -1 for parts too small to show.
     std::vector<int> shadowMesh;
     static constexpr float kSmallestCaster = 0.1f; // bounding radius
+    // The mesh a camera draws in place of one beyond a distance (squared): -1 for none at all.
+    struct Far {
+        int mesh = 0;
+        float fromSquared = -1; // below 0: always the mesh itself
+    };
+    std::vector<Far> farMesh; // by mesh id
+    static constexpr float kFarFigure = 30.0f, kFarEyes = 45.0f;
+    // How far along the light a shadow of this game's scene can fall from its caster: the tallest
+    // things (a full wheel of people, the finish's towers) stand under 15 units.
+    static constexpr float kShadowReach = 25.0f;
+
+    // The off-screen target the scene is drawn into when the render scale is under 1: colour and depth
+    // (a texture the world labels read), stretched onto the framebuffer once the scene is drawn.
+    float renderScale = 1.0f; // until SetRenderScale
+    GLuint targetFbo = 0, targetColor = 0, targetDepth = 0;
+    int targetW = 0, targetH = 0;
+    bool targetFailed = false; // the driver refused it: drawn at full size from then on
+    bool targetUsed = false;   // by the last frame
+    bool shadowsHeld = false;
 
     int MeshId(const std::string& name) {
         auto it = meshIds.find(name);
@@ -354,10 +387,13 @@ struct Renderer::Impl {
     void UpdateTrails();
     CameraView ViewOf(const Camera& cam, float aspect) const;
     void DrawCamera(const CameraView& v, RenderStats& stats);
+    void LinkShadowPrograms();
     bool SizeShadowMap(int size);
     void DrawShadowMap(const CameraView& v, RenderStats& stats);
     void DrawTrails(const CameraView& v, RenderStats& stats);
     void SetFrameUniforms(const Uniforms& u, const CameraView& v);
+    bool SizeTarget(int w, int h);
+    void FreeTarget();
 };
 
 // ------------------------------------------------------------------------------------------- start-up
@@ -372,27 +408,13 @@ bool Renderer::Init() {
 bool Renderer::Impl::Init() {
     framesDrawn = 0;
     const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
-    const std::string shadows = "#define SHADOWS 1\n";
     meshProgram = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
-    shadedProgram =
-        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
     ribbonProgram = LinkProgram(kRibbonVertex, kRibbonFragment, "ribbon");
-    shadowProgram =
-        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
     if (!meshProgram || !ribbonProgram) return false;
     mu.Find(meshProgram);
     ru.Find(ribbonProgram);
-    if (shadowProgram && shadedProgram) {
-        su.Find(shadowProgram);
-        hu.Find(shadedProgram);
-        glUseProgram(shadedProgram);
-        glUniform1i(hu.shadowMap, 1);
-        glUseProgram(0);
-    } else {
-        LogWarning("renderer: drawing without shadows");
-        if (shadowProgram) glDeleteProgram(shadowProgram);
-        shadowProgram = 0;
-    }
+    // The shadow programs are linked when shadows are first drawn (the first frame has none).
+    shadowProgramsLinked = false;
     // A map of one texel until shadows are asked for, so the shadow sampler always reads a depth
     // texture.
     if (!SizeShadowMap(1)) return false;
@@ -442,6 +464,20 @@ bool Renderer::Impl::Init() {
         shadowMesh[f->second] = s2 == meshIds.end() ? -1 : s2->second;
     }
 
+    // The figures' parts far from the camera: the same coarser shapes (a figure there is a few pixels
+    // tall, and most of the triangles the camera draws are figures'), the eyes left out further on.
+    farMesh.assign(meshes.size(), Far{});
+    const std::tuple<const char*, const char*, float> coarser[] = {
+        {"figure.sphere", "sphere.low", kFarFigure}, {"figure.torso", "capsule.low", kFarFigure},
+        {"figure.cap", "cap.low", kFarFigure},       {"figure.limb", "limb.low", kFarFigure},
+        {"figure.hand", "hand.low", kFarFigure},     {"figure.eyes", "", kFarEyes}};
+    for (auto [full, simple, from] : coarser) {
+        auto f = meshIds.find(full);
+        if (f == meshIds.end()) continue;
+        auto s2 = meshIds.find(simple);
+        farMesh[f->second] = {s2 == meshIds.end() ? -1 : s2->second, from * from};
+    }
+
     glGenVertexArrays(1, &ribbonVao);
     glBindVertexArray(ribbonVao);
     glGenBuffers(1, &ribbonVbo);
@@ -483,7 +519,79 @@ void Renderer::Shutdown() {
     m.instanceVbo = m.ribbonVbo = m.ribbonVao = m.meshProgram = m.ribbonProgram = m.shadowProgram = 0;
     m.shadowFbo = m.shadowTexture = m.shadowInstanceVbo = 0;
     m.shadowSize = 0;
+    m.FreeTarget();
+    m.targetFailed = false;
     m.trailStates.clear();
+}
+
+void Renderer::SetRenderScale(float scale) {
+    if (!(scale >= kMinRenderScale && scale <= 1.0f)) {
+        LogError("renderer: render scale " + std::to_string(scale) + " is outside " +
+                 std::to_string(kMinRenderScale) + "..1; drawing at " + std::to_string(kDefaultRenderScale));
+        scale = kDefaultRenderScale;
+    }
+    impl_->renderScale = scale;
+}
+
+void Renderer::HoldShadows(bool held) {
+    impl_->shadowsHeld = held;
+}
+
+float Renderer::renderScale() const {
+    return impl_->renderScale;
+}
+
+unsigned Renderer::sceneDepthTexture() const {
+    return impl_->targetUsed ? impl_->targetDepth : 0;
+}
+
+float Renderer::sceneDepthScale() const {
+    return impl_->targetUsed ? impl_->renderScale : 1.0f;
+}
+
+void Renderer::Impl::FreeTarget() {
+    if (targetFbo) glDeleteFramebuffers(1, &targetFbo);
+    if (targetColor) glDeleteRenderbuffers(1, &targetColor);
+    if (targetDepth) glDeleteTextures(1, &targetDepth);
+    targetFbo = targetColor = targetDepth = 0;
+    targetW = targetH = 0;
+}
+
+bool Renderer::Impl::SizeTarget(int w, int h) {
+    if (targetFailed) return false;
+    if (targetFbo && w == targetW && h == targetH) return true;
+    FreeTarget();
+    glGenFramebuffers(1, &targetFbo);
+    glGenRenderbuffers(1, &targetColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenTextures(1, &targetDepth);
+    glBindTexture(GL_TEXTURE_2D, targetDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, targetDepth, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete || glGetError() != GL_NO_ERROR) {
+        LogError("renderer: no off-screen target of " + std::to_string(w) + "x" + std::to_string(h) +
+                 " for the render scale; drawing the scene at full size");
+        FreeTarget();
+        targetFailed = true;
+        return false;
+    }
+    targetW = w;
+    targetH = h;
+    return true;
 }
 
 // -------------------------------------------------------------------------------- collecting the scene
@@ -491,22 +599,38 @@ void Renderer::Shutdown() {
 void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stats) {
     if (!o.IsActiveSelf()) return;
     Mat4 model = parent * o.transform.localMatrix();
-    if (const auto* offset = o.GetComponent<DrawOffset>(); offset && offset->IsEnabled())
-        model = model * offset->Matrix();
+    auto add = [&](const MeshRenderer* r, int id) {
+        const glm::mat3 m3(model);
+        const float det = glm::determinant(m3);
+        if (!(std::abs(det) > 1e-12f)) return; // scaled to nothing
+        static const Material kDefault{"default", Color(0.8f, 0.8f, 0.8f, 1)};
+        const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+        items.push_back({r, id, r->material ? r->material.get() : &kDefault, model, glm::inverseTranspose(m3),
+                         Vec3(model[3]), meshes[id].radius * scale});
+    };
+    // The object's first live DrawOffset, if enabled, moves what it draws. It is found in the same pass
+    // as the renderers (this walk meets every object each frame); the rare object that has one has its
+    // renderers added again once the pass is over.
+    const DrawOffset* offset = nullptr;
+    bool offsetSeen = false;
+    const size_t firstItem = items.size();
+    objectRenderers.clear();
     for (auto& c : o.components()) {
         Component* comp = c.get();
+        if (!offsetSeen && *comp->LifeTokenOf()) {
+            if (const auto* d = As<DrawOffset>(comp)) {
+                offsetSeen = true;
+                offset = d;
+                continue; // a DrawOffset is nothing else
+            }
+        }
         if (!comp->IsActiveAndEnabled()) continue;
         if (auto* r = As<MeshRenderer>(comp)) {
             if (r->mesh.empty()) continue;
             const int id = MeshId(r->mesh);
             if (id < 0) continue;
-            const glm::mat3 m3(model);
-            const float det = glm::determinant(m3);
-            if (!(std::abs(det) > 1e-12f)) continue; // scaled to nothing
-            static const Material kDefault{"default", Color(0.8f, 0.8f, 0.8f, 1)};
-            const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
-            items.push_back({r, id, r->material ? r->material.get() : &kDefault, model,
-                             glm::inverseTranspose(m3), Vec3(model[3]), meshes[id].radius * scale});
+            objectRenderers.emplace_back(r, id);
+            add(r, id);
         } else if (auto* cam = As<Camera>(comp)) {
             cameras.push_back(cam);
         } else if (auto* l = As<Light>(comp)) {
@@ -521,6 +645,12 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
             if (!bend) bend = wb;
         }
     }
+    if (offset && offset->IsEnabled()) {
+        model = model * offset->Matrix();
+        items.resize(firstItem);
+        for (auto [r, id] : objectRenderers)
+            add(r, id);
+    }
     for (Transform* child : o.transform.children())
         Visit(child->object(), model, stats);
 }
@@ -534,8 +664,7 @@ void Renderer::Impl::Collect(RenderStats& stats) {
     light = nullptr;
     bend = nullptr;
     for (Scene* s : Scene::Loaded())
-        for (SceneObject* root : s->roots())
-            Visit(*root, Mat4(1.0f), stats);
+        ForEachRoot(*s, [&](SceneObject& root) { Visit(root, Mat4(1.0f), stats); });
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     bendH = bend ? bend->horizontal : 0.0f;
@@ -632,8 +761,19 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
             ++stats.culled;
             continue;
         }
+        int mesh = it.mesh;
+        if (const Far& far = farMesh[mesh]; far.fromSquared >= 0) {
+            const Vec3 d = it.center - v.position;
+            if (glm::dot(d, d) > far.fromSquared) {
+                if (far.mesh < 0) {
+                    ++stats.culled;
+                    continue;
+                }
+                mesh = far.mesh;
+            }
+        }
         const unsigned long long key =
-            (static_cast<unsigned long long>(it.mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(it.material);
+            (static_cast<unsigned long long>(mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(it.material);
         auto [slot, added] = batchIndex.try_emplace(key, static_cast<int>(batches.size()));
         const float depth = glm::dot(depthRow, Vec4(c, 1)) - it.radius;
         if (added) {
@@ -642,7 +782,7 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
                 data = std::move(spareBatchData.back());
                 spareBatchData.pop_back();
             }
-            batches.push_back({it.mesh, it.material, std::move(data), it.material->color.a < 0.999f, depth});
+            batches.push_back({mesh, it.material, std::move(data), it.material->color.a < 0.999f, depth});
         }
         Batch& batch = batches[slot->second];
         batch.nearest = std::min(batch.nearest, depth);
@@ -691,6 +831,7 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         glUniform4f(hu.shadow, 1.0f, std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f), 0, 0);
     }
     GLuint current = shadowed ? shadedProgram : meshProgram;
+    MaterialValues meshHeld, shadedHeld; // what each program was last given this camera
 
     size_t offset = 0;
     bool blending = false;
@@ -709,10 +850,18 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
             glUseProgram(program);
             current = program;
         }
-        const Uniforms& u = program == shadedProgram ? hu : mu;
-        glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
-        glUniform1f(u.lit, m.unlit ? 0.0f : 1.0f);
+        // A material's values go to its program only when they differ from what that program holds
+        // (each upload makes the driver copy the constants again for the draws that follow).
+        const bool shaded = program == shadedProgram;
+        const Uniforms& u = shaded ? hu : mu;
+        MaterialValues& held = shaded ? shadedHeld : meshHeld;
+        const MaterialValues want{m.color, m.emission, m.unlit ? 0.0f : 1.0f};
+        if (!held.valid || held.color != want.color)
+            glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        if (!held.valid || held.emission != want.emission)
+            glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
+        if (!held.valid || held.lit != want.lit) glUniform1f(u.lit, want.lit);
+        held = want;
         glBindVertexArray(g.vao);
         const GLsizei stride = kInstanceFloats * sizeof(float);
         for (int i = 0; i < 4; ++i)
@@ -735,8 +884,34 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
 
 // -------------------------------------------------------------------------------------------- shadows
 
+void Renderer::Impl::LinkShadowPrograms() {
+    shadowProgramsLinked = true;
+    const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
+    const std::string shadows = "#define SHADOWS 1\n";
+    shadedProgram =
+        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
+    shadowProgram =
+        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
+    if (shadowProgram && shadedProgram) {
+        su.Find(shadowProgram);
+        hu.Find(shadedProgram);
+        glUseProgram(shadedProgram);
+        glUniform1i(hu.shadowMap, 1);
+        glUseProgram(0);
+    } else {
+        LogWarning("renderer: drawing without shadows");
+        if (shadowProgram) glDeleteProgram(shadowProgram);
+        if (shadedProgram) glDeleteProgram(shadedProgram);
+        shadowProgram = shadedProgram = 0;
+    }
+}
+
 bool Renderer::Impl::SizeShadowMap(int size) {
-    if (size == shadowSize && shadowTexture) return true;
+    // One nearest texel at full size; under a render scale the picture is stretched, and nearest
+    // steps stretched with it show as ragged edges: the filtered compare of 2 x 2 texels then.
+    const GLint filter = renderScale < 1.0f ? GL_LINEAR : GL_NEAREST;
+    if (size == shadowSize && shadowTexture && filter == shadowFilter) return true;
+    shadowFilter = filter;
     if (!shadowTexture) glGenTextures(1, &shadowTexture);
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     glActiveTexture(kShadowUnit);
@@ -745,8 +920,8 @@ bool Renderer::Impl::SizeShadowMap(int size) {
     // and read of a 24-bit map (which a software rasteriser pays every frame).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -763,8 +938,9 @@ bool Renderer::Impl::SizeShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (!complete) {
         LogError("renderer: the shadow map's framebuffer is incomplete; drawing without shadows");
-        glDeleteProgram(shadowProgram);
+        if (shadowProgram) glDeleteProgram(shadowProgram);
         shadowProgram = 0;
+        shadowProgramsLinked = true; // and not to be linked later
     }
     shadowSize = size;
     return true;
@@ -774,7 +950,9 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     shadowReady = false;
     shadowCamera = nullptr;
     const ShadowQuality quality = RenderSettings::shadows;
-    if (quality == ShadowQuality::Off || !shadowProgram || !light) return;
+    if (quality == ShadowQuality::Off || !light) return;
+    if (!shadowProgramsLinked) LinkShadowPrograms();
+    if (!shadowProgram) return;
     const int size = quality == ShadowQuality::High ? 1024 : 512;
     SizeShadowMap(size);
     if (!shadowProgram) return;
@@ -796,6 +974,25 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
         glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - half - 60, -c.z + half + 10);
     shadowVP = proj * lightView;
 
+    // Only casters whose shadow can reach what the camera sees: the caster swept along the light, as far
+    // as a shadow of this scene falls, must touch the camera's view (the same planes as its culling).
+    const Mat4 cameraVP = v.proj * v.view;
+    Vec4 planes[6];
+    for (int i = 0; i < 3; ++i) {
+        planes[2 * i] = glm::row(cameraVP, 3) + glm::row(cameraVP, i);
+        planes[2 * i + 1] = glm::row(cameraVP, 3) - glm::row(cameraVP, i);
+    }
+    for (auto& p : planes)
+        p /= glm::length(Vec3(p));
+    const Vec3 sweep = along * kShadowReach;
+    auto reachesView = [&](const Vec3& from, float radius) {
+        for (const Vec4& p : planes) {
+            const float a = glm::dot(Vec3(p), from) + p.w, b = a + glm::dot(Vec3(p), sweep);
+            if (std::max(a, b) < -radius) return false;
+        }
+        return true;
+    };
+
     for (auto& d : casterData)
         d.clear();
     if (casterData.size() < meshes.size()) casterData.resize(meshes.size());
@@ -808,6 +1005,7 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
         const Vec3 bent = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
         const Vec3 p = Vec3(lightView * Vec4(bent, 1));
         if (std::abs(p.x - c.x) > half + it.radius || std::abs(p.y - c.y) > half + it.radius) continue;
+        if (!reachesView(bent, it.radius)) continue;
         auto& data = casterData[mesh];
         const float* m = glm::value_ptr(it.model);
         data.insert(data.end(), m, m + 16);
@@ -872,6 +1070,119 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     shadowReady = true;
     shadowCamera = v.camera;
+}
+
+// A software rasteriser compiles a program's code on its first draw, for the state it is drawn with,
+// and keeps what it compiled in its shader cache on disk. This draws the shadow pass and the shadowed
+// mesh once, with the states of the real frame and nothing rasterised, so that the cache holds their
+// code when the game first draws shadows.
+void WarmShadowCode(bool nearestShadows) {
+    const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
+    const std::string shadows = "#define SHADOWS 1\n";
+    const GLuint shaded =
+        LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
+    const GLuint depth =
+        LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
+    // One triangle and one instance, laid out as the renderer's meshes and instances are.
+    const float vertices[18] = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1};
+    const std::uint32_t indices[3] = {0, 1, 2};
+    float instance[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                                       0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    GLuint vao = 0, buffers[3] = {};
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(3, buffers);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof instance, instance, GL_STREAM_DRAW);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    for (GLuint loc = 2; loc <= 8; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    for (int i = 0; i < 4; ++i)
+        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(i * 4 * sizeof(float)));
+    for (int i = 0; i < 3; ++i)
+        glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>((16 + i * 3) * sizeof(float)));
+    // The shadow map as the renderer makes it, one texel large.
+    GLuint map = 0, fbo = 0;
+    glGenTextures(1, &map);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, map);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 nullptr);
+    const GLint filter = nearestShadows ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    // Nothing is drawn anywhere: with its matrices left at zero the triangle has no area. The states
+    // are the real passes' (no scissor for the map, the view's scissor for the window).
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    if (depth && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glFrontFace(GL_CCW);
+        glCullFace(GL_FRONT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        glUseProgram(depth);
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    // The shadowed mesh draws into the window, with the map on its unit.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    if (shaded) {
+        glUseProgram(shaded);
+        glUniform1i(glGetUniformLocation(shaded, "uShadowMap"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, map);
+        glActiveTexture(GL_TEXTURE0);
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        // And as the see-through batches are drawn: blended, without writing depth.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &map);
+    glDeleteBuffers(3, buffers);
+    glDeleteVertexArrays(1, &vao);
+    if (shaded) glDeleteProgram(shaded);
+    if (depth) glDeleteProgram(depth);
 }
 
 // --------------------------------------------------------------------------------------------- trails
@@ -976,8 +1287,29 @@ void Renderer::Render(int width, int height, int x, int y) {
         // and of the shadowed surfaces when they are first drawn, a fifth of a second with a cold
         // shader cache, which the first picture of the game is not kept waiting for.
         const bool first = m.framesDrawn++ == 0;
-        if (!first && main && std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
+        if (!first && !m.shadowsHeld && main &&
+            std::find(m.cameras.begin(), m.cameras.end(), main) != m.cameras.end())
             m.DrawShadowMap(m.ViewOf(*main, aspect), stats_);
+    }
+
+    // Under a render scale the scene goes into the off-screen target and is stretched onto the
+    // framebuffer once drawn. A multisampled framebuffer cannot take the stretch: drawn straight in.
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const int fullX = x, fullY = y, fullW = width, fullH = height;
+    m.targetUsed = false;
+    if (m.renderScale < 1.0f) {
+        GLint sampleBuffers = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+        const int sw = std::max(1, static_cast<int>(std::lround(width * m.renderScale)));
+        const int sh = std::max(1, static_cast<int>(std::lround(height * m.renderScale)));
+        if (sampleBuffers == 0 && (sw < width || sh < height) && m.SizeTarget(sw, sh)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, m.targetFbo);
+            x = y = 0;
+            width = sw;
+            height = sh;
+            m.targetUsed = true;
+        }
     }
 
     glViewport(x, y, width, height);
@@ -1012,6 +1344,14 @@ void Renderer::Render(int width, int height, int x, int y) {
     }
 
     glDisable(GL_SCISSOR_TEST);
+    if (m.targetUsed) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.targetFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, width, height, fullX, fullY, fullX + fullW, fullY + fullH,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(fullX, fullY, fullW, fullH);
+    }
     stats_.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() -
                     stats_.collectMs;
 

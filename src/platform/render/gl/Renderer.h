@@ -51,6 +51,21 @@ struct ProjectedLabel {
     float ndcDepthRight = 0, ndcDepthDown = 0;
 };
 
+// The 3D view's share of the window's pixels along each side by default. Under 1 the scene is drawn
+// into an off-screen target of that size and stretched onto the window with linear filtering, while
+// the UI and the world labels stay at the window's full resolution. On a GPU the stretch is nearly
+// free and the scene's pixels are the cost; on a software rasteriser the stretch of every window pixel
+// costs more than the scene's pixels save above a scale of about a half, so the window draws at full
+// size unless asked (--render-scale).
+inline constexpr float kDefaultRenderScale = 1.0f;
+inline constexpr float kMinRenderScale = 0.25f;
+
+// Draws the shadow pass and the shadowed mesh once with nothing rasterised, in the calling thread's
+// current context (on the window's framebuffer), so that a software rasteriser's shader cache holds
+// their code before the renderer first draws shadows. `nearestShadows`: the map is read as one
+// nearest texel (the window at full size).
+void WarmShadowCode(bool nearestShadows);
+
 class Renderer {
 public:
     Renderer();
@@ -65,6 +80,19 @@ public:
     // Into the part of the framebuffer whose lower-left corner is at (x, y); nothing outside it is
     // touched.
     void Render(int width, int height, int x, int y);
+
+    // The render scale (1 until set; the window asks for kDefaultRenderScale). A value outside
+    // kMinRenderScale..1 (or not a number) is logged and the default used instead. 1 draws straight into the
+    // framebuffer.
+    void SetRenderScale(float scale);
+    float renderScale() const;
+    // When the last frame went through the off-screen target: its depth texture (window depth, 0..1, as
+    // the scene's own depth test saw it) and its size; 0 when the framebuffer's depth buffer holds the
+    // scene. World labels test their depth against it.
+    unsigned sceneDepthTexture() const;
+    float sceneDepthScale() const; // the target's pixels per framebuffer pixel
+    // While held, no shadows are drawn (the shadow code is still being made ready elsewhere).
+    void HoldShadows(bool held);
 
     const RenderStats& stats() const { return stats_; }
     const std::vector<ProjectedLabel>& labels() const { return labels_; }
