@@ -326,7 +326,8 @@ TEST_F(WindowTest, WorldLabelsFaceTheCameraAndHideBehindObjects) {
 // A label painted on a face that leans toward the camera is depth-tested as that face: all of its
 // glyphs show, none cut where the face comes nearer than the label's centre.
 TEST_F(WindowTest, PaintedLabelShowsWholeOnALeaningFace) {
-    for (auto [lean, scale] : {std::pair{-40.0f, 1.0f}, {40.0f, 1.0f}, {-40.0f, 0.6f}, {40.0f, 0.6f}}) {
+    for (const auto& row : {std::pair{-40.0f, 1.0f}, {40.0f, 1.0f}, {-40.0f, 0.6f}, {40.0f, 0.6f}}) {
+        const float lean = row.first, scale = row.second; // named, not bound: the lambda below captures them
         SCOPED_TRACE(lean);
         SCOPED_TRACE(scale);
         ASSERT_TRUE(Open(scale));
