@@ -732,16 +732,23 @@ void Renderer::Impl::SetFrameUniforms(const Uniforms& u, const CameraView& v) {
     glUniform3fv(u.fogColor, 1, glm::value_ptr(ToVec(RenderSettings::fogColor)));
 }
 
-void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
-    // Culling planes (world space, bent centres) from the combined matrix.
-    const Mat4 vp = v.proj * v.view;
-    Vec4 planes[6];
+namespace {
+// The six planes of a view-projection's frustum (world space, normals of unit length, inward).
+void FrustumPlanes(const Mat4& vp, Vec4 (&planes)[6]) {
     for (int i = 0; i < 3; ++i) {
         planes[2 * i] = glm::row(vp, 3) + glm::row(vp, i);
         planes[2 * i + 1] = glm::row(vp, 3) - glm::row(vp, i);
     }
     for (auto& p : planes)
         p /= glm::length(Vec3(p));
+}
+} // namespace
+
+void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
+    // Culling planes (world space, bent centres) from the combined matrix.
+    const Mat4 vp = v.proj * v.view;
+    Vec4 planes[6];
+    FrustumPlanes(vp, planes);
     for (Batch& b : batches) {
         b.data.clear();
         spareBatchData.push_back(std::move(b.data));
@@ -976,14 +983,8 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
 
     // Only casters whose shadow can reach what the camera sees: the caster swept along the light, as far
     // as a shadow of this scene falls, must touch the camera's view (the same planes as its culling).
-    const Mat4 cameraVP = v.proj * v.view;
     Vec4 planes[6];
-    for (int i = 0; i < 3; ++i) {
-        planes[2 * i] = glm::row(cameraVP, 3) + glm::row(cameraVP, i);
-        planes[2 * i + 1] = glm::row(cameraVP, 3) - glm::row(cameraVP, i);
-    }
-    for (auto& p : planes)
-        p /= glm::length(Vec3(p));
+    FrustumPlanes(v.proj * v.view, planes);
     const Vec3 sweep = along * kShadowReach;
     auto reachesView = [&](const Vec3& from, float radius) {
         for (const Vec4& p : planes) {
