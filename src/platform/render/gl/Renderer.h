@@ -65,6 +65,9 @@ inline constexpr float kMinRenderScale = 0.25f;
 // their code before the renderer first draws shadows. `nearestShadows`: the map is read as one
 // nearest texel (the window at full size).
 void WarmShadowCode(bool nearestShadows);
+// The same for the plain mesh program (the one without shadows): its opaque batches, or its
+// see-through ones (blended, without writing depth).
+void WarmMeshCode(bool seeThrough);
 
 class Renderer {
 public:
