@@ -128,7 +128,8 @@ bool Presenter::Open(const WindowOptions& options) {
     // for them and finds their code in the shader cache.
     const bool warmFirstFrame = engine::kThreads && !PW_GL_ES && ShaderCacheOn();
     if (warmFirstFrame) {
-        StartFirstFrameWarmer([] { render::WarmMeshCode(false); });
+        StartFirstFrameWarmer([] { render::WarmMeshCode(false, render::MeshBatches::One); });
+        StartFirstFrameWarmer([] { render::WarmMeshCode(false, render::MeshBatches::Several); });
     }
 
     MarkStart("GL context made");

@@ -62,7 +62,9 @@ double MsSinceStart() {
     return StartOffsetMs() + std::chrono::duration<double, std::milli>(Clock::now() - gLoadedAt).count();
 }
 
-void MarkStart(const char* what) { MarkStartSpan(what, -1.0); }
+void MarkStart(const char* what) {
+    MarkStartSpan(what, -1.0);
+}
 
 void MarkStartSpan(const char* what, double sinceMs) {
     const double at = MsSinceStart();

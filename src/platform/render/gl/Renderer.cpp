@@ -1108,13 +1108,16 @@ struct WarmTriangle {
     }
     // Draws the triangle as DrawCamera draws a mesh: in a frame of one batch (its instances at the
     // start of the buffer), then in a frame of several, each further on. The driver lays out the
-    // attributes of the two otherwise, and each layout is code of its own.
-    void Draw() const {
-        Instances(1);
-        PointAt(0);
-        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+    // attributes of the two otherwise, and each layout is code of its own; `which` picks one.
+    void Draw(MeshBatches which = MeshBatches::Both) const {
+        if (which != MeshBatches::Several) {
+            Instances(1);
+            PointAt(0);
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        }
+        if (which == MeshBatches::One) return;
         Instances(kBatches);
-        for (int batch = 0; batch < kBatches; ++batch) {
+        for (int batch = which == MeshBatches::Several ? 1 : 0; batch < kBatches; ++batch) {
             PointAt(static_cast<size_t>(batch) * kInstanceFloats);
             glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
         }
@@ -1146,7 +1149,7 @@ struct WarmTriangle {
 } // namespace
 
 // The plain mesh program as DrawCamera draws it: its opaque batches, or its see-through ones.
-void WarmMeshCode(bool seeThrough) {
+void WarmMeshCode(bool seeThrough, MeshBatches batches) {
     const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
     const GLuint mesh = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
     if (!mesh) return;
@@ -1168,7 +1171,7 @@ void WarmMeshCode(bool seeThrough) {
             glDisable(GL_BLEND);
         }
         glUseProgram(mesh);
-        triangle.Draw();
+        triangle.Draw(batches);
         glFinish();
         glUseProgram(0);
         glDisable(GL_BLEND);
