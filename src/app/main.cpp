@@ -29,6 +29,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/present/Present.h"
+#include "platform/present/StartTrace.h"
 #include "platform/replay/Player.h"
 #include "platform/replay/Recorder.h"
 #include "platform/replay/Replay.h"
@@ -82,6 +83,7 @@ private:
 };
 
 int Run(int argc, char** argv) {
+    present::MarkStart("main");
     std::string error;
     auto opts = app::ParseOptions(argc, argv, error);
     if (!opts) {
@@ -185,7 +187,9 @@ int Run(int argc, char** argv) {
         if (opts->record.empty()) recorder->SetLimit(app::LastLevelReplay::kMaxBytes);
         if (boot.realClock) boot.makeClock = [&] { return recorder->MakeRealClock(); };
     }
+    if (windowed) present::MarkStart("booting");
     content::Boot(boot);
+    if (windowed) present::MarkStart("booted");
     std::optional<app::LastLevelReplay> lastLevel;
     if (recorder) {
         recorder->Start();

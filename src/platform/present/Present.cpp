@@ -25,33 +25,10 @@
 #include "platform/engine/Time.h"
 #include "platform/present/FrameStats.h"
 #include "platform/present/Presenter.h"
+#include "platform/present/StartTrace.h"
 
 namespace present {
 namespace {
-
-const auto gLoadedAt = std::chrono::steady_clock::now();
-
-// Milliseconds since the process started (from the kernel's record, else since this library loaded).
-double MsSinceStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    timespec boot{};
-    if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
-        // Field 22 (starttime) counts from the third field after the command name.
-        std::string rest = text.substr(close + 2);
-        size_t pos = 0;
-        for (int field = 3; field < 22 && pos != std::string::npos; ++field)
-            pos = rest.find(' ', pos + 1);
-        if (pos != std::string::npos) {
-            const double ticks = std::strtod(rest.c_str() + pos + 1, nullptr);
-            const double started = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-            const double now = boot.tv_sec + boot.tv_nsec * 1e-9;
-            if (ticks > 0 && now >= started) return (now - started) * 1000.0;
-        }
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gLoadedAt).count();
-}
 
 // Sleeps until `at` on the monotonic clock (the one steady_clock reads on Linux) in one wait, woken
 // by the kernel's timer: no spinning to the deadline. Only the kernel's timer slack (50 us by default)
@@ -82,9 +59,11 @@ void PrefetchGraphicsDriver() {
     if constexpr (!engine::kThreads) return;
     if (gDriverPrefetch.thread.joinable()) return;
     gDriverPrefetch.thread = std::thread([] {
+        const double began = MsSinceStart();
         // Mesa's GLX library, as the GL dispatch library loads it by name; the handles stay open
         // (the window's context loads the same files and then finds them loaded).
         void* glx = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_LOCAL);
+        MarkStartSpan("GLX library loaded", began);
         if (!glx) return;
         // Without a GPU device Mesa draws with its software driver, which sits in the "dri" folder
         // next to the GLX library unless the environment names another folder.
@@ -98,15 +77,24 @@ void PrefetchGraphicsDriver() {
             if (dlinfo(glx, RTLD_DI_ORIGIN, origin) != 0) return;
             dir = std::string(origin) + "/dri";
         }
+        const double driverBegan = MsSinceStart();
         dlopen((dir + "/swrast_dri.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+        MarkStartSpan("software driver loaded", driverBegan);
     });
 #endif
 }
 
 int RunWindowed(const WindowOptions& options) {
-    gDriverPrefetch.Wait();
+    MarkStart("window loop");
+    // The video system starts (the display's connection, input methods) while the driver loads.
+    WindowOptions opening = options;
+    opening.waitForDriver = [] {
+        gDriverPrefetch.Wait();
+        MarkStart("driver ready");
+    };
     Presenter p;
-    if (!p.Open(options)) return -1;
+    if (!p.Open(opening)) return -1;
+    MarkStart("window open");
     // Without a display SDL draws off screen: right for screenshots and counted runs, but nobody
     // could see or close an endless game.
     if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen" && options.frames < 0 &&
@@ -118,6 +106,7 @@ int RunWindowed(const WindowOptions& options) {
     // The first scene is built before the first frame (its shaders were compiled on opening), so
     // the first frame on screen shows the game rather than an empty window.
     if (options.loadSceneFirst) engine::Engine::Get().LoadQueuedScene();
+    MarkStart("first scene built");
     FrameStats stats;
     const bool screenshot = !options.screenshot.empty();
     const int frames = screenshot ? std::max(options.frames, 1) : options.frames;
@@ -130,7 +119,10 @@ int RunWindowed(const WindowOptions& options) {
         const auto start = Clock::now();
         p.Frame(screenshot && n + 1 == frames);
         const auto done = Clock::now();
-        if (n == 0) stats.SetFirstFrameMs(MsSinceStart());
+        if (n == 0) {
+            stats.SetFirstFrameMs(MsSinceStart());
+            MarkStart("first frame shown");
+        }
         if (!sceneShown && p.renderStats().cameras > 0) {
             sceneShown = true;
             stats.SetFirstSceneMs(MsSinceStart());
@@ -154,7 +146,7 @@ int RunWindowed(const WindowOptions& options) {
 
     int rc = 0;
     if (screenshot && !p.SaveCaptured(options.screenshot)) rc = 1;
-    if (options.stats) std::fputs(stats.Report().c_str(), stdout);
+    if (options.stats) std::fputs((stats.Report() + StartReport()).c_str(), stdout);
     p.Close();
     return rc;
 }

@@ -24,6 +24,9 @@ struct WindowOptions {
     int samples = 1;
     // Called inside the UI pass of every frame, for ImGui windows of other layers (debug panel).
     std::function<void()> overlay;
+    // Called once the video system is up, before the window (and with it the GL driver) is made:
+    // waits for the driver being loaded alongside.
+    std::function<void()> waitForDriver;
     // Builds the first scene before the first frame (a replay of a headless session does not).
     bool loadSceneFirst = true;
 };

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <strings.h>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -20,6 +22,7 @@
 #include "platform/input/Pointer.h"
 #include "platform/present/AdOverlay.h"
 #include "platform/present/DebugPanelDrawer.h"
+#include "platform/present/StartTrace.h"
 #include "platform/present/Synth.h"
 #include "platform/present/WindowIcon.h"
 #include "platform/render/gl/Gl.h"
@@ -53,21 +56,36 @@ bool ImGuiWindowAt(ImVec2 p) {
     return false;
 }
 
+// Whether Mesa keeps what it compiles in its shader cache (unless the environment turns it off).
+bool ShaderCacheOn() {
+    for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+        const char* v = std::getenv(name);
+        if (v && (std::strcmp(v, "1") == 0 || strcasecmp(v, "true") == 0 || strcasecmp(v, "yes") == 0))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Presenter::Open(const WindowOptions& options) {
     if (window_) return true;
     options_ = options;
     quit_ = false;
+    drawn_ = swapped_ = false;
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // With Mesa's software renderer (no GPU, as under Xvfb) a few raster threads keep 60 frames a
     // second while leaving the game's main thread a core of its own; more make the frame slower.
     setenv("LP_NUM_THREADS", "4", 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    MarkStart("window opening");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::LogWarning(std::string("window: no display (") + SDL_GetError() + ")");
         return false;
     }
+    MarkStart("video ready");
+    // The window's creation loads the GL driver; until here the start needs none of it.
+    if (options.waitForDriver) options.waitForDriver();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, PW_GL_ES ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -94,6 +112,7 @@ bool Presenter::Open(const WindowOptions& options) {
         return false;
     }
     SetWindowIcon(window_);
+    MarkStart("window made");
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         engine::LogWarning(std::string("window: no OpenGL 3.3 core context (") + SDL_GetError() + ")");
@@ -103,7 +122,17 @@ bool Presenter::Open(const WindowOptions& options) {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     // The browser paces frames itself (one a display refresh).
     if (!PW_GL_ES) SDL_GL_SetSwapInterval(0);
+    // A software rasteriser compiles each program for the states it is drawn with on its first draw,
+    // most of the first frame with a cold shader cache. Workers with contexts of their own draw the
+    // first frame's programs once each, side by side, while the start goes on; the first frame waits
+    // for them and finds their code in the shader cache.
+    const bool warmFirstFrame = engine::kThreads && !PW_GL_ES && ShaderCacheOn();
+    if (warmFirstFrame) {
+        StartFirstFrameWarmer([] { render::WarmMeshCode(false, render::MeshBatches::One); });
+        StartFirstFrameWarmer([] { render::WarmMeshCode(false, render::MeshBatches::Several); });
+    }
 
+    MarkStart("GL context made");
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     imgui_ = true;
@@ -113,13 +142,23 @@ bool Presenter::Open(const WindowOptions& options) {
     ImGui::StyleColorsLight();
     ImGui_ImplSDL2_InitForOpenGL(window_, context_);
     ImGui_ImplOpenGL3_Init(render::kImGuiGlslVersion);
+    MarkStart("ImGui ready");
     ui_.Init();
+    MarkStart("UI font atlas built");
+    if (warmFirstFrame) {
+        ImGui_ImplOpenGL3_CreateDeviceObjects();
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        StartFirstFrameWarmer([dw, dh] { UiDrawer::WarmDrawCode(dw, dh); });
+        MarkStart("first frame's code started");
+    }
 
     if (!renderer_.Init() || !labels_.Init()) {
         Close();
         return false;
     }
     renderer_.SetRenderScale(options.renderScale);
+    MarkStart("renderer ready");
     // A software rasteriser compiles the shadow pass and the shadowed surfaces on their first draw, a
     // stall of a fifth of a second on the second frame. A second context, sharing this one's objects,
     // draws them once on a worker while the game starts, which leaves their code in the rasteriser's
@@ -133,16 +172,12 @@ bool Presenter::Open(const WindowOptions& options) {
             warmed_ = false;
             heldFrames_ = 0;
             renderer_.HoldShadows(true);
-            const bool nearest = options.renderScale >= 1.0f;
-            warmer_ = std::thread([this, nearest] {
-                if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(warmContext_)) == 0) {
-                    render::WarmShadowCode(nearest);
-                    SDL_GL_MakeCurrent(window_, nullptr);
-                }
-                warmed_ = true;
-            });
+            nearestShadows_ = options.renderScale >= 1.0f;
+            // After the first frame's code, which the start waits for, when there is any.
+            if (firstFrameWarmers_.empty()) StartShadowWarmer();
         }
     }
+    MarkStart("shadow worker's context made");
     // The sounds are made on a worker thread and the device opens once they are ready (a few frames
     // in), so the first frame is not kept waiting. Without threads they are made one a frame instead.
     if constexpr (engine::kThreads) {
@@ -167,7 +202,50 @@ bool Presenter::Open(const WindowOptions& options) {
     return true;
 }
 
+void Presenter::StartFirstFrameWarmer(std::function<void()> draw) {
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    void* context = SDL_GL_CreateContext(window_);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (!context) return;
+    CodeWarmer& w = firstFrameWarmers_.emplace_back();
+    w.context = context;
+    w.thread = std::thread([this, context, draw = std::move(draw)] {
+        if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context)) == 0) {
+            draw();
+            SDL_GL_MakeCurrent(window_, nullptr);
+        }
+    });
+}
+
+void Presenter::FinishFirstFrameWarm(bool thenShadows) {
+    if (firstFrameWarmers_.empty()) return;
+    for (CodeWarmer& w : firstFrameWarmers_) {
+        if (w.thread.joinable()) w.thread.join();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(w.context));
+    }
+    firstFrameWarmers_.clear();
+    if (context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (thenShadows) StartShadowWarmer();
+}
+
+void Presenter::StartShadowWarmer() {
+    if (!warmContext_ || warmer_.joinable() || warmed_) return;
+    warmer_ = std::thread([this, nearest = nearestShadows_] {
+        if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(warmContext_)) == 0) {
+            // The see-through batches without shadows come with them (the first frame has none).
+            render::WarmMeshCode(true);
+            render::WarmShadowCode(nearest);
+            SDL_GL_MakeCurrent(window_, nullptr);
+        }
+        warmed_ = true;
+    });
+}
+
 void Presenter::StopWarmer() {
+    // Should the first draw not have come (the workers are joined there), the shadow code's worker
+    // starts now and is waited for.
+    FinishFirstFrameWarm(true);
     if (warmer_.joinable()) warmer_.join();
     if (warmContext_) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(warmContext_));
@@ -178,6 +256,7 @@ void Presenter::StopWarmer() {
 }
 
 void Presenter::Close() {
+    FinishFirstFrameWarm(false);
     StopWarmer();
     auto& eng = engine::Engine::Get();
     if (window_) {
@@ -257,7 +336,14 @@ void Presenter::Draw() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    const bool first = !drawn_;
+    drawn_ = true;
+    if (first) {
+        FinishFirstFrameWarm(true);
+        MarkStart("first draw");
+    }
     renderer_.Render(vw, vh, vx, vy);
+    if (first) MarkStart("first scene pass submitted");
     const auto uiStart = std::chrono::steady_clock::now();
 
     ui_.Prepare(renderer_.labels());
@@ -282,7 +368,9 @@ void Presenter::Draw() {
     uiDrawCalls_ = 0;
     for (int i = 0; i < data->CmdListsCount; ++i)
         uiDrawCalls_ += data->CmdLists[i]->CmdBuffer.Size;
+    if (first) MarkStart("first labels and UI laid out");
     ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (first) MarkStart("first UI submitted");
     uiMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - uiStart).count();
 }
 
@@ -321,7 +409,9 @@ void Presenter::Frame(bool capture) {
         pixelsH_ = dh;
     }
     const auto s0 = std::chrono::steady_clock::now();
+    if (!swapped_) MarkStart("first swap");
     SDL_GL_SwapWindow(window_);
+    swapped_ = true;
     const auto s1 = std::chrono::steady_clock::now();
     swapMs_ = std::chrono::duration<double, std::milli>(s1 - s0).count();
     frameMs_ = std::chrono::duration<double, std::milli>(s1 - t0).count();

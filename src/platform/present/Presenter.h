@@ -79,6 +79,8 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool imgui_ = false;
+    // For the start's timeline (--stats): whether the first frame was drawn, and swapped.
+    bool drawn_ = false, swapped_ = false;
     bool quit_ = false;
     render::Renderer renderer_;
     UiDrawer ui_;
@@ -87,12 +89,23 @@ private:
     AudioOutput audio_;
     InputMapper input_;
     std::future<std::vector<ClipJob>> synthesis_;
+    // The first frame's code made ready on workers, one context each, joined before the first draw.
+    struct CodeWarmer {
+        std::thread thread;
+        void* context = nullptr;
+    };
+    std::vector<CodeWarmer> firstFrameWarmers_;
+    void StartFirstFrameWarmer(std::function<void()> draw);
+    // Joins them; then (`thenShadows`) starts the shadow code's worker, which waited for them.
+    void FinishFirstFrameWarm(bool thenShadows);
     // The shadow code made ready on a worker with a context of its own (WarmShadowCode); the renderer
     // holds its shadows until it is done, for a few frames at most.
     std::thread warmer_;
     void* warmContext_ = nullptr;
     std::atomic<bool> warmed_{false};
     int heldFrames_ = 0;
+    bool nearestShadows_ = true;
+    void StartShadowWarmer();
     void StopWarmer();
     std::vector<ClipJob> clipJobs_; // without threads: the clips still to make, one a frame
     std::vector<unsigned char> pixels_;

@@ -1,5 +1,6 @@
 #include "platform/present/UiDrawer.h"
 
+#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/input/Pointer.h"
 #include "platform/render/data/Render.h"
+#include "platform/render/gl/Gl.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UIRect.h"
 
@@ -246,6 +248,33 @@ const char* UiDrawer::BaseCharacters() {
 
 const char* UiDrawer::GameCharacters() {
     return kGameGlyphs;
+}
+
+void UiDrawer::WarmDrawCode(int width, int height) {
+    ImDrawList list(nullptr);
+    // The three corners in one point, in a clip rectangle of one pixel: the atlas is sampled and
+    // blended as in every frame, and nothing is drawn.
+    ImDrawVert v{};
+    v.col = IM_COL32_WHITE;
+    list.VtxBuffer.resize(3, v);
+    for (ImDrawIdx i = 0; i < 3; ++i)
+        list.IdxBuffer.push_back(i);
+    ImDrawCmd cmd;
+    cmd.ClipRect = ImVec4(0, 0, 1, 1);
+    cmd.TextureId = ImGui::GetIO().Fonts->TexID;
+    cmd.ElemCount = 3;
+    list.CmdBuffer.push_back(cmd);
+    ImDrawList* lists[] = {&list};
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = data.TotalIdxCount = 3;
+    data.DisplayPos = ImVec2(0, 0);
+    data.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    data.FramebufferScale = ImVec2(1, 1);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    glFinish();
 }
 
 const char* UiDrawer::GameFontPath() {

@@ -51,6 +51,12 @@ public:
     // `origin` (window pixels). `pressedAt` is where the pointer is held down (pixels of the view), if
     // it is.
     void Draw(const engine::Vec2* pressedAt, engine::Vec2 origin = {0, 0});
+    // Draws one UI triangle with nothing rasterised through ImGui's renderer, in the calling thread's
+    // current GL context (on the window's framebuffer, `width` x `height` pixels): a software
+    // rasteriser then holds the UI's code in its shader cache before the first frame draws the UI. Any
+    // thread, once the renderer's device objects exist (ImGui_ImplOpenGL3_CreateDeviceObjects); it
+    // only reads the ImGui context.
+    static void WarmDrawCode(int width, int height);
     // The font the texts are drawn in (the world labels use it too).
     ImFont* font() const { return font_; }
 

@@ -1073,6 +1073,114 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     shadowCamera = v.camera;
 }
 
+namespace {
+
+// One triangle, and instances of it, laid out as the renderer's meshes and instances are, bound while
+// it lives; the warm-ups below draw it with nothing rasterised.
+struct WarmTriangle {
+    static constexpr int kBatches = 9;
+    GLuint vao = 0, buffers[3] = {};
+    std::vector<float> instances;
+    WarmTriangle() {
+        const float vertices[18] = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1};
+        const std::uint32_t indices[3] = {0, 1, 2};
+        const float one[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                                            0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (int batch = 0; batch < kBatches; ++batch)
+            instances.insert(instances.end(), one, one + kInstanceFloats);
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(3, buffers);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+        for (GLuint loc = 2; loc <= 8; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+    }
+    // Draws the triangle as DrawCamera draws a mesh: in a frame of one batch (its instances at the
+    // start of the buffer), then in a frame of several, each further on. The driver lays out the
+    // attributes of the two otherwise, and each layout is code of its own; `which` picks one.
+    void Draw(MeshBatches which = MeshBatches::Both) const {
+        if (which != MeshBatches::Several) {
+            Instances(1);
+            PointAt(0);
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        }
+        if (which == MeshBatches::One) return;
+        Instances(kBatches);
+        for (int batch = which == MeshBatches::Several ? 1 : 0; batch < kBatches; ++batch) {
+            PointAt(static_cast<size_t>(batch) * kInstanceFloats);
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        }
+    }
+    void Instances(int count) const {
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * kInstanceFloats * sizeof(float)),
+                     instances.data(), GL_STREAM_DRAW);
+    }
+    // The instance attributes of a batch whose instances begin `at` floats into the buffer.
+    static void PointAt(size_t at) {
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        for (int i = 0; i < 4; ++i)
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((at + i * 4) * sizeof(float)));
+        for (int i = 0; i < 3; ++i)
+            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((at + 16 + i * 3) * sizeof(float)));
+    }
+    ~WarmTriangle() {
+        glBindVertexArray(0);
+        glDeleteBuffers(3, buffers);
+        glDeleteVertexArrays(1, &vao);
+    }
+    WarmTriangle(const WarmTriangle&) = delete;
+    WarmTriangle& operator=(const WarmTriangle&) = delete;
+};
+
+} // namespace
+
+// The plain mesh program as DrawCamera draws it: its opaque batches, or its see-through ones.
+void WarmMeshCode(bool seeThrough, MeshBatches batches) {
+    const std::string meshVertex = std::string(kInstancedWorld) + kMeshVertex;
+    const GLuint mesh = LinkProgram(meshVertex.c_str(), kMeshFragment, "mesh");
+    if (!mesh) return;
+    {
+        const WarmTriangle triangle;
+        // The states of the camera's pass (Render, DrawCamera), with the view's scissor.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
+        if (seeThrough) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glUseProgram(mesh);
+        triangle.Draw(batches);
+        glFinish();
+        glUseProgram(0);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glDeleteProgram(mesh);
+}
+
 // A software rasteriser compiles a program's code on its first draw, for the state it is drawn with,
 // and keeps what it compiled in its shader cache on disk. This draws the shadow pass and the shadowed
 // mesh once, with the states of the real frame and nothing rasterised, so that the cache holds their
@@ -1084,37 +1192,7 @@ void WarmShadowCode(bool nearestShadows) {
         LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
     const GLuint depth =
         LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
-    // One triangle and one instance, laid out as the renderer's meshes and instances are.
-    const float vertices[18] = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1};
-    const std::uint32_t indices[3] = {0, 1, 2};
-    float instance[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
-                                       0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-    GLuint vao = 0, buffers[3] = {};
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(3, buffers);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof instance, instance, GL_STREAM_DRAW);
-    const GLsizei stride = kInstanceFloats * sizeof(float);
-    for (GLuint loc = 2; loc <= 8; ++loc) {
-        glEnableVertexAttribArray(loc);
-        glVertexAttribDivisor(loc, 1);
-    }
-    for (int i = 0; i < 4; ++i)
-        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(i * 4 * sizeof(float)));
-    for (int i = 0; i < 3; ++i)
-        glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>((16 + i * 3) * sizeof(float)));
+    const WarmTriangle triangle;
     // The shadow map as the renderer makes it, one texel large.
     GLuint map = 0, fbo = 0;
     glGenTextures(1, &map);
@@ -1150,7 +1228,7 @@ void WarmShadowCode(bool nearestShadows) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 2.0f);
         glUseProgram(depth);
-        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        triangle.Draw();
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     // The shadowed mesh draws into the window, with the map on its unit.
@@ -1165,23 +1243,20 @@ void WarmShadowCode(bool nearestShadows) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, map);
         glActiveTexture(GL_TEXTURE0);
-        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        triangle.Draw();
         // And as the see-through batches are drawn: blended, without writing depth.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+        triangle.Draw();
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_SCISSOR_TEST);
     glFinish();
     glUseProgram(0);
-    glBindVertexArray(0);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &map);
-    glDeleteBuffers(3, buffers);
-    glDeleteVertexArrays(1, &vao);
     if (shaded) glDeleteProgram(shaded);
     if (depth) glDeleteProgram(depth);
 }
