@@ -453,10 +453,9 @@ bool Renderer::Impl::Init() {
     for (size_t i = 0; i < meshes.size(); ++i)
         shadowMesh[i] = static_cast<int>(i);
     const std::pair<const char*, const char*> simpler[] = {
-        {"sphere", "sphere.low"},        {"capsule", "capsule.low"},
-        {"cylinder", "cylinder.low"},    {"figure.sphere", "sphere.low"},
-        {"figure.torso", "capsule.low"}, {"figure.cap", "cap.low"},
-        {"figure.hand", "sphere.low"},   {"figure.eyes", ""}};
+        {"sphere", "sphere.low"},        {"capsule", "capsule.low"},      {"cylinder", "cylinder.low"},
+        {"figure.sphere", "sphere.low"}, {"figure.torso", "capsule.low"}, {"figure.cap", "cap.low"},
+        {"figure.limb", "limb.low"},     {"figure.hand", "hand.low"},     {"figure.eyes", ""}};
     for (auto [full, simple] : simpler) {
         auto f = meshIds.find(full);
         if (f == meshIds.end()) continue;
