@@ -61,9 +61,9 @@ bool Presenter::Open(const WindowOptions& options) {
     quit_ = false;
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // With Mesa's software renderer (no GPU, as under Xvfb) a few raster threads keep 60 frames a
-    // second while leaving the game's main thread a core of its own. Three hold 60 with less CPU than
-    // four (every thread wakes for every tile pass and they wait for each other); two fall short.
-    setenv("LP_NUM_THREADS", "3", 0);
+    // second while leaving the game's main thread a core of its own; more make the frame slower, and
+    // with three the frame rate slips under 60 on a busy machine.
+    setenv("LP_NUM_THREADS", "4", 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::LogWarning(std::string("window: no display (") + SDL_GetError() + ")");

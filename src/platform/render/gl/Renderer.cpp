@@ -360,7 +360,7 @@ struct Renderer::Impl {
         float fromSquared = -1; // below 0: always the mesh itself
     };
     std::vector<Far> farMesh; // by mesh id
-    static constexpr float kFarFigure = 30.0f, kFarEyes = 45.0f;
+    static constexpr float kFarFigure = 22.0f, kFarEyes = 45.0f;
     // How far along the light a shadow of this game's scene can fall from its caster: the tallest
     // things (a full wheel of people, the finish's towers) stand under 15 units.
     static constexpr float kShadowReach = 25.0f;
