@@ -75,7 +75,8 @@ bool Presenter::Open(const WindowOptions& options) {
     drawn_ = swapped_ = false;
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // With Mesa's software renderer (no GPU, as under Xvfb) a few raster threads keep 60 frames a
-    // second while leaving the game's main thread a core of its own; more make the frame slower.
+    // second while leaving the game's main thread a core of its own; more make the frame slower, and
+    // with three the frame rate slips under 60 on a busy machine.
     setenv("LP_NUM_THREADS", "4", 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     MarkStart("window opening");

@@ -360,7 +360,7 @@ struct Renderer::Impl {
         float fromSquared = -1; // below 0: always the mesh itself
     };
     std::vector<Far> farMesh; // by mesh id
-    static constexpr float kFarFigure = 30.0f, kFarEyes = 45.0f;
+    static constexpr float kFarFigure = 22.0f, kFarEyes = 45.0f;
     // How far along the light a shadow of this game's scene can fall from its caster: the tallest
     // things (a full wheel of people, the finish's towers) stand under 15 units.
     static constexpr float kShadowReach = 25.0f;
@@ -453,10 +453,9 @@ bool Renderer::Impl::Init() {
     for (size_t i = 0; i < meshes.size(); ++i)
         shadowMesh[i] = static_cast<int>(i);
     const std::pair<const char*, const char*> simpler[] = {
-        {"sphere", "sphere.low"},        {"capsule", "capsule.low"},
-        {"cylinder", "cylinder.low"},    {"figure.sphere", "sphere.low"},
-        {"figure.torso", "capsule.low"}, {"figure.cap", "cap.low"},
-        {"figure.hand", "sphere.low"},   {"figure.eyes", ""}};
+        {"sphere", "sphere.low"},        {"capsule", "capsule.low"},      {"cylinder", "cylinder.low"},
+        {"figure.sphere", "sphere.low"}, {"figure.torso", "capsule.low"}, {"figure.cap", "cap.low"},
+        {"figure.limb", "limb.low"},     {"figure.hand", "hand.low"},     {"figure.eyes", ""}};
     for (auto [full, simple] : simpler) {
         auto f = meshIds.find(full);
         if (f == meshIds.end()) continue;
