@@ -126,7 +126,7 @@ TEST_F(TickListTest, DrawnOnlyUpdatesWaitForTheFirstDrawnFrameThenTickInTheirPla
     y.SetEnabled(true);
     EXPECT_EQ(Tick(), "abcdexfy");
     x.SetEnabled(false);
-    auto& z = SceneObject::Create("z").AddComponent<DrawnTicker>("z"); // woken while frames are drawn
+    SceneObject::Create("z").AddComponent<DrawnTicker>("z"); // woken while frames are drawn
     Tick();
     EXPECT_EQ(Tick(), "abcdefyz");
     Engine::Get().render = nullptr;

@@ -264,7 +264,7 @@ void ComponentAccess::EnterTickLists(Component& c) {
 
 unsigned ComponentAccess::TickMask(const Component& c) {
     unsigned m = c.hookMask_ & kTickHooks;
-    if ((c.hookMask_ & kHookDrawnOnly) && !State().drawing) m &= ~kHookUpdate;
+    if ((c.hookMask_ & kHookDrawnOnly) && !State().drawing) m = 0;
     return m;
 }
 

@@ -109,11 +109,11 @@ struct ComponentAccess {
     static std::vector<HookEntry>& TickList(unsigned bit);
     // Puts the component back into the tick lists of its hooks that it left (it is live again).
     static void EnterTickLists(Component& c);
-    // The tick lists a component belongs in now: its hooks', without Update for a drawn-only one while
-    // frames are not drawn.
+    // The tick lists a component belongs in now: its hooks', none for a drawn-only one while frames
+    // are not drawn.
     static unsigned TickMask(const Component& c);
     // Frames are drawn from now on (`drawing` false to true): every live drawn-only component joins
-    // the Update list in its place. Dead entries are dropped from `drawnOnly` at the compaction.
+    // the tick lists in its place. Dead entries are dropped from `drawnOnly` at the compaction.
     static void StartDrawing();
     // Takes the component out of every tick list (it is destroyed).
     static void LeaveTickLists(Component& c);
