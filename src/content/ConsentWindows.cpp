@@ -280,6 +280,7 @@ constexpr const char* kWindowNames[] = {"ConsentWindow", "ConsentExplainWindow",
 // Whether a panel of the game (the settings, the pause panel, the debug options) was opened over the
 // open consent windows: the most recently opened window is not one of them.
 bool UnderAGamePanel() {
+    if (!ClosableWindows::AnyOpen()) return false; // asked every frame: no list made when none is open
     const std::vector<std::string> open = ClosableWindows::OpenNames();
     bool consentOpen = false;
     for (const std::string& name : open)

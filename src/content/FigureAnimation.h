@@ -49,6 +49,8 @@ class FigureAnimation : public engine::Component {
 public:
     float crossFade = 0.15f; // seconds
 
+    // Poses are only seen in drawn frames: headless, figures stay out of the frame's Update walk.
+    static constexpr bool kUpdatesOnlyWhenDrawn = true;
     void Update() override;
 
     static const std::vector<std::string>& ClipNames();

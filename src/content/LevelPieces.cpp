@@ -374,6 +374,7 @@ void BuildFinishArea(SceneObject& root, float width) {
 class LabelTwin : public Component {
 public:
     Ref<WorldText> source;
+    static constexpr bool kUpdatesOnlyWhenDrawn = true; // a copy for the eye only
     void PostUpdate() override {
         if (!text_) text_ = GetComponent<WorldText>();
         WorldText* text = text_.get();

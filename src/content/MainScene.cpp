@@ -522,8 +522,12 @@ public:
     static constexpr float kVolume = 0.32f;
     void Update() override {
         const bool on = Settings::GetInt(keys::kAudio, 1) == 1;
-        AudioListener::SetMusic(AudioClips::Get("music"), on ? kVolume * AudioListener::volume() : 0.0f);
+        if (!music_) music_ = AudioClips::Get("music"); // clips are made once and kept: asked once
+        AudioListener::SetMusic(music_, on ? kVolume * AudioListener::volume() : 0.0f);
     }
+
+private:
+    AudioClipRef music_;
 };
 
 void AddFeel(World& w, Text& runMoney) {

@@ -49,6 +49,7 @@ const std::vector<std::pair<const char*, engine::Vec3>>& UpPoseBones() {
 // still figure of the up pose has no animator, so its animation component is switched off for good.
 class FigureLod : public engine::Component {
 public:
+    static constexpr bool kUpdatesOnlyWhenDrawn = true; // see FigureAnimation
     void Update() override {
         if (!engine::Engine::Get().render) return; // headless: figures do not animate at all
         // At half rate the animation is switched on every second frame (it ticks after this).

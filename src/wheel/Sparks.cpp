@@ -20,12 +20,14 @@ void Sparks::Start() {
         o.SetActive(false);
         pieces_.push_back({Ref<SceneObject>(o), Ref<MeshRenderer>(r)});
     }
+    flyingBits_.assign((pieces_.size() + 63) / 64, 0);
 }
 
 void Sparks::Emit(const Vec3& at, int count, const Style& style) {
     if (pieces_.empty() || style.materials.empty()) return;
     for (int i = 0; i < count; ++i) {
-        Piece& p = pieces_[next_];
+        const size_t index = next_;
+        Piece& p = pieces_[index];
         next_ = (next_ + 1) % pieces_.size();
         if (!p.object || !p.renderer) continue;
         Vec3 dir(Unit(), Unit() * 0.5f + 0.5f, Unit());
@@ -39,6 +41,7 @@ void Sparks::Emit(const Vec3& at, int count, const Style& style) {
         p.size = style.size;
         p.gravity = style.gravity;
         p.flying = true;
+        flyingBits_[index / 64] |= std::uint64_t{1} << (index % 64);
         p.renderer->mesh = style.mesh;
         p.renderer->material = style.materials[static_cast<size_t>(i) % style.materials.size()];
         p.object->transform.SetPosition(at);
@@ -56,26 +59,31 @@ int Sparks::flying() const {
 
 void Sparks::Update() {
     const float dt = Time::delta();
-    for (Piece& p : pieces_) {
-        if (!p.flying) continue;
-        SceneObject* o = p.object.get();
-        if (!o) continue;
-        p.age += dt;
-        if (p.age >= p.life) {
-            p.flying = false;
-            o->SetActive(false);
-            continue;
-        }
-        p.velocity.y -= p.gravity * dt;
-        // In the holder's own space (see the header): no world matrix to invert per piece.
-        Transform& t = o->transform;
-        t.SetLocalPosition(t.localPosition() + p.velocity * dt);
-        if (dt != p.spinDt) {
-            p.spinDt = dt;
-            p.spinStep = EulerToQuat(p.spin * dt);
-        }
-        t.SetLocalRotation(t.localRotation() * p.spinStep);
-        const float k = 1.0f - p.age / p.life;
-        t.SetLocalScale(Vec3(p.size * std::sqrt(k)));
+    for (size_t w = 0; w < flyingBits_.size(); ++w)
+        for (std::uint64_t bits = flyingBits_[w]; bits; bits &= bits - 1)
+            Step(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)), dt);
+}
+
+void Sparks::Step(size_t index, float dt) {
+    Piece& p = pieces_[index];
+    SceneObject* o = p.object.get();
+    if (!o) return;
+    p.age += dt;
+    if (p.age >= p.life) {
+        p.flying = false;
+        flyingBits_[index / 64] &= ~(std::uint64_t{1} << (index % 64));
+        o->SetActive(false);
+        return;
     }
+    p.velocity.y -= p.gravity * dt;
+    // In the holder's own space (see the header): no world matrix to invert per piece.
+    Transform& t = o->transform;
+    t.SetLocalPosition(t.localPosition() + p.velocity * dt);
+    if (dt != p.spinDt) {
+        p.spinDt = dt;
+        p.spinStep = EulerToQuat(p.spin * dt);
+    }
+    t.SetLocalRotation(t.localRotation() * p.spinStep);
+    const float k = 1.0f - p.age / p.life;
+    t.SetLocalScale(Vec3(p.size * std::sqrt(k)));
 }

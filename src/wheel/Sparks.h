@@ -5,6 +5,7 @@
 // source of its own. One per scene; Emit picks the pool's oldest pieces when all are flying. The
 // pieces are children of the component's object, which is meant to stay at the world's origin,
 // unturned and unscaled: they fly in its space.
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -43,7 +44,10 @@ private:
         bool flying = false;
     };
     std::vector<Piece> pieces_;
+    // One bit per piece, set while it flies: a frame visits the flying pieces only, in the pool's order.
+    std::vector<std::uint64_t> flyingBits_;
     size_t next_ = 0;
     engine::SplitMix64 random_{0x5a7c5ull};
-    float Unit(); // -1 .. 1
+    float Unit();                      // -1 .. 1
+    void Step(size_t index, float dt); // one flying piece, one frame on
 };

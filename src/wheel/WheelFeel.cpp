@@ -45,16 +45,26 @@ void WheelFeel::Update() {
     const Vec3 wheel = mover->transform().position();
 
     // People joining: every member not in the ring last frame, once the run is on.
-    for (const Ref<SceneObject>& m : ring->myParticles) {
-        SceneObject* o = m.get();
-        if (!o) continue;
-        const bool seen = std::any_of(known_.begin(), known_.end(),
-                                      [o](const Ref<SceneObject>& k) { return k.get() == o; });
-        if (seen || !running) continue;
-        Punch::On(*o, 0.45f, 0.4f);
-        sparks->Emit(o->transform.position(), 10, joinStyle);
+    // (The addresses are compared before the life tokens are read: the ring is looked through for
+    // every member, every frame.)
+    const std::vector<Ref<SceneObject>>& members = ring->myParticles;
+    if (running) {
+        for (const Ref<SceneObject>& m : members) {
+            SceneObject* o = m.get();
+            if (!o) continue;
+            const bool seen = std::any_of(known_.begin(), known_.end(), [o](const Ref<SceneObject>& k) {
+                return k.Raw() == o && k.IsAlive();
+            });
+            if (seen) continue;
+            Punch::On(*o, 0.45f, 0.4f);
+            sparks->Emit(o->transform.position(), 10, joinStyle);
+        }
     }
-    known_ = ring->myParticles;
+    const bool same =
+        known_.size() == members.size() &&
+        std::equal(known_.begin(), known_.end(), members.begin(),
+                   [](const auto& a, const auto& b) { return a.Raw() == b.Raw() && a.Token() == b.Token(); });
+    if (!same) known_ = members;
 
     // Coins.
     if (mover->moneyLevelIncome > money_) {
@@ -96,6 +106,16 @@ void WheelFeel::Update() {
     StepLabel();
 }
 
+// The object's draw offset (its first, made when it has none), kept between frames: while the kept one
+// lives it is still the object's first, as components are only ever added after it.
+DrawOffset* WheelFeel::OffsetOn(SceneObject& o, Ref<DrawOffset>& kept) {
+    if (DrawOffset* d = kept.get(); d && &d->object() == &o) return d;
+    DrawOffset* d = o.GetComponent<DrawOffset>();
+    if (!d) d = &o.AddComponent<DrawOffset>();
+    kept = Ref<DrawOffset>(d);
+    return d;
+}
+
 void WheelFeel::StepBody(float dt) {
     // Launches and landings from the body's vertical speed.
     const float vy = mover->myRb ? mover->myRb->velocity().y : 0.0f;
@@ -117,8 +137,7 @@ void WheelFeel::StepBody(float dt) {
     squash_ += squashSpeed_ * dt;
     if (std::abs(squash_) < 1e-3f && std::abs(squashSpeed_) < 1e-2f) squash_ = squashSpeed_ = 0;
     {
-        auto* d = holder->GetComponent<DrawOffset>();
-        if (!d) d = &holder->AddComponent<DrawOffset>();
+        DrawOffset* d = OffsetOn(*holder, holderOffset_);
         const float r = ring->radius;
         d->scale = Vec3(1 - squash_ * 0.6f, 1 + squash_, 1 - squash_ * 0.6f);
         d->position = Vec3(0, r * squash_, 0); // the ring's lowest point stays on the track
@@ -127,8 +146,7 @@ void WheelFeel::StepBody(float dt) {
     shake_ = std::max(0.0f, shake_ - dt * 1.6f);
     shakeTime_ += dt;
     {
-        auto* d = camera->GetComponent<DrawOffset>();
-        if (!d) d = &camera->AddComponent<DrawOffset>();
+        DrawOffset* d = OffsetOn(*camera, cameraOffset_);
         const float a = shake_ * shake_;
         const float t = shakeTime_;
         d->position = Vec3(std::sin(t * 53.0f) + 0.5f * std::sin(t * 31.0f + 1.3f),

@@ -63,6 +63,8 @@ private:
     float Unit();
 
     std::vector<engine::Ref<engine::SceneObject>> known_; // the ring's members last frame
+    engine::Ref<engine::DrawOffset> holderOffset_, cameraOffset_;
+    static engine::DrawOffset* OffsetOn(engine::SceneObject& o, engine::Ref<engine::DrawOffset>& kept);
     int money_ = 0, stack_ = 0, finish_ = 0;
     bool climbing_ = false, shedding_ = false, won_ = false, running_ = false;
     float lastVy_ = 0;

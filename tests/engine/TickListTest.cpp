@@ -24,6 +24,13 @@ public:
     }
 };
 
+// A ticker whose Update matters to drawn frames only.
+class DrawnTicker : public Ticker {
+public:
+    static constexpr bool kUpdatesOnlyWhenDrawn = true;
+    using Ticker::Ticker;
+};
+
 class TickListTest : public HeadlessGame {
 protected:
     // Five tickers a..e on objects of their own, created in that order, started.
@@ -104,6 +111,25 @@ TEST_F(TickListTest, DestroyingDuringTheWalkNeitherSkipsNorRepeatsTheOthers) {
     };
     EXPECT_EQ(Tick(), "bd");
     EXPECT_EQ(Tick(), "bdf");
+}
+
+TEST_F(TickListTest, DrawnOnlyUpdatesWaitForTheFirstDrawnFrameThenTickInTheirPlace) {
+    auto& x = SceneObject::Create("x").AddComponent<DrawnTicker>("x");
+    SceneObject::Create("f").AddComponent<Ticker>("f");
+    auto& y = SceneObject::Create("y").AddComponent<DrawnTicker>("y");
+    y.SetEnabled(false);
+    Tick();
+    EXPECT_EQ(Tick(), "abcdef"); // headless: x and y are not walked
+
+    Engine::Get().render = [] {};
+    EXPECT_EQ(Tick(), "abcdexf"); // x where it was made; y disabled
+    y.SetEnabled(true);
+    EXPECT_EQ(Tick(), "abcdexfy");
+    x.SetEnabled(false);
+    SceneObject::Create("z").AddComponent<DrawnTicker>("z"); // woken while frames are drawn
+    Tick();
+    EXPECT_EQ(Tick(), "abcdefyz");
+    Engine::Get().render = nullptr;
 }
 
 } // namespace

@@ -183,7 +183,8 @@ void ComponentAccess::Wake(Component& c) {
     constexpr unsigned kListed =
         kHookUpdate | kHookFixedUpdate | kHookPostUpdate | kHookAppPause | kHookAppQuit;
     if (c.hookMask_ & kListed) State().woken.push_back({&c, c.token_, c.serial_});
-    c.ticking_ = c.hookMask_ & kTickHooks;
+    if (c.hookMask_ & kHookDrawnOnly) State().drawnOnly.push_back({&c, c.token_, c.serial_});
+    c.ticking_ = TickMask(c);
     c.OnCreate();
     if (!*c.token_ || c.destroyed_) return;
     SetLive(c, c.enabled_ && c.object_->IsActive());
@@ -193,7 +194,7 @@ void ComponentAccess::SetLive(Component& c, bool live) {
     if (c.live_ == live) return;
     c.live_ = live;
     if (live) {
-        if (c.created_ && (c.hookMask_ & kTickHooks & ~c.ticking_)) EnterTickLists(c);
+        if (c.created_ && (TickMask(c) & ~c.ticking_)) EnterTickLists(c);
         c.OnEnable();
         if (!c.started_ && !c.startQueued_ && *c.token_) {
             c.startQueued_ = true;
@@ -213,8 +214,10 @@ void ComponentAccess::JoinWoken() {
                      [](const HookEntry& a, const HookEntry& b) { return a.serial < b.serial; });
     auto join = [&](std::vector<HookEntry>& list, unsigned bit) {
         const size_t old = list.size();
+        // A tick list takes those that were woken for it (their `ticking_`); the others by their hooks.
+        const bool tick = (kTickHooks & bit) != 0;
         for (const HookEntry& e : woken)
-            if (e.alive() && (e.c->hookMask_ & bit)) list.push_back(e);
+            if (e.alive() && ((tick ? e.c->ticking_ : e.c->hookMask_) & bit)) list.push_back(e);
         if (list.size() == old) return;
         // Usually the newcomers are the newest components: then they simply go at the end.
         if (old > 0 && list[old - 1].serial > list[old].serial)
@@ -244,7 +247,7 @@ bool BySerial(const HookEntry& e, std::uint64_t serial) {
 void ComponentAccess::EnterTickLists(Component& c) {
     auto& st = State();
     for (unsigned bit : kTickBits) {
-        if (!(c.hookMask_ & bit) || (c.ticking_ & bit)) continue;
+        if (!(TickMask(c) & bit) || (c.ticking_ & bit)) continue;
         auto& list = TickList(bit);
         const auto at = std::lower_bound(list.begin(), list.end(), c.serial_, BySerial);
         const std::ptrdiff_t p = at - list.begin();
@@ -257,6 +260,20 @@ void ComponentAccess::EnterTickLists(Component& c) {
             ++st.walk.end;
         }
     }
+}
+
+unsigned ComponentAccess::TickMask(const Component& c) {
+    unsigned m = c.hookMask_ & kTickHooks;
+    if ((c.hookMask_ & kHookDrawnOnly) && !State().drawing) m = 0;
+    return m;
+}
+
+void ComponentAccess::StartDrawing() {
+    auto& st = State();
+    st.drawing = true;
+    JoinWoken(); // those woken since the last join go in first, as they were woken
+    for (const HookEntry& e : st.drawnOnly)
+        if (e.alive() && e.c->live_ && e.c->created_ && !e.c->destroyed_) EnterTickLists(*e.c);
 }
 
 void ComponentAccess::LeaveTickLists(Component& c) {

@@ -65,6 +65,11 @@ enum HookBits : unsigned {
     kHookTrigger = 1u << 4,
     kHookAppPause = 1u << 5,
     kHookAppQuit = 1u << 6,
+    // The class's per-frame hooks (Update, FixedUpdate, PostUpdate) matter to drawn frames only (they
+    // do nothing that is not drawn, or return at once while the engine has no render step): the
+    // component stays out of the tick walks while there is none, and joins them, in its place, with
+    // the first drawn frame. A class says so with `static constexpr bool kUpdatesOnlyWhenDrawn = true;`.
+    kHookDrawnOnly = 1u << 7,
 };
 
 class Component {

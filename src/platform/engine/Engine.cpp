@@ -41,7 +41,21 @@ template <class F> void ForEachTicking(std::vector<HookEntry>& list, F&& fn) {
     const EngineState::TickWalk outer = walk;
     walk.list = &list;
     walk.end = static_cast<std::ptrdiff_t>(list.size());
+    // Components and their objects lie all over the heap, and each call waits for its component's
+    // line: the walk fetches a few entries ahead, the component first, then (once it is in) what its
+    // object's transform holds for the frame. Every listed component is alive (it leaves the list at
+    // once when destroyed), so the pointers read ahead are sound; a prefetch changes nothing else.
+    constexpr std::ptrdiff_t kComponentAhead = 8, kObjectAhead = 4;
     for (walk.cursor = 0; walk.cursor < walk.end; ++walk.cursor) {
+        const auto size = static_cast<std::ptrdiff_t>(list.size());
+        if (walk.cursor + kComponentAhead < size) {
+            const auto* ahead =
+                reinterpret_cast<const char*>(list[static_cast<size_t>(walk.cursor + kComponentAhead)].c);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 63);
+        }
+        if (walk.cursor + kObjectAhead < size)
+            list[static_cast<size_t>(walk.cursor + kObjectAhead)].c->object().transform.PrefetchFrameData();
         Component* c = list[static_cast<size_t>(walk.cursor)].c;
         if (!c->IsActiveAndEnabled() || !c->HasStarted()) continue;
         fn(*c);
@@ -126,8 +140,9 @@ void Engine::Reset(std::unique_ptr<Clock> clock) {
     st.afterFirstLoad.clear();
     st.firstLoadDone = false;
     for (auto* l : {&st.update, &st.fixedUpdate, &st.postUpdate, &st.appPause, &st.appQuit, &st.startQueue,
-                    &st.pendingWake, &st.woken})
+                    &st.pendingWake, &st.woken, &st.drawnOnly})
         l->clear();
+    st.drawing = false;
     st.destroyQueue.clear();
     st.routines.clear();
     st.calls.clear();
@@ -294,6 +309,15 @@ void Engine::Frame() {
     Time::delta_ = static_cast<float>(d * Time::scale_);
     Time::now_ += d * Time::scale_;
 
+    // Drawn frames start (or stop): the updates that matter to them only join the walk (or join it no
+    // more when woken).
+    if (static_cast<bool>(render) != st.drawing) {
+        if (render)
+            ComponentAccess::StartDrawing();
+        else
+            st.drawing = false;
+    }
+
     phase_ = Phase::Poll;
     if (pollInput) pollInput();
     if (replayInput) replayInput(Phase::Poll);
@@ -344,7 +368,7 @@ void Engine::Frame() {
         ComponentAccess::CompactTickList(st.update, kHookUpdate);
         ComponentAccess::CompactTickList(st.fixedUpdate, kHookFixedUpdate);
         ComponentAccess::CompactTickList(st.postUpdate, kHookPostUpdate);
-        for (auto* l : {&st.appPause, &st.appQuit})
+        for (auto* l : {&st.appPause, &st.appQuit, &st.drawnOnly})
             if (l->size() > kCompactAbove) Compact(*l);
     }
 }

@@ -67,6 +67,11 @@ struct EngineState {
         std::ptrdiff_t cursor = 0, end = 0;
     } walk;
     std::vector<HookEntry> woken; // to join the hook lists
+    // Whether frames are drawn (the engine has a render step), as the last frame began; and the woken
+    // components whose Update matters to drawn frames only (kHookDrawnOnly), which join the Update
+    // list when frames start being drawn.
+    bool drawing = false;
+    std::vector<HookEntry> drawnOnly;
     std::uint64_t nextSerial = 0;
     std::vector<HookEntry> startQueue;
     std::vector<HookEntry> pendingWake;
@@ -104,6 +109,12 @@ struct ComponentAccess {
     static std::vector<HookEntry>& TickList(unsigned bit);
     // Puts the component back into the tick lists of its hooks that it left (it is live again).
     static void EnterTickLists(Component& c);
+    // The tick lists a component belongs in now: its hooks', none for a drawn-only one while frames
+    // are not drawn.
+    static unsigned TickMask(const Component& c);
+    // Frames are drawn from now on (`drawing` false to true): every live drawn-only component joins
+    // the tick lists in its place. Dead entries are dropped from `drawnOnly` at the compaction.
+    static void StartDrawing();
     // Takes the component out of every tick list (it is destroyed).
     static void LeaveTickLists(Component& c);
     // Drops the entries of destroyed components and of components that are not live from a tick list.

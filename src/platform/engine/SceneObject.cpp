@@ -152,8 +152,12 @@ void SceneObject::RefreshActive() {
     // allocates nothing per object.
     static std::vector<void*> stack;
     const size_t base = stack.size();
-    for (auto& c : components_)
+    // Each component, and below each child, is read once and lies anywhere on the heap: they are
+    // fetched as they are listed, ahead of their turn.
+    for (auto& c : components_) {
+        __builtin_prefetch(c.get());
         stack.push_back(c.get());
+    }
     const size_t kidsAt = stack.size();
     for (size_t i = base; i < kidsAt; ++i) {
         auto* c = static_cast<Component*>(stack[i]);
@@ -170,8 +174,10 @@ void SceneObject::RefreshActive() {
         }
     }
     stack.resize(base);
-    for (Transform* k : transform.children_)
+    for (Transform* k : transform.children_) {
+        k->PrefetchFrameData();
         stack.push_back(k);
+    }
     const size_t end = stack.size();
     for (size_t i = base; i < end; ++i)
         static_cast<Transform*>(stack[i])->object().RefreshActive();

@@ -155,6 +155,8 @@ template <class T> constexpr unsigned HookMaskOf() {
         m |= kHookTrigger;
     if constexpr (!std::is_same_v<decltype(&T::OnAppPause), void (Component::*)(bool)>) m |= kHookAppPause;
     if constexpr (!std::is_same_v<decltype(&T::OnAppQuit), void (Component::*)()>) m |= kHookAppQuit;
+    if constexpr (requires { T::kUpdatesOnlyWhenDrawn; })
+        if constexpr (T::kUpdatesOnlyWhenDrawn) m |= kHookDrawnOnly;
     return m;
 }
 

@@ -82,6 +82,13 @@ public:
     Vec3 InverseTransformPoint(const Vec3& world) const;
     Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
 
+    // A hint for a walk over many transforms: starts fetching what a check of this transform reads
+    // (its change stamp, parent, local values and children) a few entries ahead of the walk.
+    void PrefetchFrameData() const {
+        __builtin_prefetch(&changed_);
+        __builtin_prefetch(&children_);
+    }
+
 private:
     friend class SceneObject;
     void Detach();
@@ -99,21 +106,12 @@ private:
         return true;
     }
     static inline std::uint64_t clock_ = 0;
-    std::uint64_t changed_ = ++clock_;
-    mutable bool localValid_ = false;
     mutable std::uint64_t worldAt_ = 0, rotationAt_ = 0, inverseAt_ = 0;
     mutable Mat4 local_{1.0f};
     mutable Mat4 world_{1.0f};
     mutable Mat4 inverse_{1.0f}; // of world_: setting a child's world position inverts it
     mutable Quat rotation_{1, 0, 0, 0};
-
     SceneObject* owner_;
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    Vec3 localPosition_{0, 0, 0};
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1, 1, 1};
-
     // The Euler angles last given, with the rotation they produced, so a later change made another
     // way (which gives a different rotation) makes the getters compute the angles again.
     struct RememberedEuler {
@@ -122,6 +120,16 @@ private:
         bool world;
     };
     std::optional<RememberedEuler> remembered_;
+    // What a frame's walks read (the change stamp and the parent up a chain, the local values, the
+    // children), side by side at the end, just before the owning object's own flags: a walk over
+    // many objects then touches one or two cache lines of each, not four.
+    std::uint64_t changed_ = ++clock_;
+    Transform* parent_ = nullptr;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    mutable bool localValid_ = false;
+    std::vector<Transform*> children_;
 };
 
 } // namespace engine

@@ -804,9 +804,9 @@ void World::SyncAll(bool forStep) {
     constexpr size_t kAhead = 8; // transforms live all over the heap: fetch a few entries ahead
     for (size_t k = 0; k < checked.size(); ++k) {
         if (k + kAhead < checked.size()) {
-            const auto* t = reinterpret_cast<const char*>(&statics[checked[k + kAhead]].object->transform);
-            __builtin_prefetch(t);
-            __builtin_prefetch(t + 64);
+            const SceneObject* o = statics[checked[k + kAhead]].object;
+            __builtin_prefetch(&o->layer);
+            o->transform.PrefetchFrameData();
         }
         StaticEntry& e = statics[checked[k]];
         if (e.still == 1) {
