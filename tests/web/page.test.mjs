@@ -83,7 +83,10 @@ test("the menu shows on a phone: a 9:16 view at the device's pixel ratio, the le
 });
 
 test("one finger steers the wheel, a second changes nothing; sound starts with the first touch", async () => {
-  const { context, close } = await launch();
+  // The phone's view at one device pixel a point: touches are in points, so the test is the same, and
+  // the software renderer keeps up. At three pixels a point a loaded two-core machine drew 2 or 3
+  // frames a second, and the run reached the finish, where nothing steers, before the last drag.
+  const { context, close } = await launch({ ...PHONE, deviceScaleFactor: 1 });
   try {
     const { page } = await open(context, server.url);
     const s = await ready(page);
@@ -108,16 +111,18 @@ test("one finger steers the wheel, a second changes nothing; sound starts with t
     assert.equal((await probe(page, "LevelLabel")).found, false, "the menu hides once the run starts");
 
     // The first finger holds still: a second finger's drag to the left does not move the wheel.
+    // Few events from here on: each waits for a frame, and the finish, where nothing steers, is a few
+    // seconds of running away.
     await touch.start(2, fx - 40, fy - 60);
-    await touch.slide(2, -60, 0, 6, 40);
-    await frames(page, 5);
+    await touch.slide(2, -60, 0, 2, 40);
+    await frames(page, 2);
     const after = await probe(page, "Wheel");
     assert.ok(after.x > 3.95, `the second finger moved the wheel from ${steered.x} to ${after.x}`);
     await touch.end(2);
 
     // The first finger still steers: back to the left (far enough to undo whatever the drag's kept
     // step has carried the wheel's aim past the edge, however slowly the frames came).
-    await touch.slide(1, -60, 0, 6, 40);
+    await touch.slide(1, -60, 0, 2, 40);
     await until("the wheel to move left", async () => (await probe(page, "Wheel")).x < after.x - 0.3, 20000, 50);
     await touch.end(1);
     assert.ok(steered.x > start.x);
