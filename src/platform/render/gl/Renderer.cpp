@@ -246,6 +246,19 @@ struct Uniforms {
 
 constexpr int kInstanceFloats = 16 + 9;
 
+// Points the bound vertex array's instance attributes (the model matrix, then the normal matrix) at a
+// batch whose instances begin `at` floats into the bound instance buffer. The warm-up draws use it too,
+// so that the driver compiles the same vertex fetch as for the frame's own draws.
+void PointInstanceAttributes(size_t at) {
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    for (int i = 0; i < 4; ++i)
+        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>((at + i * 4) * sizeof(float)));
+    for (int i = 0; i < 3; ++i)
+        glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>((at + 16 + i * 3) * sizeof(float)));
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
@@ -869,13 +882,7 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         if (!held.valid || held.lit != want.lit) glUniform1f(u.lit, want.lit);
         held = want;
         glBindVertexArray(g.vao);
-        const GLsizei stride = kInstanceFloats * sizeof(float);
-        for (int i = 0; i < 4; ++i)
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>((offset + i * 4) * sizeof(float)));
-        for (int i = 0; i < 3; ++i)
-            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
+        PointInstanceAttributes(offset);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
         stats.triangles += static_cast<long long>(g.indexCount / 3) * count;
         ++stats.drawCalls;
@@ -1044,18 +1051,12 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
     glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceVbo);
     glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
     size_t offset = 0;
-    const GLsizei stride = kInstanceFloats * sizeof(float);
     for (size_t id = 0; id < casterData.size(); ++id) {
         const auto& d = casterData[id];
         if (d.empty()) continue;
         const GpuMesh& g = meshes[id];
         glBindVertexArray(g.vao);
-        for (int i = 0; i < 4; ++i)
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>((offset + i * 4) * sizeof(float)));
-        for (int i = 0; i < 3; ++i)
-            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>((offset + 16 + i * 3) * sizeof(float)));
+        PointInstanceAttributes(offset);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(d.size() / kInstanceFloats));
         stats.shadowTriangles +=
@@ -1111,13 +1112,13 @@ struct WarmTriangle {
     void Draw(MeshBatches which = MeshBatches::Both) const {
         if (which != MeshBatches::Several) {
             Instances(1);
-            PointAt(0);
+            PointInstanceAttributes(0);
             glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
         }
         if (which == MeshBatches::One) return;
         Instances(kBatches);
         for (int batch = which == MeshBatches::Several ? 1 : 0; batch < kBatches; ++batch) {
-            PointAt(static_cast<size_t>(batch) * kInstanceFloats);
+            PointInstanceAttributes(static_cast<size_t>(batch) * kInstanceFloats);
             glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
         }
     }
@@ -1125,16 +1126,6 @@ struct WarmTriangle {
         glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * kInstanceFloats * sizeof(float)),
                      instances.data(), GL_STREAM_DRAW);
-    }
-    // The instance attributes of a batch whose instances begin `at` floats into the buffer.
-    static void PointAt(size_t at) {
-        const GLsizei stride = kInstanceFloats * sizeof(float);
-        for (int i = 0; i < 4; ++i)
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>((at + i * 4) * sizeof(float)));
-        for (int i = 0; i < 3; ++i)
-            glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>((at + 16 + i * 3) * sizeof(float)));
     }
     ~WarmTriangle() {
         glBindVertexArray(0);
