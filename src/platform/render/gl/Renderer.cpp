@@ -396,7 +396,7 @@ struct Renderer::Impl {
         float fromSquared = -1; // below 0: always the mesh itself
     };
     std::vector<Far> farMesh; // by mesh id
-    static constexpr float kFarFigure = 22.0f, kFarEyes = 45.0f;
+    static constexpr float kFarFigure = 22.0f, kFarEyes = 45.0f, kFarCoin = 30.0f;
     // How far along the light a shadow of this game's scene can fall from its caster: the tallest
     // things (a full wheel of people, the finish's towers) stand under 15 units.
     static constexpr float kShadowReach = 25.0f;
@@ -488,10 +488,16 @@ bool Renderer::Impl::Init() {
     shadowMesh.resize(meshes.size());
     for (size_t i = 0; i < meshes.size(); ++i)
         shadowMesh[i] = static_cast<int>(i);
-    const std::pair<const char*, const char*> simpler[] = {
-        {"sphere", "sphere.low"},        {"capsule", "capsule.low"},      {"cylinder", "cylinder.low"},
-        {"figure.sphere", "sphere.low"}, {"figure.torso", "capsule.low"}, {"figure.cap", "cap.low"},
-        {"figure.limb", "limb.low"},     {"figure.hand", "hand.low"},     {"figure.eyes", ""}};
+    const std::pair<const char*, const char*> simpler[] = {{"sphere", "sphere.low"},
+                                                           {"capsule", "capsule.low"},
+                                                           {"cylinder", "cylinder.low"},
+                                                           {"figure.sphere", "sphere.low"},
+                                                           {"figure.torso", "capsule.low"},
+                                                           {"figure.cap", "cap.low"},
+                                                           {"figure.limb", "limb.low"},
+                                                           {"figure.hand", "hand.low"},
+                                                           {"figure.eyes", ""},
+                                                           {"coin", "coin.low"}};
     for (auto [full, simple] : simpler) {
         auto f = meshIds.find(full);
         if (f == meshIds.end()) continue;
@@ -500,12 +506,17 @@ bool Renderer::Impl::Init() {
     }
 
     // The figures' parts far from the camera: the same coarser shapes (a figure there is a few pixels
-    // tall, and most of the triangles the camera draws are figures'), the eyes left out further on.
+    // tall, and most of the triangles the camera draws are figures'), the eyes left out further on;
+    // coins without their bevel (a coin is a quarter of the triangles where rows of them lie ahead).
     farMesh.assign(meshes.size(), Far{});
     const std::tuple<const char*, const char*, float> coarser[] = {
-        {"figure.sphere", "sphere.low", kFarFigure}, {"figure.torso", "capsule.low", kFarFigure},
-        {"figure.cap", "cap.low", kFarFigure},       {"figure.limb", "limb.low", kFarFigure},
-        {"figure.hand", "hand.low", kFarFigure},     {"figure.eyes", "", kFarEyes}};
+        {"figure.sphere", "sphere.low", kFarFigure},
+        {"figure.torso", "capsule.low", kFarFigure},
+        {"figure.cap", "cap.low", kFarFigure},
+        {"figure.limb", "limb.low", kFarFigure},
+        {"figure.hand", "hand.low", kFarFigure},
+        {"figure.eyes", "", kFarEyes},
+        {"coin", "coin.low", kFarCoin}};
     for (auto [full, simple, from] : coarser) {
         auto f = meshIds.find(full);
         if (f == meshIds.end()) continue;
