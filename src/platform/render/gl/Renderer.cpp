@@ -417,6 +417,12 @@ struct Renderer::Impl {
         return -1;
     }
 
+    // What the scene walk does with a component, by its class: asked once for each class (one look-up
+    // a component instead of one for each kind it might be).
+    enum class Kind : signed char { Unknown, Other, Offset, Mesh, Camera, Light, Text, Trail, Lod, Bend };
+    std::vector<Kind> kinds; // by the component's TypeId
+    Kind KindOf(const Component& c);
+
     bool Init();
     void Collect(RenderStats& stats);
     void Visit(SceneObject& o, const Mat4& parent, RenderStats& stats);
@@ -642,6 +648,27 @@ bool Renderer::Impl::SizeTarget(int w, int h) {
 
 // -------------------------------------------------------------------------------- collecting the scene
 
+Renderer::Impl::Kind Renderer::Impl::KindOf(const Component& c) {
+    const int id = c.TypeId();
+    const auto slot = static_cast<size_t>(id);
+    if (id > 0 && slot < kinds.size() && kinds[slot] != Kind::Unknown) return kinds[slot];
+    auto* comp = const_cast<Component*>(&c);
+    const Kind kind = As<DrawOffset>(comp)     ? Kind::Offset
+                      : As<MeshRenderer>(comp) ? Kind::Mesh
+                      : As<Camera>(comp)       ? Kind::Camera
+                      : As<Light>(comp)        ? Kind::Light
+                      : As<WorldText>(comp)    ? Kind::Text
+                      : As<Trail>(comp)        ? Kind::Trail
+                      : As<LodMesh>(comp)      ? Kind::Lod
+                      : As<WorldBend>(comp)    ? Kind::Bend
+                                               : Kind::Other;
+    if (id > 0) {
+        if (kinds.size() <= slot) kinds.resize(slot + 1, Kind::Unknown);
+        kinds[slot] = kind;
+    }
+    return kind;
+}
+
 void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stats) {
     if (!o.IsActiveSelf()) return;
     Mat4 model = parent * o.transform.localMatrix();
@@ -663,32 +690,45 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
     objectRenderers.clear();
     for (auto& c : o.components()) {
         Component* comp = c.get();
-        if (!offsetSeen && *comp->LifeTokenOf()) {
-            if (const auto* d = As<DrawOffset>(comp)) {
+        const Kind kind = KindOf(*comp);
+        if (kind == Kind::Offset) {
+            if (!offsetSeen && *comp->LifeTokenOf()) {
                 offsetSeen = true;
-                offset = d;
-                continue; // a DrawOffset is nothing else
+                offset = static_cast<const DrawOffset*>(comp);
             }
+            continue; // a DrawOffset is nothing else
         }
-        if (!comp->IsActiveAndEnabled()) continue;
-        if (auto* r = As<MeshRenderer>(comp)) {
-            if (r->mesh.empty()) continue;
+        if (kind == Kind::Other || !comp->IsActiveAndEnabled()) continue;
+        switch (kind) {
+        case Kind::Mesh: {
+            auto* r = static_cast<MeshRenderer*>(comp);
+            if (r->mesh.empty()) break;
             const int id = MeshId(r->mesh);
-            if (id < 0) continue;
+            if (id < 0) break;
             objectRenderers.emplace_back(r, id);
             add(r, id);
-        } else if (auto* cam = As<Camera>(comp)) {
-            cameras.push_back(cam);
-        } else if (auto* l = As<Light>(comp)) {
-            if (!light) light = l;
-        } else if (auto* t = As<WorldText>(comp)) {
-            texts.push_back(t);
-        } else if (auto* tr = As<Trail>(comp)) {
-            trails.push_back(tr);
-        } else if (auto* lod = As<LodMesh>(comp)) {
-            lods.push_back(lod);
-        } else if (auto* wb = As<WorldBend>(comp)) {
-            if (!bend) bend = wb;
+            break;
+        }
+        case Kind::Camera:
+            cameras.push_back(static_cast<Camera*>(comp));
+            break;
+        case Kind::Light:
+            if (!light) light = static_cast<Light*>(comp);
+            break;
+        case Kind::Text:
+            texts.push_back(static_cast<WorldText*>(comp));
+            break;
+        case Kind::Trail:
+            trails.push_back(static_cast<Trail*>(comp));
+            break;
+        case Kind::Lod:
+            lods.push_back(static_cast<LodMesh*>(comp));
+            break;
+        case Kind::Bend:
+            if (!bend) bend = static_cast<WorldBend*>(comp);
+            break;
+        default:
+            break;
         }
     }
     if (offset && offset->IsEnabled()) {
