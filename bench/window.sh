@@ -4,7 +4,7 @@
 # figures and their medians: frames per second, the whole process's CPU (every thread, the software
 # rasteriser's included) per frame and as a share of one core, the main thread's own CPU time per
 # frame before the buffer swap (p50, p99), and the hitches after the first second (the worst whole
-# frame and the frames over twice the median).
+# frame and the frames over twice the median, and the slowest frame's parts).
 #
 #   bench/window.sh [--runs N] [--seconds S] [--binary PATH] [--cpus LIST] [-- ENV=VALUE ...]
 #
@@ -54,6 +54,10 @@ values = [fps[0], cpu[0], cpu[1], main[0], main[1], hitch[0], hitch[1], hitch[3]
 open(sys.argv[2], "a").write(" ".join(values) + "\n")
 print(f"fps {fps[0]}  process cpu {cpu[0]} ms/frame ({cpu[1]}% of a core)  main thread p50 {main[0]} p99 {main[1]} ms"
       f"  worst frame {hitch[0]} ms, {hitch[1]} over 2x median {hitch[2]} ms; worst interval {hitch[3]} ms, {hitch[4]} over")
+# The slowest frame with its parts, where the build reports it.
+slow = re.search(r"^(slow frame .*)$", t, re.M)
+if slow:
+    print("  " + slow.group(1))
 EOF
 done
 python3 - "$out/values" <<'EOF'

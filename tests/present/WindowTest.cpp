@@ -284,6 +284,27 @@ TEST_F(WindowTest, LevelOfDetailHidesFarFiguresAndMaterialChangesShowAtOnce) {
     }
 }
 
+// The material goes with each instance: boxes dressed differently are one draw, and each shows its own
+// colour and emission (an instance's values read at another's offset would mix them up).
+TEST_F(WindowTest, OneMeshInSeveralMaterialsIsOneDrawInEachOwnColour) {
+    const std::pair<Color, Color> dress[] = {{{1, 0, 0, 1}, {0, 0, 0, 1}},
+                                             {{0, 1, 0, 1}, {0, 0, 0, 1}},
+                                             {{0, 0, 1, 1}, {0, 0, 0, 1}},
+                                             {{0.2f, 0.2f, 0.2f, 1}, {0.6f, 0, 0.4f, 1}}};
+    Show([&dress] {
+        for (int i = 0; i < 4; ++i) {
+            auto& o = Box("box", {-1.5f + i, 0, 6}, Vec3(0.8f), dress[i].first);
+            o.GetComponent<MeshRenderer>()->material->emission = dress[i].second;
+        }
+    });
+    EXPECT_EQ(presenter.lastDrawCalls(), 1);
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = Project({-1.5f + i, 0, 5.6f});
+        const Color c = dress[i].first, e = dress[i].second;
+        EXPECT_TRUE(Near(At(int(p.x), int(p.y)), {c.r + e.r, c.g + e.g, c.b + e.b, 1})) << "box " << i;
+    }
+}
+
 // At full size and with the 3D view drawn at fewer pixels and stretched (the labels then test their
 // depth against the scene's in their shader): the scene shows where it stands, and a label behind an
 // object is hidden.

@@ -123,6 +123,26 @@ std::string FrameStats::Report() const {
                       worst, at);
         report += buf;
     }
+    // The slowest frames after the first second, with their parts, to tell what made them slow (the
+    // game's own work, the scene's submission, or the swap waiting for the rasteriser).
+    std::vector<size_t> late;
+    for (size_t i = 0; i < whole_.size() && i < began_.size(); ++i)
+        if (began_[i] >= 1000.0) late.push_back(i);
+    const size_t shown = std::min<size_t>(3, late.size());
+    std::partial_sort(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(shown), late.end(),
+                      [&](size_t a, size_t b) { return whole_[a] > whole_[b]; });
+    auto of = [](const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; };
+    for (size_t k = 0; k < shown; ++k) {
+        const size_t i = late[k];
+        std::snprintf(buf, sizeof buf,
+                      "slow frame %zu at %.2f s: whole %.2f ms = before the swap %.2f (main thread %.2f; "
+                      "scene walk %.2f, scene drawing %.2f, ui %.2f) + swap %.2f; scene draws %.0f, "
+                      "triangles %.0f + %.0f into the shadow map\n",
+                      i + 1, began_[i] / 1000.0, whole_[i], of(cpu_, i), of(thread_, i), of(collect_, i),
+                      of(submit_, i), of(ui_, i), of(swap_, i), of(draws_, i), of(triangles_, i),
+                      of(shadowTriangles_, i));
+        report += buf;
+    }
     return report;
 }
 

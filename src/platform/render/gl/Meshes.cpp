@@ -226,6 +226,14 @@ const std::map<std::string, Make>& Table() {
                  b.Disk(2, side * 0.06f, 0.42f, side, n);
              }
          }},
+        // The same coin far off or in a shadow, where its bevel is a pixel or two: flat faces.
+        {"coin.low",
+         [](Builder& b) {
+             const int n = 12;
+             b.Tube(2, -0.06f, 0.06f, 0.5f, n, 1);
+             b.Disk(2, 0.06f, 0.5f, 1, n);
+             b.Disk(2, -0.06f, 0.5f, -1, n);
+         }},
         {"banknote",
          [](Builder& b) {
              b.Box({1, 0.04f, 0.5f}, 1);

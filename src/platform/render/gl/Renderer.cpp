@@ -90,42 +90,44 @@ vec4 BentWorld() {
 )";
 
 // Lighting is per vertex (the materials are flat colours), so one varying carries the lit colour and
-// the fog factor before clamping (linear in depth, so interpolating it is exact). Follows
-// kInstancedWorld.
+// the fog factor before clamping (linear in depth, so interpolating it is exact). The material comes
+// with each instance, so that one draw takes every instance of a mesh whatever it is dressed in.
+// Follows kInstancedWorld.
 const char* kMeshVertex = R"(
 layout(location = 1) in vec3 aNormal;
 layout(location = 6) in vec3 iNormal0;
 layout(location = 7) in vec3 iNormal1;
 layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmission; // and in w: 1 lit, 0 unlit
 uniform mat4 uView;
 uniform mat4 uProj;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uLit;
 uniform vec3 uLightDir;   // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;        // start, end, on
 out vec4 vShade;          // lit colour, fog factor
+flat out vec4 vColor;     // the material's colour
 #ifdef SHADOWS
 uniform mat4 uShadowVP;   // bent world -> the shadow map's clip space
 uniform float uShadowBias; // world units along the normal
 out vec4 vShadowPos;      // 0..1 in the shadow map, its depth, and the light's share of the lit colour
-                          // (times uColor * uLightColor), taken away in shadow
+                          // (times vColor * uLightColor), taken away in shadow
 #endif
 void main() {
     vec4 world = BentWorld();
     vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
     // A soft wrap of the light keeps the unlit sides bright and the look flat.
     float ndl = clamp(dot(n, uLightDir) * 0.75 + 0.25, 0.0, 1.0);
-    vec3 lit = uColor.rgb * (uAmbient + uLightColor * ndl);
+    vec3 lit = iColor.rgb * (uAmbient + uLightColor * ndl);
     vec4 view = uView * world;
     float depth = -view.z; // the view looks along -z
     float fog = uFog.z > 0.5 ? (uFog.y - depth) / max(uFog.y - uFog.x, 0.0001) : 1.0;
-    vShade = vec4(mix(uColor.rgb, lit, uLit) + uEmission, fog);
+    vShade = vec4(mix(iColor.rgb, lit, iEmission.w) + iEmission.rgb, fog);
+    vColor = iColor;
 #ifdef SHADOWS
     // Surfaces facing away from the light are dark already; they get no shadow of their own.
-    float direct = ndl * uLit * clamp(dot(n, uLightDir) * 4.0 + 0.5, 0.0, 1.0);
+    float direct = ndl * iEmission.w * clamp(dot(n, uLightDir) * 4.0 + 0.5, 0.0, 1.0);
     vec4 s = uShadowVP * vec4(world.xyz + n * uShadowBias, 1.0);
     vShadowPos = vec4(s.xyz * 0.5 + 0.5, direct);
 #endif
@@ -138,7 +140,7 @@ const char* kMeshFragment = R"(
 precision mediump sampler2DShadow;
 #endif
 in vec4 vShade;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 #ifdef SHADOWS
@@ -162,12 +164,12 @@ float Lightness() {
 #endif
 void main() {
 #ifdef SHADOWS
-    vec3 direct = uColor.rgb * uLightColor * vShadowPos.w;
+    vec3 direct = vColor.rgb * uLightColor * vShadowPos.w;
     vec3 rgb = vShade.rgb - direct * ((1.0 - Lightness()) * uShadow.y);
 #else
     vec3 rgb = vShade.rgb;
 #endif
-    fragColor = vec4(mix(uFogColor, rgb, clamp(vShade.a, 0.0, 1.0)), uColor.a);
+    fragColor = vec4(mix(uFogColor, rgb, clamp(vShade.a, 0.0, 1.0)), vColor.a);
 }
 )";
 
@@ -221,17 +223,13 @@ void main() {
 )";
 
 struct Uniforms {
-    GLint view = -1, proj = -1, camPos = -1, bend = -1, color = -1, emission = -1, lit = -1, lightDir = -1,
-          lightColor = -1, ambient = -1, fog = -1, fogColor = -1, shadowVP = -1, shadowBias = -1,
-          shadowMap = -1, shadow = -1;
+    GLint view = -1, proj = -1, camPos = -1, bend = -1, lightDir = -1, lightColor = -1, ambient = -1,
+          fog = -1, fogColor = -1, shadowVP = -1, shadowBias = -1, shadowMap = -1, shadow = -1;
     void Find(GLuint p) {
         view = glGetUniformLocation(p, "uView");
         proj = glGetUniformLocation(p, "uProj");
         camPos = glGetUniformLocation(p, "uCamPos");
         bend = glGetUniformLocation(p, "uBend");
-        color = glGetUniformLocation(p, "uColor");
-        emission = glGetUniformLocation(p, "uEmission");
-        lit = glGetUniformLocation(p, "uLit");
         lightDir = glGetUniformLocation(p, "uLightDir");
         lightColor = glGetUniformLocation(p, "uLightColor");
         ambient = glGetUniformLocation(p, "uAmbient");
@@ -244,11 +242,14 @@ struct Uniforms {
     }
 };
 
-constexpr int kInstanceFloats = 16 + 9;
+// An instance: its model matrix, its normal matrix, its material's colour, and its emission with
+// whether it is lit.
+constexpr int kInstanceFloats = 16 + 9 + 4 + 4;
+constexpr GLuint kLastInstanceAttribute = 10;
 
-// Points the bound vertex array's instance attributes (the model matrix, then the normal matrix) at a
-// batch whose instances begin `at` floats into the bound instance buffer. The warm-up draws use it too,
-// so that the driver compiles the same vertex fetch as for the frame's own draws.
+// Points the bound vertex array's instance attributes (the model matrix, the normal matrix, the
+// material) at a batch whose instances begin `at` floats into the bound instance buffer. The warm-up draws
+// use it too, so that the driver compiles the same vertex fetch as for the frame's own draws.
 void PointInstanceAttributes(size_t at) {
     const GLsizei stride = kInstanceFloats * sizeof(float);
     for (int i = 0; i < 4; ++i)
@@ -257,6 +258,23 @@ void PointInstanceAttributes(size_t at) {
     for (int i = 0; i < 3; ++i)
         glVertexAttribPointer(6 + i, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>((at + 16 + i * 3) * sizeof(float)));
+    for (int i = 0; i < 2; ++i)
+        glVertexAttribPointer(9 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>((at + 25 + i * 4) * sizeof(float)));
+}
+
+// Appends an instance (its matrices, dressed in `m`) to a batch's data.
+void PutInstance(std::vector<float>& data, const Mat4& model, const glm::mat3& normal, const Material& m) {
+    const float* mm = glm::value_ptr(model);
+    const float* n = glm::value_ptr(normal);
+    const size_t at = data.size();
+    data.resize(at + kInstanceFloats);
+    float* out = data.data() + at;
+    std::copy_n(mm, 16, out);
+    std::copy_n(n, 9, out + 16);
+    const float rest[8] = {m.color.r,    m.color.g,    m.color.b,    m.color.a,
+                           m.emission.r, m.emission.g, m.emission.b, m.unlit ? 0.0f : 1.0f};
+    std::copy_n(rest, 8, out + 25);
 }
 
 struct GpuMesh {
@@ -276,12 +294,23 @@ struct Item {
     float radius;
 };
 
+// The instances of one mesh in one material.
 struct Batch {
     int mesh;
-    const Material* material;
+    bool shaded; // with the shadow map
     std::vector<float> data;
     bool transparent;
     float nearest; // the view depth of its nearest instance's centre
+};
+
+// One draw call: batches of one mesh and program, their instances one after another in the instance
+// buffer.
+struct Draw {
+    int mesh;
+    bool shaded, transparent;
+    std::vector<int> batches; // in the order drawn
+    size_t offset = 0;        // floats into the instance buffer
+    GLsizei count = 0;
 };
 
 struct TrailPoint {
@@ -300,15 +329,6 @@ struct CameraView {
     Vec3 position;
     Mat4 view, proj;
     bool fog;
-};
-
-// A material's per-draw uniforms, as last uploaded to a program.
-struct MaterialValues {
-    Color color, emission;
-    float lit = 0;
-    bool valid = false;
-    MaterialValues() = default;
-    MaterialValues(const Color& c, const Color& e, float l) : color(c), emission(e), lit(l), valid(true) {}
 };
 
 Vec3 ToVec(const Color& c) {
@@ -345,6 +365,9 @@ struct Renderer::Impl {
     std::vector<Batch> batches;
     std::vector<std::vector<float>> spareBatchData; // the last frame's batch buffers, emptied, for reuse
     std::unordered_map<unsigned long long, int> batchIndex;
+    std::vector<Draw> draws;
+    std::vector<int> drawOf;     // by mesh id and program (2 * mesh + shaded): the opaque draw, or -1
+    std::vector<int> lastDrawOf; // by mesh id: the draw its last batch went into, or -1
     std::vector<float> upload;
     std::vector<float> ribbon;
 
@@ -373,7 +396,7 @@ struct Renderer::Impl {
         float fromSquared = -1; // below 0: always the mesh itself
     };
     std::vector<Far> farMesh; // by mesh id
-    static constexpr float kFarFigure = 22.0f, kFarEyes = 45.0f;
+    static constexpr float kFarFigure = 22.0f, kFarEyes = 45.0f, kFarCoin = 30.0f;
     // How far along the light a shadow of this game's scene can fall from its caster: the tallest
     // things (a full wheel of people, the finish's towers) stand under 15 units.
     static constexpr float kShadowReach = 25.0f;
@@ -393,6 +416,12 @@ struct Renderer::Impl {
         if (warnedMeshes.insert(name).second) LogWarning("renderer: no mesh named '" + name + "'; not drawn");
         return -1;
     }
+
+    // What the scene walk does with a component, by its class: asked once for each class (one look-up
+    // a component instead of one for each kind it might be).
+    enum class Kind : signed char { Unknown, Other, Offset, Mesh, Camera, Light, Text, Trail, Lod, Bend };
+    std::vector<Kind> kinds; // by the component's TypeId
+    Kind KindOf(const Component& c);
 
     bool Init();
     void Collect(RenderStats& stats);
@@ -453,7 +482,7 @@ bool Renderer::Impl::Init() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, d.indices.size() * sizeof(std::uint32_t), d.indices.data(),
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        for (GLuint loc = 2; loc <= 8; ++loc) {
+        for (GLuint loc = 2; loc <= kLastInstanceAttribute; ++loc) {
             glEnableVertexAttribArray(loc);
             glVertexAttribDivisor(loc, 1);
         }
@@ -465,10 +494,16 @@ bool Renderer::Impl::Init() {
     shadowMesh.resize(meshes.size());
     for (size_t i = 0; i < meshes.size(); ++i)
         shadowMesh[i] = static_cast<int>(i);
-    const std::pair<const char*, const char*> simpler[] = {
-        {"sphere", "sphere.low"},        {"capsule", "capsule.low"},      {"cylinder", "cylinder.low"},
-        {"figure.sphere", "sphere.low"}, {"figure.torso", "capsule.low"}, {"figure.cap", "cap.low"},
-        {"figure.limb", "limb.low"},     {"figure.hand", "hand.low"},     {"figure.eyes", ""}};
+    const std::pair<const char*, const char*> simpler[] = {{"sphere", "sphere.low"},
+                                                           {"capsule", "capsule.low"},
+                                                           {"cylinder", "cylinder.low"},
+                                                           {"figure.sphere", "sphere.low"},
+                                                           {"figure.torso", "capsule.low"},
+                                                           {"figure.cap", "cap.low"},
+                                                           {"figure.limb", "limb.low"},
+                                                           {"figure.hand", "hand.low"},
+                                                           {"figure.eyes", ""},
+                                                           {"coin", "coin.low"}};
     for (auto [full, simple] : simpler) {
         auto f = meshIds.find(full);
         if (f == meshIds.end()) continue;
@@ -477,12 +512,17 @@ bool Renderer::Impl::Init() {
     }
 
     // The figures' parts far from the camera: the same coarser shapes (a figure there is a few pixels
-    // tall, and most of the triangles the camera draws are figures'), the eyes left out further on.
+    // tall, and most of the triangles the camera draws are figures'), the eyes left out further on;
+    // coins without their bevel (a coin is a quarter of the triangles where rows of them lie ahead).
     farMesh.assign(meshes.size(), Far{});
     const std::tuple<const char*, const char*, float> coarser[] = {
-        {"figure.sphere", "sphere.low", kFarFigure}, {"figure.torso", "capsule.low", kFarFigure},
-        {"figure.cap", "cap.low", kFarFigure},       {"figure.limb", "limb.low", kFarFigure},
-        {"figure.hand", "hand.low", kFarFigure},     {"figure.eyes", "", kFarEyes}};
+        {"figure.sphere", "sphere.low", kFarFigure},
+        {"figure.torso", "capsule.low", kFarFigure},
+        {"figure.cap", "cap.low", kFarFigure},
+        {"figure.limb", "limb.low", kFarFigure},
+        {"figure.hand", "hand.low", kFarFigure},
+        {"figure.eyes", "", kFarEyes},
+        {"coin", "coin.low", kFarCoin}};
     for (auto [full, simple, from] : coarser) {
         auto f = meshIds.find(full);
         if (f == meshIds.end()) continue;
@@ -608,6 +648,27 @@ bool Renderer::Impl::SizeTarget(int w, int h) {
 
 // -------------------------------------------------------------------------------- collecting the scene
 
+Renderer::Impl::Kind Renderer::Impl::KindOf(const Component& c) {
+    const int id = c.TypeId();
+    const auto slot = static_cast<size_t>(id);
+    if (id > 0 && slot < kinds.size() && kinds[slot] != Kind::Unknown) return kinds[slot];
+    auto* comp = const_cast<Component*>(&c);
+    const Kind kind = As<DrawOffset>(comp)     ? Kind::Offset
+                      : As<MeshRenderer>(comp) ? Kind::Mesh
+                      : As<Camera>(comp)       ? Kind::Camera
+                      : As<Light>(comp)        ? Kind::Light
+                      : As<WorldText>(comp)    ? Kind::Text
+                      : As<Trail>(comp)        ? Kind::Trail
+                      : As<LodMesh>(comp)      ? Kind::Lod
+                      : As<WorldBend>(comp)    ? Kind::Bend
+                                               : Kind::Other;
+    if (id > 0) {
+        if (kinds.size() <= slot) kinds.resize(slot + 1, Kind::Unknown);
+        kinds[slot] = kind;
+    }
+    return kind;
+}
+
 void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stats) {
     if (!o.IsActiveSelf()) return;
     Mat4 model = parent * o.transform.localMatrix();
@@ -629,32 +690,45 @@ void Renderer::Impl::Visit(SceneObject& o, const Mat4& parent, RenderStats& stat
     objectRenderers.clear();
     for (auto& c : o.components()) {
         Component* comp = c.get();
-        if (!offsetSeen && *comp->LifeTokenOf()) {
-            if (const auto* d = As<DrawOffset>(comp)) {
+        const Kind kind = KindOf(*comp);
+        if (kind == Kind::Offset) {
+            if (!offsetSeen && *comp->LifeTokenOf()) {
                 offsetSeen = true;
-                offset = d;
-                continue; // a DrawOffset is nothing else
+                offset = static_cast<const DrawOffset*>(comp);
             }
+            continue; // a DrawOffset is nothing else
         }
-        if (!comp->IsActiveAndEnabled()) continue;
-        if (auto* r = As<MeshRenderer>(comp)) {
-            if (r->mesh.empty()) continue;
+        if (kind == Kind::Other || !comp->IsActiveAndEnabled()) continue;
+        switch (kind) {
+        case Kind::Mesh: {
+            auto* r = static_cast<MeshRenderer*>(comp);
+            if (r->mesh.empty()) break;
             const int id = MeshId(r->mesh);
-            if (id < 0) continue;
+            if (id < 0) break;
             objectRenderers.emplace_back(r, id);
             add(r, id);
-        } else if (auto* cam = As<Camera>(comp)) {
-            cameras.push_back(cam);
-        } else if (auto* l = As<Light>(comp)) {
-            if (!light) light = l;
-        } else if (auto* t = As<WorldText>(comp)) {
-            texts.push_back(t);
-        } else if (auto* tr = As<Trail>(comp)) {
-            trails.push_back(tr);
-        } else if (auto* lod = As<LodMesh>(comp)) {
-            lods.push_back(lod);
-        } else if (auto* wb = As<WorldBend>(comp)) {
-            if (!bend) bend = wb;
+            break;
+        }
+        case Kind::Camera:
+            cameras.push_back(static_cast<Camera*>(comp));
+            break;
+        case Kind::Light:
+            if (!light) light = static_cast<Light*>(comp);
+            break;
+        case Kind::Text:
+            texts.push_back(static_cast<WorldText*>(comp));
+            break;
+        case Kind::Trail:
+            trails.push_back(static_cast<Trail*>(comp));
+            break;
+        case Kind::Lod:
+            lods.push_back(static_cast<LodMesh*>(comp));
+            break;
+        case Kind::Bend:
+            if (!bend) bend = static_cast<WorldBend*>(comp);
+            break;
+        default:
+            break;
         }
     }
     if (offset && offset->IsEnabled()) {
@@ -767,6 +841,7 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
     }
     batches.clear();
     batchIndex.clear();
+    const bool shadowed = shadowReady && shadowCamera == v.camera && shadedProgram;
     const Vec4 depthRow = -glm::row(v.view, 2); // view depth of a point: the view looks along -z
     for (const Item& it : items) {
         const Vec3 c = bend ? WorldBend::Apply(it.center, v.position, bendH, bendV, bendStart) : it.center;
@@ -791,8 +866,11 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
                 mesh = far.mesh;
             }
         }
+        const Material& mat = *it.material;
+        const bool transparent = mat.color.a < 0.999f;
+        const bool shaded = shadowed && mat.receiveShadows && !mat.unlit;
         const unsigned long long key =
-            (static_cast<unsigned long long>(mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(it.material);
+            (static_cast<unsigned long long>(mesh) << 48) ^ reinterpret_cast<std::uintptr_t>(&mat);
         auto [slot, added] = batchIndex.try_emplace(key, static_cast<int>(batches.size()));
         const float depth = glm::dot(depthRow, Vec4(c, 1)) - it.radius;
         if (added) {
@@ -801,15 +879,11 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
                 data = std::move(spareBatchData.back());
                 spareBatchData.pop_back();
             }
-            batches.push_back({mesh, it.material, std::move(data), it.material->color.a < 0.999f, depth});
+            batches.push_back({mesh, shaded, std::move(data), transparent, depth});
         }
         Batch& batch = batches[slot->second];
         batch.nearest = std::min(batch.nearest, depth);
-        auto& data = batch.data;
-        const float* m = glm::value_ptr(it.model);
-        data.insert(data.end(), m, m + 16);
-        const float* n = glm::value_ptr(it.normal);
-        data.insert(data.end(), n, n + 9);
+        PutInstance(batch.data, it.model, it.normal, mat);
         ++stats.instances;
     }
     // Opaque first, front to back by their nearest instance, so that what lies behind fails the depth
@@ -820,9 +894,37 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         return !a.transparent && a.nearest < b.nearest;
     });
 
+    // The material goes with each instance, so the opaque batches of one mesh and program are one draw,
+    // placed where its nearest batch stands and drawing its batches in their order. A batch of the same
+    // mesh with the other program in between starts a new draw: where two faces of one mesh meet at the
+    // same depth (a block of the track against its neighbour), the one drawn later wins, as when each
+    // batch was a draw of its own. The see-through ones stay a draw each, for their order.
+    draws.clear();
+    drawOf.assign(meshes.size() * 2, -1);
+    lastDrawOf.assign(meshes.size(), -1);
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const Batch& b = batches[i];
+        int* slot = b.transparent ? nullptr : &drawOf[static_cast<size_t>(b.mesh) * 2 + (b.shaded ? 1 : 0)];
+        // A batch of the mesh drawn with the other program since: a new draw, to keep their order.
+        if (slot && *slot >= 0 && lastDrawOf[b.mesh] != *slot) *slot = -1;
+        if (!slot || *slot < 0) {
+            if (slot) *slot = static_cast<int>(draws.size());
+            Draw& d = draws.emplace_back();
+            d.mesh = b.mesh;
+            d.shaded = b.shaded;
+            d.transparent = b.transparent;
+        }
+        const int at = slot ? *slot : static_cast<int>(draws.size()) - 1;
+        draws[at].batches.push_back(static_cast<int>(i));
+        lastDrawOf[b.mesh] = at;
+    }
     upload.clear();
-    for (auto& b : batches)
-        upload.insert(upload.end(), b.data.begin(), b.data.end());
+    for (Draw& d : draws) {
+        d.offset = upload.size();
+        for (int i : d.batches)
+            upload.insert(upload.end(), batches[i].data.begin(), batches[i].data.end());
+        d.count = static_cast<GLsizei>((upload.size() - d.offset) / kInstanceFloats);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(float), upload.data(), GL_STREAM_DRAW);
 
@@ -831,7 +933,6 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         lightDir = -glm::normalize(light->transform().forward());
         lightColor = ToVec(light->color) * light->intensity;
     }
-    const bool shadowed = shadowReady && shadowCamera == v.camera && shadedProgram;
     // Both programs get the frame's values; each batch then uses the one its material asks for.
     for (int pass = 0; pass < (shadowed ? 2 : 1); ++pass) {
         const Uniforms& u = pass ? hu : mu;
@@ -850,43 +951,28 @@ void Renderer::Impl::DrawCamera(const CameraView& v, RenderStats& stats) {
         glUniform4f(hu.shadow, 1.0f, std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f), 0, 0);
     }
     GLuint current = shadowed ? shadedProgram : meshProgram;
-    MaterialValues meshHeld, shadedHeld; // what each program was last given this camera
 
-    size_t offset = 0;
     bool blending = false;
-    for (auto& b : batches) {
+    for (const Draw& b : draws) {
         const GpuMesh& g = meshes[b.mesh];
-        const GLsizei count = static_cast<GLsizei>(b.data.size() / kInstanceFloats);
+        const GLsizei count = b.count;
+        if (count == 0) continue;
         if (b.transparent && !blending) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             blending = true;
         }
-        const Material& m = *b.material;
-        const GLuint program = shadowed && m.receiveShadows && !m.unlit ? shadedProgram : meshProgram;
+        const GLuint program = b.shaded ? shadedProgram : meshProgram;
         if (program != current) {
             glUseProgram(program);
             current = program;
         }
-        // A material's values go to its program only when they differ from what that program holds
-        // (each upload makes the driver copy the constants again for the draws that follow).
-        const bool shaded = program == shadedProgram;
-        const Uniforms& u = shaded ? hu : mu;
-        MaterialValues& held = shaded ? shadedHeld : meshHeld;
-        const MaterialValues want{m.color, m.emission, m.unlit ? 0.0f : 1.0f};
-        if (!held.valid || held.color != want.color)
-            glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        if (!held.valid || held.emission != want.emission)
-            glUniform3f(u.emission, m.emission.r, m.emission.g, m.emission.b);
-        if (!held.valid || held.lit != want.lit) glUniform1f(u.lit, want.lit);
-        held = want;
         glBindVertexArray(g.vao);
-        PointInstanceAttributes(offset);
+        PointInstanceAttributes(b.offset);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
         stats.triangles += static_cast<long long>(g.indexCount / 3) * count;
         ++stats.drawCalls;
-        offset += b.data.size();
     }
     if (blending) {
         glDisable(GL_BLEND);
@@ -1013,11 +1099,7 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
         const Vec3 p = Vec3(lightView * Vec4(bent, 1));
         if (std::abs(p.x - c.x) > half + it.radius || std::abs(p.y - c.y) > half + it.radius) continue;
         if (!reachesView(bent, it.radius)) continue;
-        auto& data = casterData[mesh];
-        const float* m = glm::value_ptr(it.model);
-        data.insert(data.end(), m, m + 16);
-        const float* n = glm::value_ptr(it.normal);
-        data.insert(data.end(), n, n + 9);
+        PutInstance(casterData[mesh], it.model, it.normal, *it.material);
         ++casters;
     }
     stats.shadowCasters = casters;
@@ -1084,8 +1166,8 @@ struct WarmTriangle {
     WarmTriangle() {
         const float vertices[18] = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1};
         const std::uint32_t indices[3] = {0, 1, 2};
-        const float one[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
-                                            0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        const float one[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1,
+                                            0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1};
         for (int batch = 0; batch < kBatches; ++batch)
             instances.insert(instances.end(), one, one + kInstanceFloats);
         glGenVertexArrays(1, &vao);
@@ -1101,7 +1183,7 @@ struct WarmTriangle {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
-        for (GLuint loc = 2; loc <= 8; ++loc) {
+        for (GLuint loc = 2; loc <= kLastInstanceAttribute; ++loc) {
             glEnableVertexAttribArray(loc);
             glVertexAttribDivisor(loc, 1);
         }
