@@ -22,6 +22,7 @@
 #include "platform/input/Pointer.h"
 #include "platform/present/AdOverlay.h"
 #include "platform/present/DebugPanelDrawer.h"
+#include "platform/present/EarlyCode.h"
 #include "platform/present/StartTrace.h"
 #include "platform/present/Synth.h"
 #include "platform/present/WindowIcon.h"
@@ -54,16 +55,6 @@ bool ImGuiWindowAt(ImVec2 p) {
         if (box.Contains(p)) return true;
     }
     return false;
-}
-
-// Whether Mesa keeps what it compiles in its shader cache (unless the environment turns it off).
-bool ShaderCacheOn() {
-    for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
-        const char* v = std::getenv(name);
-        if (v && (std::strcmp(v, "1") == 0 || strcasecmp(v, "true") == 0 || strcasecmp(v, "yes") == 0))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -128,9 +119,11 @@ bool Presenter::Open(const WindowOptions& options) {
     // first frame's programs once each, side by side, while the start goes on; the first frame waits
     // for them and finds their code in the shader cache.
     const bool warmFirstFrame = engine::kThreads && !PW_GL_ES && ShaderCacheOn();
-    if (warmFirstFrame) {
-        StartFirstFrameWarmer([] { render::WarmMeshCode(false, render::MeshBatches::One); });
-        StartFirstFrameWarmer([] { render::WarmMeshCode(false, render::MeshBatches::Several); });
+    if (warmFirstFrame && !EarlyMeshCodeStarted()) {
+        StartFirstFrameWarmer("mesh code (one batch)",
+                              [] { render::WarmMeshCode(false, render::MeshBatches::One); });
+        StartFirstFrameWarmer("mesh code (several batches)",
+                              [] { render::WarmMeshCode(false, render::MeshBatches::Several); });
     }
 
     MarkStart("GL context made");
@@ -150,7 +143,7 @@ bool Presenter::Open(const WindowOptions& options) {
         ImGui_ImplOpenGL3_CreateDeviceObjects();
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        StartFirstFrameWarmer([dw, dh] { UiDrawer::WarmDrawCode(dw, dh); });
+        StartFirstFrameWarmer("UI code", [dw, dh] { UiDrawer::WarmDrawCode(dw, dh); });
         MarkStart("first frame's code started");
     }
 
@@ -203,7 +196,7 @@ bool Presenter::Open(const WindowOptions& options) {
     return true;
 }
 
-void Presenter::StartFirstFrameWarmer(std::function<void()> draw) {
+void Presenter::StartFirstFrameWarmer(const char* what, std::function<void()> draw) {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
     void* context = SDL_GL_CreateContext(window_);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
@@ -211,15 +204,18 @@ void Presenter::StartFirstFrameWarmer(std::function<void()> draw) {
     if (!context) return;
     CodeWarmer& w = firstFrameWarmers_.emplace_back();
     w.context = context;
-    w.thread = std::thread([this, context, draw = std::move(draw)] {
+    w.thread = std::thread([this, what, context, draw = std::move(draw)] {
+        const double began = MsSinceStart();
         if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context)) == 0) {
             draw();
+            MarkStartSpan(what, began);
             SDL_GL_MakeCurrent(window_, nullptr);
         }
     });
 }
 
 void Presenter::FinishFirstFrameWarm(bool thenShadows) {
+    FinishEarlyMeshCode();
     if (firstFrameWarmers_.empty()) return;
     for (CodeWarmer& w : firstFrameWarmers_) {
         if (w.thread.joinable()) w.thread.join();
@@ -233,10 +229,12 @@ void Presenter::FinishFirstFrameWarm(bool thenShadows) {
 void Presenter::StartShadowWarmer() {
     if (!warmContext_ || warmer_.joinable() || warmed_) return;
     warmer_ = std::thread([this, nearest = nearestShadows_] {
+        const double began = MsSinceStart();
         if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(warmContext_)) == 0) {
             // The see-through batches without shadows come with them (the first frame has none).
             render::WarmMeshCode(true);
             render::WarmShadowCode(nearest);
+            MarkStartSpan("shadow code", began);
             SDL_GL_MakeCurrent(window_, nullptr);
         }
         warmed_ = true;

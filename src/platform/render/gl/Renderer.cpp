@@ -1107,8 +1107,10 @@ struct WarmTriangle {
         }
     }
     // Draws the triangle as DrawCamera draws a mesh: in a frame of one batch (its instances at the
-    // start of the buffer), then in a frame of several, each further on. The driver lays out the
-    // attributes of the two otherwise, and each layout is code of its own; `which` picks one.
+    // start of the buffer), and as a mesh drawn in several batches, each further on. The driver lays
+    // out the instance attributes of a mesh otherwise once they were moved between its draws a few
+    // times, and each layout is code of its own: the batches before the last one are drawn with no
+    // instances, which moves them without compiling anything. `which` picks either layout or both.
     void Draw(MeshBatches which = MeshBatches::Both) const {
         if (which != MeshBatches::Several) {
             Instances(1);
@@ -1117,9 +1119,9 @@ struct WarmTriangle {
         }
         if (which == MeshBatches::One) return;
         Instances(kBatches);
-        for (int batch = which == MeshBatches::Several ? 1 : 0; batch < kBatches; ++batch) {
+        for (int batch = 1; batch < kBatches; ++batch) {
             PointInstanceAttributes(static_cast<size_t>(batch) * kInstanceFloats);
-            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, batch + 1 == kBatches ? 1 : 0);
         }
     }
     void Instances(int count) const {
