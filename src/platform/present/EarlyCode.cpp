@@ -146,8 +146,9 @@ bool OpenEarlyDisplay(EarlyCode& e) {
     }
     // The visual SDL picks for the window (double-buffered RGB with a 24-bit depth buffer, no stencil,
     // no multisampling): the rasteriser's code depends on the formats it draws into.
-    int visualAttributes[] = {GLX_RGBA,       GLX_RED_SIZE,  3, GLX_GREEN_SIZE, 3, GLX_BLUE_SIZE, 2,
-                              GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 24, None};
+    int visualAttributes[] = {
+        GLX_RGBA,       GLX_RED_SIZE, 3,   GLX_GREEN_SIZE, 3, GLX_BLUE_SIZE, 2, GLX_DOUBLEBUFFER,
+        GLX_DEPTH_SIZE, 24,           None};
     XVisualInfo* visual = e.x.chooseVisual(e.display, screen, visualAttributes);
     if (!visual) {
         e.CloseDisplay();
@@ -183,13 +184,9 @@ bool OpenEarlyDisplay(EarlyCode& e) {
 // A worker: its own context on the hidden window, the draws, and the context gone again.
 void WarmEarly(render::MeshBatches batches) {
     const double began = MsSinceStart();
-    const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
-                              3,
-                              GLX_CONTEXT_MINOR_VERSION_ARB,
-                              3,
-                              GLX_CONTEXT_PROFILE_MASK_ARB,
-                              GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
-                              None};
+    const int attributes[] = {
+        GLX_CONTEXT_MAJOR_VERSION_ARB,    3,   GLX_CONTEXT_MINOR_VERSION_ARB, 3, GLX_CONTEXT_PROFILE_MASK_ARB,
+        GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
     GLXContext context = gEarly.x.createContext(gEarly.display, gEarly.config, nullptr, True, attributes);
     if (!context || !gEarly.x.makeCurrent(gEarly.display, gEarly.window, context)) {
         engine::LogWarning("window: no context to make the first frame's code on early");
@@ -200,7 +197,7 @@ void WarmEarly(render::MeshBatches batches) {
     gEarly.x.makeCurrent(gEarly.display, None, nullptr);
     gEarly.x.destroyContext(gEarly.display, context);
     MarkStartSpan(batches == render::MeshBatches::One ? "early mesh code (one batch)"
-                                                       : "early mesh code (several batches)",
+                                                      : "early mesh code (several batches)",
                   began);
 }
 
