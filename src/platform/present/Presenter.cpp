@@ -71,6 +71,8 @@ bool Presenter::Open(const WindowOptions& options) {
     setenv("LP_NUM_THREADS", "4", 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     MarkStart("window opening");
+    // The UI's font atlas is built on a worker while the video system and the window start.
+    if constexpr (engine::kThreads) ui_.StartAtlas();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::LogWarning(std::string("window: no display (") + SDL_GetError() + ")");
         return false;
@@ -128,7 +130,7 @@ bool Presenter::Open(const WindowOptions& options) {
 
     MarkStart("GL context made");
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(ui_.AtlasBuiltAhead());
     imgui_ = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -140,10 +142,14 @@ bool Presenter::Open(const WindowOptions& options) {
     ui_.Init();
     MarkStart("UI font atlas built");
     if (warmFirstFrame) {
-        ImGui_ImplOpenGL3_CreateDeviceObjects();
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        StartFirstFrameWarmer("UI code", [dw, dh] { UiDrawer::WarmDrawCode(dw, dh); });
+        // ImGui's device objects (its program, the atlas's texture) are made there too, in a context
+        // that shares them with this one; until the worker is joined the main thread leaves ImGui be.
+        StartFirstFrameWarmer("UI code", [dw, dh] {
+            ImGui_ImplOpenGL3_CreateDeviceObjects();
+            UiDrawer::WarmDrawCode(dw, dh);
+        });
         MarkStart("first frame's code started");
     }
 
@@ -176,7 +182,9 @@ bool Presenter::Open(const WindowOptions& options) {
     // in), so the first frame is not kept waiting. Without threads they are made one a frame instead.
     if constexpr (engine::kThreads) {
         synthesis_ = std::async(std::launch::async, [jobs = ClipsToSynthesize()]() mutable {
+            const double began = MsSinceStart();
             Synthesize(jobs);
+            MarkStartSpan("sound effects made", began);
             return jobs;
         });
     } else {
