@@ -99,7 +99,12 @@ int RunWindowed(const WindowOptions& options) {
         MarkStart("driver ready");
     };
     Presenter p;
-    if (!p.Open(opening)) return -1;
+    if (!p.Open(opening)) {
+        // The loading thread and the early code's workers end here, not while the program exits.
+        gDriverPrefetch.Wait();
+        FinishEarlyMeshCode();
+        return -1;
+    }
     MarkStart("window open");
     // Without a display SDL draws off screen: right for screenshots and counted runs, but nobody
     // could see or close an endless game.
