@@ -69,6 +69,40 @@ TEST_F(FontTest, WithoutEitherFontImGuisOwnIsUsedAndTheErrorLogged) {
     EXPECT_FALSE(d.HasGlyph(0x5173));
 }
 
+TEST_F(FontTest, AnAtlasBuiltAheadOnAWorkerIsTheOneInitTakes) {
+    // The window builds its atlas while it starts, before the ImGui context exists: the context is made
+    // with it, and Init then builds nothing and gives what building it in place would have given.
+    struct Case {
+        const char* font;
+        const char* fallback;
+        bool loaded;
+    };
+    ImGuiContext* fixture = ImGui::GetCurrentContext();
+    for (const Case& c : {Case{UiDrawer::GameFontPath(), UiDrawer::SystemFontPath(), true},
+                          Case{"/nonexistent/a.ttf", UiDrawer::SystemFontPath(), true},
+                          Case{"/nonexistent/a.ttf", "/nonexistent/b.ttc", false}}) {
+        SCOPED_TRACE(c.font + std::string(" / ") + c.fallback);
+        UiDrawer inPlace;
+        EXPECT_EQ(inPlace.Init(c.font, c.fallback), c.loaded);
+        UiDrawer ahead;
+        ahead.StartAtlas(c.font, c.fallback);
+        ImFontAtlas* atlas = ahead.AtlasBuiltAhead();
+        ASSERT_NE(atlas, nullptr);
+        ImGuiContext* context = ImGui::CreateContext(atlas);
+        ImGui::SetCurrentContext(context);
+        EXPECT_EQ(ahead.Init(c.font, c.fallback), c.loaded);
+        EXPECT_EQ(ImGui::GetIO().Fonts, atlas);
+        EXPECT_EQ(ahead.atlasBuilds(), 1) << "Init built it again";
+        EXPECT_EQ(ahead.fontFile(), inPlace.fontFile());
+        EXPECT_EQ(ahead.glyphs(), inPlace.glyphs());
+        ASSERT_NE(ahead.font(), nullptr);
+        EXPECT_EQ(ahead.font()->ContainerAtlas, atlas);
+        EXPECT_TRUE(atlas->IsBuilt());
+        ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(fixture);
+    }
+}
+
 TEST_F(FontTest, TheAtlasIsNeverRebuiltAndACharacterItLacksIsReportedOnce) {
     Launch();
     UiDrawer d;

@@ -23,6 +23,7 @@
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/present/EarlyCode.h"
 #include "platform/present/FrameStats.h"
 #include "platform/present/Presenter.h"
 #include "platform/present/StartTrace.h"
@@ -48,7 +49,10 @@ struct DriverPrefetch {
     void Wait() {
         if (thread.joinable()) thread.join();
     }
-    ~DriverPrefetch() { Wait(); }
+    ~DriverPrefetch() {
+        Wait();
+        FinishEarlyMeshCode();
+    }
 };
 DriverPrefetch gDriverPrefetch;
 
@@ -78,8 +82,10 @@ void PrefetchGraphicsDriver() {
             dir = std::string(origin) + "/dri";
         }
         const double driverBegan = MsSinceStart();
-        dlopen((dir + "/swrast_dri.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+        if (!dlopen((dir + "/swrast_dri.so").c_str(), RTLD_LAZY | RTLD_LOCAL)) return;
         MarkStartSpan("software driver loaded", driverBegan);
+        // The software rasteriser compiles the first frame's code on its first draw: it starts now.
+        StartEarlyMeshCode();
     });
 #endif
 }
@@ -93,7 +99,12 @@ int RunWindowed(const WindowOptions& options) {
         MarkStart("driver ready");
     };
     Presenter p;
-    if (!p.Open(opening)) return -1;
+    if (!p.Open(opening)) {
+        // The loading thread and the early code's workers end here, not while the program exits.
+        gDriverPrefetch.Wait();
+        FinishEarlyMeshCode();
+        return -1;
+    }
     MarkStart("window open");
     // Without a display SDL draws off screen: right for screenshots and counted runs, but nobody
     // could see or close an endless game.

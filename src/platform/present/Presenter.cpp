@@ -22,6 +22,7 @@
 #include "platform/input/Pointer.h"
 #include "platform/present/AdOverlay.h"
 #include "platform/present/DebugPanelDrawer.h"
+#include "platform/present/EarlyCode.h"
 #include "platform/present/StartTrace.h"
 #include "platform/present/Synth.h"
 #include "platform/present/WindowIcon.h"
@@ -56,16 +57,6 @@ bool ImGuiWindowAt(ImVec2 p) {
     return false;
 }
 
-// Whether Mesa keeps what it compiles in its shader cache (unless the environment turns it off).
-bool ShaderCacheOn() {
-    for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
-        const char* v = std::getenv(name);
-        if (v && (std::strcmp(v, "1") == 0 || strcasecmp(v, "true") == 0 || strcasecmp(v, "yes") == 0))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool Presenter::Open(const WindowOptions& options) {
@@ -80,6 +71,8 @@ bool Presenter::Open(const WindowOptions& options) {
     setenv("LP_NUM_THREADS", "4", 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     MarkStart("window opening");
+    // The UI's font atlas is built on a worker while the video system and the window start.
+    if constexpr (engine::kThreads) ui_.StartAtlas();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::LogWarning(std::string("window: no display (") + SDL_GetError() + ")");
         return false;
@@ -128,14 +121,16 @@ bool Presenter::Open(const WindowOptions& options) {
     // first frame's programs once each, side by side, while the start goes on; the first frame waits
     // for them and finds their code in the shader cache.
     const bool warmFirstFrame = engine::kThreads && !PW_GL_ES && ShaderCacheOn();
-    if (warmFirstFrame) {
-        StartFirstFrameWarmer([] { render::WarmMeshCode(false, render::MeshBatches::One); });
-        StartFirstFrameWarmer([] { render::WarmMeshCode(false, render::MeshBatches::Several); });
+    if (warmFirstFrame && !EarlyMeshCodeStarted()) {
+        StartFirstFrameWarmer("mesh code (one batch)",
+                              [] { render::WarmMeshCode(false, render::MeshBatches::One); });
+        StartFirstFrameWarmer("mesh code (several batches)",
+                              [] { render::WarmMeshCode(false, render::MeshBatches::Several); });
     }
 
     MarkStart("GL context made");
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(ui_.AtlasBuiltAhead());
     imgui_ = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -147,10 +142,14 @@ bool Presenter::Open(const WindowOptions& options) {
     ui_.Init();
     MarkStart("UI font atlas built");
     if (warmFirstFrame) {
-        ImGui_ImplOpenGL3_CreateDeviceObjects();
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        StartFirstFrameWarmer([dw, dh] { UiDrawer::WarmDrawCode(dw, dh); });
+        // ImGui's device objects (its program, the atlas's texture) are made there too, in a context
+        // that shares them with this one; until the worker is joined the main thread leaves ImGui be.
+        StartFirstFrameWarmer("UI code", [dw, dh] {
+            ImGui_ImplOpenGL3_CreateDeviceObjects();
+            UiDrawer::WarmDrawCode(dw, dh);
+        });
         MarkStart("first frame's code started");
     }
 
@@ -183,7 +182,9 @@ bool Presenter::Open(const WindowOptions& options) {
     // in), so the first frame is not kept waiting. Without threads they are made one a frame instead.
     if constexpr (engine::kThreads) {
         synthesis_ = std::async(std::launch::async, [jobs = ClipsToSynthesize()]() mutable {
+            const double began = MsSinceStart();
             Synthesize(jobs);
+            MarkStartSpan("sound effects made", began);
             return jobs;
         });
     } else {
@@ -203,7 +204,7 @@ bool Presenter::Open(const WindowOptions& options) {
     return true;
 }
 
-void Presenter::StartFirstFrameWarmer(std::function<void()> draw) {
+void Presenter::StartFirstFrameWarmer(const char* what, std::function<void()> draw) {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
     void* context = SDL_GL_CreateContext(window_);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
@@ -211,15 +212,18 @@ void Presenter::StartFirstFrameWarmer(std::function<void()> draw) {
     if (!context) return;
     CodeWarmer& w = firstFrameWarmers_.emplace_back();
     w.context = context;
-    w.thread = std::thread([this, context, draw = std::move(draw)] {
+    w.thread = std::thread([this, what, context, draw = std::move(draw)] {
+        const double began = MsSinceStart();
         if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context)) == 0) {
             draw();
+            MarkStartSpan(what, began);
             SDL_GL_MakeCurrent(window_, nullptr);
         }
     });
 }
 
 void Presenter::FinishFirstFrameWarm(bool thenShadows) {
+    FinishEarlyMeshCode();
     if (firstFrameWarmers_.empty()) return;
     for (CodeWarmer& w : firstFrameWarmers_) {
         if (w.thread.joinable()) w.thread.join();
@@ -233,10 +237,12 @@ void Presenter::FinishFirstFrameWarm(bool thenShadows) {
 void Presenter::StartShadowWarmer() {
     if (!warmContext_ || warmer_.joinable() || warmed_) return;
     warmer_ = std::thread([this, nearest = nearestShadows_] {
+        const double began = MsSinceStart();
         if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(warmContext_)) == 0) {
             // The see-through batches without shadows come with them (the first frame has none).
             render::WarmMeshCode(true);
             render::WarmShadowCode(nearest);
+            MarkStartSpan("shadow code", began);
             SDL_GL_MakeCurrent(window_, nullptr);
         }
         warmed_ = true;

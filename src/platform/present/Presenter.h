@@ -95,7 +95,7 @@ private:
         void* context = nullptr;
     };
     std::vector<CodeWarmer> firstFrameWarmers_;
-    void StartFirstFrameWarmer(std::function<void()> draw);
+    void StartFirstFrameWarmer(const char* what, std::function<void()> draw);
     // Joins them; then (`thenShadows`) starts the shadow code's worker, which waited for them.
     void FinishFirstFrameWarm(bool thenShadows);
     // The shadow code made ready on a worker with a context of its own (WarmShadowCode); the renderer

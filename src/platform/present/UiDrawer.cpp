@@ -16,6 +16,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/input/Pointer.h"
+#include "platform/present/StartTrace.h"
 #include "platform/render/data/Render.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/ui/Graphics.h"
@@ -293,22 +294,57 @@ const char* UiDrawer::SystemFontPath() {
 #endif
 }
 
+UiDrawer::UiDrawer() = default;
+
+UiDrawer::~UiDrawer() {
+    if (aheadWorker_.joinable()) aheadWorker_.join();
+}
+
+void UiDrawer::AtlasDeleter::operator()(ImFontAtlas* atlas) const {
+    IM_DELETE(atlas);
+}
+
 bool UiDrawer::Init(const std::string& fontPath, const std::string& fallbackPath) {
+    ImFontAtlas* ahead = AtlasBuiltAhead();
+    if (ahead && ImGui::GetIO().Fonts == ahead) return aheadLoaded_;
+    return Load(*ImGui::GetIO().Fonts, fontPath, fallbackPath);
+}
+
+void UiDrawer::StartAtlas(const std::string& fontPath, const std::string& fallbackPath) {
+    if (aheadWorker_.joinable()) aheadWorker_.join();
+    ahead_.reset(IM_NEW(ImFontAtlas)());
+    aheadLoaded_ = false;
+    aheadWorker_ = std::thread([this, fontPath, fallbackPath] {
+        const double began = MsSinceStart();
+        aheadLoaded_ = Load(*ahead_, fontPath, fallbackPath);
+        // The pixels as the GL backend uploads them, converted here rather than in the first frame's way.
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        ahead_->GetTexDataAsRGBA32(&pixels, &w, &h);
+        MarkStartSpan("UI font atlas made ahead", began);
+    });
+}
+
+ImFontAtlas* UiDrawer::AtlasBuiltAhead() {
+    if (aheadWorker_.joinable()) aheadWorker_.join();
+    return ahead_.get();
+}
+
+bool UiDrawer::Load(ImFontAtlas& atlas, const std::string& fontPath, const std::string& fallbackPath) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(fontPath, ec) && Build(fontPath, true)) return true;
+    if (std::filesystem::is_regular_file(fontPath, ec) && Build(atlas, fontPath, true)) return true;
     if (!fallbackPath.empty() && std::filesystem::is_regular_file(fallbackPath, ec)) {
         LogWarning("ui: the game's font " + fontPath + " is missing or unreadable; using the system font " +
                    fallbackPath);
-        if (Build(fallbackPath, false)) return true;
+        if (Build(atlas, fallbackPath, false)) return true;
     }
     LogError("ui: no CJK font (" + fontPath + (fallbackPath.empty() ? "" : ", " + fallbackPath) +
              "); Chinese texts will not show");
-    Build("", false);
+    Build(atlas, "", false);
     return false;
 }
 
-bool UiDrawer::Build(const std::string& path, bool wholeFont) {
-    ImGuiIO& io = ImGui::GetIO();
+bool UiDrawer::Build(ImFontAtlas& atlas, const std::string& path, bool wholeFont) {
     // The whole font is the cut-down one: every glyph in the basic plane that it has. Another font gets
     // the game's characters only (a whole CJK font would take a tenth of a second and 90 MB).
     ranges_.clear();
@@ -330,7 +366,7 @@ bool UiDrawer::Build(const std::string& path, bool wholeFont) {
         }
     }
     ranges_.push_back(0);
-    io.Fonts->Clear();
+    atlas.Clear();
     font_ = nullptr;
     fontFile_.clear();
     glyphs_.clear();
@@ -341,20 +377,20 @@ bool UiDrawer::Build(const std::string& path, bool wholeFont) {
         cfg.OversampleH = 1;
         cfg.OversampleV = 1;
         cfg.PixelSnapH = true;
-        font_ = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontPixels, &cfg, ranges_.data());
+        font_ = atlas.AddFontFromFileTTF(path.c_str(), kFontPixels, &cfg, ranges_.data());
         // A file ImGui cannot read as a font adds nothing (and asserts in a debug build of ImGui).
-        if (font_ && !io.Fonts->Build()) font_ = nullptr;
+        if (font_ && !atlas.Build()) font_ = nullptr;
         if (!font_) {
             LogError("ui: the font " + path + " cannot be read");
-            io.Fonts->Clear();
+            atlas.Clear();
             return false;
         }
         fontFile_ = path;
     } else {
         ImFontConfig cfg;
         cfg.SizePixels = 26;
-        font_ = io.Fonts->AddFontDefault(&cfg);
-        io.Fonts->Build();
+        font_ = atlas.AddFontDefault(&cfg);
+        atlas.Build();
     }
     for (const ImFontGlyph& g : font_->Glyphs)
         glyphs_.insert(g.Codepoint);

@@ -18,15 +18,19 @@
 // The font atlas is built once, at Init, from the game's cut-down font: every glyph the game can show
 // (cut from the system's CJK font at build time). It is never rebuilt while the game runs; a text with
 // a character the atlas lacks shows ImGui's fallback glyph and logs a warning once for that character.
+// The window builds it on a worker while it starts (StartAtlas), before any ImGui context exists.
 #include <bitset>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/render/gl/Renderer.h"
 
 struct ImFont;
+struct ImFontAtlas;
 namespace engine {
 class SceneObject;
 }
@@ -35,6 +39,11 @@ namespace present {
 
 class UiDrawer {
 public:
+    UiDrawer();
+    ~UiDrawer();
+    UiDrawer(const UiDrawer&) = delete;
+    UiDrawer& operator=(const UiDrawer&) = delete;
+
     // The game's cut-down font, made by the build (every glyph it has goes into the atlas), and the
     // system font used when that file is missing (with the glyphs of kGameGlyphs).
     static const char* GameFontPath();
@@ -44,6 +53,14 @@ public:
     // glyphs do not show and Init returns false.
     bool Init(const std::string& fontPath = GameFontPath(),
               const std::string& fallbackPath = SystemFontPath());
+    // Builds the atlas as Init does, on a worker, into an atlas of this drawer's own; the ImGui context
+    // is then made with AtlasBuiltAhead() and Init takes what the worker built (with its result).
+    void StartAtlas(const std::string& fontPath = GameFontPath(),
+                    const std::string& fallbackPath = SystemFontPath());
+    // Waits for that worker: the atlas to make the ImGui context with (ImGui::CreateContext), or null
+    // when none was started. It stays this drawer's and lives until the next StartAtlas or the
+    // drawer's end, so the context must be destroyed before either.
+    ImFontAtlas* AtlasBuiltAhead();
     // Before ImGui::NewFrame: gathers this frame's UI elements, and warns once for each character of a
     // text (or a world label) that the atlas lacks.
     void Prepare(const std::vector<render::ProjectedLabel>& labels);
@@ -81,7 +98,8 @@ public:
     };
 
 private:
-    bool Build(const std::string& path, bool wholeFont);
+    bool Load(ImFontAtlas& atlas, const std::string& fontPath, const std::string& fallbackPath);
+    bool Build(ImFontAtlas& atlas, const std::string& path, bool wholeFont);
     void Check(const std::string& text);
 
     std::string fontFile_;
@@ -92,6 +110,13 @@ private:
     ImFont* font_ = nullptr;
     int atlasBuilds_ = 0;
     std::vector<Element> elements_;
+    // The atlas built ahead, its worker and what its loading returned.
+    struct AtlasDeleter {
+        void operator()(ImFontAtlas* atlas) const;
+    };
+    std::unique_ptr<ImFontAtlas, AtlasDeleter> ahead_;
+    std::thread aheadWorker_;
+    bool aheadLoaded_ = false;
 };
 
 // Decodes UTF-8 (invalid bytes become U+FFFD).

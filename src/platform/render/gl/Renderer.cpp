@@ -1157,8 +1157,8 @@ void Renderer::Impl::DrawShadowMap(const CameraView& v, RenderStats& stats) {
 
 namespace {
 
-// One triangle, and instances of it, laid out as the renderer's meshes and instances are, bound while
-// it lives; the warm-ups below draw it with nothing rasterised.
+// One triangle, and instances of it, laid out as the renderer's meshes and instances are; the warm-ups
+// below draw it with nothing rasterised.
 struct WarmTriangle {
     static constexpr int kBatches = 9;
     GLuint vao = 0, buffers[3] = {};
@@ -1189,9 +1189,12 @@ struct WarmTriangle {
         }
     }
     // Draws the triangle as DrawCamera draws a mesh: in a frame of one batch (its instances at the
-    // start of the buffer), then in a frame of several, each further on. The driver lays out the
-    // attributes of the two otherwise, and each layout is code of its own; `which` picks one.
+    // start of the buffer), and as a mesh drawn in several batches, each further on. The driver lays
+    // out the instance attributes of a mesh otherwise once they were moved between its draws a few
+    // times, and each layout is code of its own: the batches before the last one are drawn with no
+    // instances, which moves them without compiling anything. `which` picks either layout or both.
     void Draw(MeshBatches which = MeshBatches::Both) const {
+        glBindVertexArray(vao);
         if (which != MeshBatches::Several) {
             Instances(1);
             PointInstanceAttributes(0);
@@ -1199,9 +1202,9 @@ struct WarmTriangle {
         }
         if (which == MeshBatches::One) return;
         Instances(kBatches);
-        for (int batch = which == MeshBatches::Several ? 1 : 0; batch < kBatches; ++batch) {
+        for (int batch = 1; batch < kBatches; ++batch) {
             PointInstanceAttributes(static_cast<size_t>(batch) * kInstanceFloats);
-            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, batch + 1 == kBatches ? 1 : 0);
         }
     }
     void Instances(int count) const {
@@ -1264,7 +1267,9 @@ void WarmShadowCode(bool nearestShadows) {
         LinkProgram((shadows + meshVertex).c_str(), (shadows + kMeshFragment).c_str(), "shadowed mesh");
     const GLuint depth =
         LinkProgram((std::string(kInstancedWorld) + kShadowVertex).c_str(), kShadowFragment, "shadow");
-    const WarmTriangle triangle;
+    // One triangle for each program: once its attributes have moved a few times the driver keeps the
+    // several-batch layout for it, and the shadowed mesh would miss the one-batch layout.
+    const WarmTriangle caster, surface;
     // The shadow map as the renderer makes it, one texel large.
     GLuint map = 0, fbo = 0;
     glGenTextures(1, &map);
@@ -1300,7 +1305,7 @@ void WarmShadowCode(bool nearestShadows) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 2.0f);
         glUseProgram(depth);
-        triangle.Draw();
+        caster.Draw();
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     // The shadowed mesh draws into the window, with the map on its unit.
@@ -1315,12 +1320,12 @@ void WarmShadowCode(bool nearestShadows) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, map);
         glActiveTexture(GL_TEXTURE0);
-        triangle.Draw();
+        surface.Draw();
         // And as the see-through batches are drawn: blended, without writing depth.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        triangle.Draw();
+        surface.Draw();
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }

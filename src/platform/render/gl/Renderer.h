@@ -66,9 +66,9 @@ inline constexpr float kMinRenderScale = 0.25f;
 // nearest texel (the window at full size).
 void WarmShadowCode(bool nearestShadows);
 // The same for the plain mesh program (the one without shadows): its opaque batches, or its
-// see-through ones (blended, without writing depth). A frame that draws a mesh in one batch and one
-// that draws it in several take code of their own: `batches` picks either or both, so that two
-// workers can share the work.
+// see-through ones (blended, without writing depth). A mesh drawn once and one drawn in several batches
+// in a frame take code of their own: `batches` picks either or both, so that two workers can share
+// the work.
 enum class MeshBatches { Both, One, Several };
 void WarmMeshCode(bool seeThrough, MeshBatches batches = MeshBatches::Both);
 
