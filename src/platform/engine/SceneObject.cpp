@@ -281,12 +281,8 @@ void SceneObject::TakeOutDestroyed(Scene* scene) {
                 --st.unswept;
             }
         }
-        // Every dead object has been met: the rest are alive.
-        if (keep != it)
-            keep = std::move(it, list.end(), keep);
-        else
-            keep = list.end();
-        list.erase(keep, list.end());
+        // Every dead object has been met: the rest are alive. The emptied slots [keep, it) close up.
+        list.CloseGap(keep, it);
     }
     st.unswept = 0;
     st.firstUnswept = EngineState::kNoneUnswept;
