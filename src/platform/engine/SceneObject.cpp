@@ -160,8 +160,10 @@ void SceneObject::RefreshActive() {
     }
     const size_t kidsAt = stack.size();
     for (size_t i = base; i < kidsAt; ++i) {
+        // Destroyed by an earlier hook of this walk: its memory stays until the frame ends, and its
+        // own flag says so without a visit to its life token.
         auto* c = static_cast<Component*>(stack[i]);
-        if (!*c->LifeTokenOf()) continue;
+        if (c->destroyed_) continue;
         if (want) {
             if (!c->created_) {
                 if (!c->awaitingWake_) ComponentAccess::Wake(*c);
