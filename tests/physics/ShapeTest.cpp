@@ -134,6 +134,83 @@ TEST_F(ShapeTest, StaticColliderFollowsRotationAndScaleOfItsAncestors) {
     EXPECT_TRUE(Contains(Vec3(0, 0, 3.9f), c) || Contains(Vec3(0, 0, -3.9f), c));
 }
 
+// A step reads no static collider while nothing they hang from has changed; each way of changing one
+// after a few such steps must still be taken in. Each case returns a point inside the bar where it
+// should be now (and the bar must have left where it was).
+TEST_F(ShapeTest, StaticCollidersLeftAloneStillTakeInEveryLaterChange) {
+    struct Rig {
+        engine::SceneObject *root, *piece, *bar, *twin, *other;
+        engine::Collider *barCollider, *twinCollider;
+        std::function<void(int)> steps;
+    };
+    struct Case {
+        const char* name;
+        std::function<Vec3(Rig&)> change;
+    };
+    const Case cases[] = {
+        {"an ancestor moves",
+         [](Rig& r) {
+             r.root->transform.SetPosition(r.root->transform.position() + Vec3(0, 0, 10));
+             return r.bar->transform.position();
+         }},
+        {"the parent it shares moves after the other collider left",
+         [](Rig& r) {
+             r.twinCollider->SetEnabled(false);
+             r.steps(2);
+             r.piece->transform.SetLocalPosition(Vec3(0, 5, 0));
+             return r.bar->transform.position();
+         }},
+        {"it leaves, comes back and its parent moves",
+         [](Rig& r) {
+             r.barCollider->SetEnabled(false);
+             r.steps(2);
+             r.barCollider->SetEnabled(true);
+             r.steps(2);
+             r.piece->transform.SetLocalPosition(Vec3(0, -5, 0));
+             return r.bar->transform.position();
+         }},
+        {"it moves to a new parent, which then moves",
+         [](Rig& r) {
+             r.bar->transform.SetParent(&r.other->transform);
+             r.steps(2);
+             r.other->transform.SetPosition(r.other->transform.position() + Vec3(0, 0, -10));
+             return r.bar->transform.position();
+         }},
+    };
+    float x = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rig r{};
+        r.steps = [this](int n) { Steps(n); };
+        r.root = &engine::SceneObject::Create("Root");
+        r.root->transform.SetPosition(Vec3(x += 20, 0, 0));
+        r.piece = &engine::SceneObject::Create("Piece", *r.root);
+        r.other = &engine::SceneObject::Create("Other");
+        r.other->transform.SetPosition(Vec3(x, 0, 30));
+        r.bar = &Box("Bar", Vec3(x, 0, 0), Vec3(1));
+        r.twin = &Box("Twin", Vec3(x + 3, 0, 0), Vec3(1));
+        r.bar->transform.SetParent(&r.piece->transform);
+        r.twin->transform.SetParent(&r.piece->transform);
+        r.barCollider = r.bar->GetComponent<engine::BoxCollider>();
+        r.twinCollider = r.twin->GetComponent<engine::BoxCollider>();
+        Steps(3);
+        const Vec3 was = r.bar->transform.position();
+        ASSERT_TRUE(Contains(was, r.barCollider));
+        const Vec3 now = k.change(r);
+        Steps(1);
+        EXPECT_TRUE(Contains(now, r.barCollider));
+        EXPECT_FALSE(Contains(was, r.barCollider));
+    }
+
+    // A layer set on an object the step has long left alone.
+    auto& coin = Trigger("Coin", Vec3(0, 50, 0), 0.5f);
+    Steps(3);
+    coin.layer = 3;
+    Steps(1);
+    EXPECT_TRUE(world().OverlapPoint(Vec3(0, 50, 0), ~(1u << 3)).empty());
+    EXPECT_FALSE(world().OverlapPoint(Vec3(0, 50, 0), 1u << 3).empty());
+}
+
 TEST_F(ShapeTest, OverlapQueriesFilterByLayerAndTriggers) {
     auto& floor = Floor("floor", -5, 5);
     auto& coin = Trigger("Coin", Vec3(0, 1, 0), 0.5f);

@@ -196,7 +196,7 @@ void ComponentAccess::SetLive(Component& c, bool live) {
     if (live) {
         if (c.created_ && (TickMask(c) & ~c.ticking_)) EnterTickLists(c);
         c.OnEnable();
-        if (!c.started_ && !c.startQueued_ && *c.token_) {
+        if (!c.started_ && !c.startQueued_ && !c.destroyed_) {
             c.startQueued_ = true;
             State().startQueue.push_back({&c, c.token_});
         }

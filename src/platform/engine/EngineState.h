@@ -88,6 +88,9 @@ struct EngineState {
     // Objects destroyed outside a teardown since the lists were last swept: a sweep that has met that
     // many dead objects moves the rest of a list up without looking at each object.
     size_t unswept = 0;
+    // The least list order (SceneObject::listOrder_) of the objects destroyed since the last sweep.
+    static constexpr unsigned long long kNoneUnswept = ~0ull;
+    unsigned long long firstUnswept = kNoneUnswept;
 };
 
 EngineState& State();

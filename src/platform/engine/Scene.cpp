@@ -1,5 +1,7 @@
 #include "platform/engine/Scene.h"
 
+#include <algorithm>
+
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Log.h"
 
@@ -10,6 +12,29 @@ std::vector<SceneObject*> Scene::roots() const {
     for (auto& o : objects_)
         if (!o->transform.parent() && !o->IsDestroyed()) out.push_back(o.get());
     return out;
+}
+
+void ObjectList::push_back(Slot s) {
+    slots_.push_back(std::move(s));
+}
+
+void ObjectList::erase(iterator it) {
+    slots_.erase(it);
+}
+
+void ObjectList::CloseGap(iterator from, iterator to) {
+    if (from == to) return;
+    if (to - begin() < end() - to) {
+        // The objects before the gap move up behind it.
+        std::move_backward(begin(), from, to);
+        head_ += static_cast<size_t>(to - from);
+        if (head_ * 2 > slots_.size()) {
+            slots_.erase(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+        }
+    } else {
+        slots_.erase(std::move(to, end(), from), end());
+    }
 }
 
 int Scene::liveObjectCount() const {

@@ -14,13 +14,41 @@ namespace engine {
 
 class SceneObject;
 
+// A scene's objects in creation order: reads like a vector (range-for, size, operator[]). Taking objects
+// out near the front (the track behind the wheel) moves the few objects before them, not the many
+// after them: the list keeps a gap at its front, closed once it is half of the list.
+class ObjectList {
+public:
+    using Slot = std::unique_ptr<SceneObject>;
+    using iterator = std::vector<Slot>::iterator;
+    using const_iterator = std::vector<Slot>::const_iterator;
+
+    iterator begin() { return slots_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    iterator end() { return slots_.end(); }
+    const_iterator begin() const { return slots_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    const_iterator end() const { return slots_.end(); }
+    size_t size() const { return slots_.size() - head_; }
+    bool empty() const { return size() == 0; }
+    const Slot& operator[](size_t i) const { return slots_[head_ + i]; }
+    Slot& operator[](size_t i) { return slots_[head_ + i]; }
+
+    void push_back(Slot s);
+    void erase(iterator it);
+    // Takes out [from, to), whose slots have been emptied, by closing the gap from its shorter side.
+    void CloseGap(iterator from, iterator to);
+
+private:
+    std::vector<Slot> slots_;
+    size_t head_ = 0; // the slots before it are empty
+};
+
 class Scene {
 public:
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     bool isPersistent() const { return persistent_; }
     // Every object of the scene (children included), in creation order.
-    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    const ObjectList& objects() const { return objects_; }
     std::vector<SceneObject*> roots() const;
     int liveObjectCount() const;
 
@@ -34,7 +62,7 @@ private:
     std::string name_;
     int buildIndex_ = -1;
     bool persistent_ = false;
-    std::vector<std::unique_ptr<SceneObject>> objects_;
+    ObjectList objects_;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

@@ -160,8 +160,10 @@ void SceneObject::RefreshActive() {
     }
     const size_t kidsAt = stack.size();
     for (size_t i = base; i < kidsAt; ++i) {
+        // Destroyed by an earlier hook of this walk: its memory stays until the frame ends, and its
+        // own flag says so without a visit to its life token.
         auto* c = static_cast<Component*>(stack[i]);
-        if (!*c->LifeTokenOf()) continue;
+        if (c->destroyed_) continue;
         if (want) {
             if (!c->created_) {
                 if (!c->awaitingWake_) ComponentAccess::Wake(*c);
@@ -236,7 +238,10 @@ void SceneObject::DestroyNow(SceneObject& object) {
     object.transform.Detach();
     *object.token_ = false;
     object.dead_ = true;
-    if (object.scene_ != st.tearingDown) ++st.unswept;
+    if (object.scene_ != st.tearingDown) {
+        ++st.unswept;
+        st.firstUnswept = std::min(st.firstUnswept, object.listOrder_);
+    }
     LookupsChanged();
     --st.destroyDepth;
     if (outermost) TakeOutDestroyed(object.scene_);
@@ -262,9 +267,13 @@ void SceneObject::TakeOutDestroyed(Scene* scene) {
     for (size_t i = 0; i < std::size(scenes); ++i) {
         Scene* s = scenes[i];
         if (!s || s == st.tearingDown || std::find(scenes, scenes + i, s) != scenes + i) continue;
+        // A list is in creation order (an object moved in from another scene is listed anew at its
+        // end): the objects before the first one destroyed since the last pass are all alive.
         auto& list = s->objects_;
-        auto keep = list.begin();
-        auto it = list.begin();
+        auto it =
+            std::lower_bound(list.begin(), list.end(), st.firstUnswept,
+                             [](const auto& o, unsigned long long order) { return o->listOrder_ < order; });
+        auto keep = it;
         for (; it != list.end() && st.unswept > 0; ++it) {
             if (!(*it)->dead_) {
                 if (keep != it) *keep = std::move(*it);
@@ -274,14 +283,11 @@ void SceneObject::TakeOutDestroyed(Scene* scene) {
                 --st.unswept;
             }
         }
-        // Every dead object has been met: the rest are alive.
-        if (keep != it)
-            keep = std::move(it, list.end(), keep);
-        else
-            keep = list.end();
-        list.erase(keep, list.end());
+        // Every dead object has been met: the rest are alive. The emptied slots [keep, it) close up.
+        list.CloseGap(keep, it);
     }
     st.unswept = 0;
+    st.firstUnswept = EngineState::kNoneUnswept;
 }
 
 SceneObject* SceneObject::FindByTag(const std::string& tag) {

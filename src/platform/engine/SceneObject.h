@@ -42,6 +42,27 @@ private:
     std::string value_ = "Untagged";
 };
 
+// An object's layer (the physics world takes 0..31): reads and assigns as an int. Every change of any
+// object's layer is counted in one running total, so the physics step sees at a glance whether a
+// collider may have to join another layer, without reading every object.
+class ObjectLayer {
+public:
+    ObjectLayer(int value = 0) : value_(value) {} // NOLINT(google-explicit-constructor)
+    ObjectLayer& operator=(int value) {
+        changes_ += value != value_;
+        value_ = value;
+        return *this;
+    }
+    ObjectLayer& operator=(const ObjectLayer& other) { return *this = other.value_; }
+    ObjectLayer(const ObjectLayer&) = default;
+    operator int() const { return value_; } // NOLINT(google-explicit-constructor)
+    static std::uint64_t changes() { return changes_; }
+
+private:
+    int value_;
+    static inline std::uint64_t changes_ = 0;
+};
+
 class SceneObject {
 public:
     ~SceneObject();
@@ -56,7 +77,7 @@ public:
 
     std::string name;
     ObjectTag tag{*this};
-    int layer = 0;
+    ObjectLayer layer = 0;
     Transform transform;
 
     bool IsActiveSelf() const { return activeSelf_; }

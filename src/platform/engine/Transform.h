@@ -82,6 +82,13 @@ public:
     Vec3 InverseTransformPoint(const Vec3& world) const;
     Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
 
+    // Watched transforms (the physics world's static colliders and their ancestors): every later
+    // change of one of them (local values or parent) is counted in one running total, so a pass over
+    // them that finds the total as it left it knows that none has changed since, without reading any.
+    void Watch(bool on = true) const { watched_ = on; }
+    bool IsWatched() const { return watched_; }
+    static std::uint64_t watchedChanges() { return watchedChanges_; }
+
     // A hint for a walk over many transforms: starts fetching what a check of this transform reads
     // (its change stamp, parent, local values and children) a few entries ahead of the walk.
     void PrefetchFrameData() const {
@@ -99,6 +106,7 @@ private:
     void Touch() {
         changed_ = ++clock_;
         localValid_ = false;
+        watchedChanges_ += watched_;
     }
     bool UnchangedSince(std::uint64_t at) const {
         for (const Transform* t = this; t; t = t->parent_)
@@ -106,6 +114,7 @@ private:
         return true;
     }
     static inline std::uint64_t clock_ = 0;
+    static inline std::uint64_t watchedChanges_ = 0;
     mutable std::uint64_t worldAt_ = 0, rotationAt_ = 0, inverseAt_ = 0;
     mutable Mat4 local_{1.0f};
     mutable Mat4 world_{1.0f};
@@ -129,6 +138,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable bool localValid_ = false;
+    mutable bool watched_ = false;
     std::vector<Transform*> children_;
 };
 

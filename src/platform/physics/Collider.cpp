@@ -121,9 +121,16 @@ Chain::Result Chain::Compare(const Transform& from, const Transform* stop) const
 int TransformGraph::Acquire(const Transform* t) {
     auto it = nodeOf_.find(t);
     if (it != nodeOf_.end()) {
-        ++nodes_[it->second].refs;
+        Node& n = nodes_[it->second];
+        if (!*n.life) { // a new transform where a destroyed one lay
+            stale_ = true;
+            n.life = t->object().LifeTokenOf();
+        }
+        t->Watch();
+        ++n.refs;
         return it->second;
     }
+    t->Watch();
     const Transform* parent = t->parent();
     const int parentNode = parent ? Acquire(parent) : -1;
     int idx;
@@ -143,7 +150,8 @@ int TransformGraph::Acquire(const Transform* t) {
                        t->localPosition(),
                        t->localRotation(),
                        t->localScale(),
-                       t->changeStamp()};
+                       t->changeStamp(),
+                       t->object().LifeTokenOf()};
     nodeOf_.emplace(t, idx);
     return idx;
 }
@@ -153,6 +161,8 @@ void TransformGraph::Release(int idx) {
         Node& n = nodes_[idx];
         if (--n.refs > 0) return;
         const int parent = n.parentNode;
+        if (*n.life) n.t->Watch(false); // its changes no longer matter to the physics world
+        n.life.reset();
         auto it = nodeOf_.find(n.t);
         if (it != nodeOf_.end() && it->second == idx) nodeOf_.erase(it);
         free_.push_back(idx);
@@ -192,6 +202,9 @@ Chain::Result TransformGraph::Check(int idx, const Transform* live, long long pa
 }
 
 void TransformGraph::Clear() {
+    stale_ = false;
+    for (const Node& n : nodes_)
+        if (n.life && *n.life) n.t->Watch(false);
     nodes_.clear();
     free_.clear();
     nodeOf_.clear();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Contact.h"
@@ -100,6 +101,9 @@ public:
     Chain::Result Check(int node, const Transform* live, long long pass);
     void Clear();
     size_t size() const { return nodeOf_.size(); }
+    // Whether, since the last call, a node was found whose transform had been destroyed (a new
+    // transform lies where it lay): its values must be compared.
+    bool TakeStale() { return std::exchange(stale_, false); }
 
 private:
     struct Node {
@@ -113,10 +117,12 @@ private:
         Quat rotation;
         Vec3 scale;
         std::uint64_t stamp; // the transform's change stamp when the values above were compared
+        LifeToken life;      // of the transform's object: it is watched while it has a node
     };
     std::vector<Node> nodes_;
     std::vector<int> free_;
     std::unordered_map<const Transform*, int> nodeOf_;
+    bool stale_ = false;
 };
 
 struct ColliderState {
@@ -252,6 +258,9 @@ struct World {
     }
     TransformGraph graph;
     long long pass = 0;
+    // The running totals of watched transforms' changes and of layer changes at the last pass's
+    // check of the statics: while both stand still, no checked static can have moved or changed layer.
+    std::uint64_t seenTransformChanges = ~std::uint64_t(0), seenLayerChanges = ~std::uint64_t(0);
     std::vector<Ref<Collider>> dirtyShapes; // size fields changed since the last pass
     std::vector<Ref<Collider>> waiting;     // left without a place when their body went; placed at Flush
     std::vector<RigidBody*> bodies;         // enabled and active bodies

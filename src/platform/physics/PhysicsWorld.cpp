@@ -801,6 +801,20 @@ void World::SyncAll(bool forStep) {
     for (size_t w = 0; w < checkedBits.size(); ++w)
         for (std::uint64_t bits = checkedBits[w]; bits; bits &= bits - 1)
             checked.push_back(static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+    // Nothing a checked static's place or layer depends on changed since the last pass: every check
+    // would find it as it was (the still ones due one more check are done with it).
+    const std::uint64_t transformChanges = Transform::watchedChanges(), layerChanges = ObjectLayer::changes();
+    const bool stale = graph.TakeStale();
+    if (!stale && transformChanges == seenTransformChanges && layerChanges == seenLayerChanges) {
+        for (const int k : checked)
+            if (statics[k].still == 1) {
+                statics[k].still = 2;
+                SetChecked(static_cast<size_t>(k), false);
+            }
+        checked.clear();
+    }
+    seenTransformChanges = transformChanges;
+    seenLayerChanges = layerChanges;
     constexpr size_t kAhead = 8; // transforms live all over the heap: fetch a few entries ahead
     for (size_t k = 0; k < checked.size(); ++k) {
         if (k + kAhead < checked.size()) {
