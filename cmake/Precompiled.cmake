@@ -1,10 +1,12 @@
-# Precompiled headers (PW_PCH, on in the builds of scripts/test): the standard library, glm and JSON
-# headers that nearly every source includes are parsed once per build instead of once per source, which
-# takes about a third off each compile. Two headers are made: one for the game's libraries and programs,
-# one (with googletest) for the tests. Every other target reuses one of them; GCC checks that each use
-# matches the options it was made with (-Winvalid-pch). Only outside headers go in: a change to one of the
-# game's own headers rebuilds what includes it, as without them. The sources still include what they use,
-# which the browser build and clang-tidy (both without these headers) check.
+# Precompiled headers (PW_PCH, on in the builds of scripts/test and scripts/web): the standard library,
+# glm and JSON headers that nearly every source includes are parsed once per build instead of once per
+# source, which takes about a third off each compile. Two headers are made: one for the game's libraries
+# and programs, one (with googletest) for the tests. Every other target reuses one of them; the compiler
+# checks that each use matches the options it was made with (GCC's -Winvalid-pch, clang's own check).
+# Only outside headers go in: a change to one of the game's own headers rebuilds what includes it, as
+# without them. The sources still include what they use, which the player's build (scripts/play) and
+# clang-tidy (scripts/lint), both without these headers, check. The browser's page is the same with them
+# or without (its wasm is byte for byte the same).
 set(PW_PCH_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
     <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view>
