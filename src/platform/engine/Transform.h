@@ -86,7 +86,6 @@ public:
     // change of one of them (local values or parent) is counted in one running total, so a pass over
     // them that finds the total as it left it knows that none has changed since, without reading any.
     void Watch(bool on = true) const { watched_ = on; }
-    bool IsWatched() const { return watched_; }
     static std::uint64_t watchedChanges() { return watchedChanges_; }
 
     // A hint for a walk over many transforms: starts fetching what a check of this transform reads
